@@ -1,0 +1,28 @@
+// Windows path text: join, lexical clean, parent folder, file-name part. Pure text, no system
+// calls; both separators are accepted, drive letters, drive-relative paths, UNC shares and the
+// \\?\ and \\.\ prefixes are understood.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace quendrel::pfad {
+
+inline constexpr bool istTrenner(char c) { return c == '\\' || c == '/'; }
+
+// The volume part at the start: "C:", "\\server\share", "\\?\C:", "\\.\pipe"..., or "".
+std::string_view laufwerk(std::string_view p);
+bool istAbsolut(std::string_view p);
+// Lexically cleaned: backslashes, no redundant separators, "." and ".." resolved; "." for "".
+std::string saeubern(std::string_view p);
+// The non-empty parts joined by backslashes, then cleaned.
+std::string verbinden(std::initializer_list<std::string_view> teile);
+// All but the last element, cleaned.
+std::string ordner(std::string_view p);
+// The last element; trailing separators ignored.
+std::string dateiname(std::string_view p);
+// The extension of the last element including its dot, or "".
+std::string endung(std::string_view p);
+
+}  // namespace quendrel::pfad

@@ -1,0 +1,93 @@
+// The one interface through which the launcher reaches the operating system. The Windows
+// implementation lives in windows/; tests use a fake that records what it was asked.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ergebnis.h"
+
+namespace quendrel {
+
+// Raw file contents and child output. std::string keeps the bytes contiguous and searchable;
+// nothing treats them as text until a caller decodes them.
+using Bytes = std::string;
+
+enum class Warten {
+    nicht,       // start and leave it running (browser, rundll32)
+    bisEnde,     // start and wait for its end (powershell)
+    mitAusgabe,  // start, wait and collect its standard output (reg)
+};
+
+// A prepared child-program start.
+struct Start {
+    std::string programm;  // a bare name (looked up on PATH) or a path
+    std::vector<std::string> argumente;
+    bool verborgen = false;  // STARTF_USESHOWWINDOW with SW_HIDE
+    Warten warten = Warten::nicht;
+};
+
+// Marks a prepared start as hidden.
+Start versteckt(Start start);
+
+// One element of a path, as the link-resolution walk needs to know it.
+enum class ElementArt {
+    fehlt,         // nothing by that name
+    eintrag,       // an ordinary file or folder
+    verknuepfung,  // a symbolic link; its target is in `ziel`
+    anderer,       // a junction or another reparse point: the walk cannot see through it
+};
+
+struct ElementInfo {
+    ElementArt art = ElementArt::fehlt;
+    std::string name;  // the element's name as the file system stores it (case, long name)
+    std::string ziel;  // a link's target as stored: absolute, or relative to the link's folder
+};
+
+struct PfadArt {
+    bool gibtEs = false;
+    bool istOrdner = false;
+};
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // The module file name of the running process, as the system reports it; "" if it gives none.
+    virtual std::string eigenerPfad() = 0;
+    // The last element of an absolute path whose earlier elements hold no links.
+    virtual ElementInfo elementPruefen(const std::string& pfad) = 0;
+
+    // The variable's value, or nothing when it is not defined.
+    virtual std::optional<std::string> umgebungsVariable(const std::string& name) = 0;
+    virtual std::string aktuellerOrdner() = 0;
+
+    // Up to `hoechstens` bytes from the end of the file (the whole file when it is shorter).
+    // Fails only when the file cannot be opened or its size cannot be had; a failed seek reads
+    // from the start, a failed read keeps what it got.
+    virtual Ergebnis<Bytes> endeLesen(const std::string& pfad, std::uint64_t hoechstens) = 0;
+    virtual Ergebnis<Bytes> dateiLesen(const std::string& pfad) = 0;
+    // Creates or truncates the file and writes all bytes, leaving an ordinary writable file.
+    virtual Ergebnis<void> dateiSchreiben(const std::string& pfad, const Bytes& inhalt) = 0;
+    // Moves `quelle` over `ziel` in one step, replacing it, and flushes before returning.
+    virtual Ergebnis<void> dateiErsetzen(const std::string& quelle, const std::string& ziel) = 0;
+    virtual void dateiLoeschen(const std::string& pfad) = 0;
+    // Creates the folder and all missing parents; true also when it already exists.
+    virtual bool ordnerAnlegen(const std::string& pfad) = 0;
+    // Links followed.
+    virtual PfadArt pfadPruefen(const std::string& pfad) = 0;
+    // Whether two existing paths name the same file.
+    virtual bool gleicheDatei(const std::string& a, const std::string& b) = 0;
+
+    // Looks the program up, starts it and waits as asked. With Warten::mitAusgabe the value is
+    // everything the child wrote to its standard output, byte for byte; otherwise empty.
+    virtual Ergebnis<Bytes> starten(const Start& start) = 0;
+
+    // A modal message box; returns when the user has dismissed it.
+    virtual void nachrichtZeigen(const std::string& text, const std::string& titel,
+                                 unsigned stil) = 0;
+};
+
+}  // namespace quendrel

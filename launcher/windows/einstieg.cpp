@@ -1,0 +1,13 @@
+// The program's entry: no window, no command line, one launch sequence, exit status 0.
+#include "ablauf.h"
+#include "win32.h"
+#include "windows_system.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // The downloaded file runs from the downloads folder, where a planted DLL must never be
+    // picked up: every later load searches the system folder only.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    quendrel::WindowsSystem system;
+    quendrel::main(system);
+    return 0;
+}

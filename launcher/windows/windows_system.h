@@ -1,0 +1,26 @@
+// The system layer on Win32: the only implementation of System outside the tests.
+#pragma once
+
+#include "system.h"
+
+namespace quendrel {
+
+class WindowsSystem final : public System {
+public:
+    std::string eigenerPfad() override;
+    ElementInfo elementPruefen(const std::string& pfad) override;
+    std::optional<std::string> umgebungsVariable(const std::string& name) override;
+    std::string aktuellerOrdner() override;
+    Ergebnis<Bytes> endeLesen(const std::string& pfad, std::uint64_t hoechstens) override;
+    Ergebnis<Bytes> dateiLesen(const std::string& pfad) override;
+    Ergebnis<void> dateiSchreiben(const std::string& pfad, const Bytes& inhalt) override;
+    Ergebnis<void> dateiErsetzen(const std::string& quelle, const std::string& ziel) override;
+    void dateiLoeschen(const std::string& pfad) override;
+    bool ordnerAnlegen(const std::string& pfad) override;
+    PfadArt pfadPruefen(const std::string& pfad) override;
+    bool gleicheDatei(const std::string& a, const std::string& b) override;
+    Ergebnis<Bytes> starten(const Start& start) override;
+    void nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) override;
+};
+
+}  // namespace quendrel

@@ -1,0 +1,156 @@
+// The target record and its sources.
+#include "ziel.h"
+
+#include <nlohmann/json.hpp>
+
+#include <utility>
+#include <vector>
+
+#include "pfad.h"
+#include "text.h"
+
+namespace quendrel {
+
+namespace {
+
+// Collects what one JSON text would do to the record while the parser checks its grammar.
+// Nothing is applied until the whole text has parsed: invalid JSON must change no field.
+class ZielSammler {
+public:
+    using number_integer_t = nlohmann::json::number_integer_t;
+    using number_unsigned_t = nlohmann::json::number_unsigned_t;
+    using number_float_t = nlohmann::json::number_float_t;
+    using string_t = nlohmann::json::string_t;
+    using binary_t = nlohmann::json::binary_t;
+
+    // One assignment to a field, or a value of the wrong type for it.
+    struct Aenderung {
+        std::string Ziel::*feld;
+        std::optional<std::string> wert;  // empty: wrong type, a decoding error
+    };
+
+    std::vector<Aenderung> aenderungen;
+    bool falscherTyp = false;  // a top-level value that is not an object (nor null)
+
+    bool null() { return wert(std::nullopt, true); }
+    bool boolean(bool) { return wert(std::nullopt, false); }
+    bool number_integer(number_integer_t) { return wert(std::nullopt, false); }
+    bool number_unsigned(number_unsigned_t) { return wert(std::nullopt, false); }
+    bool number_float(number_float_t, const string_t&) { return wert(std::nullopt, false); }
+    bool string(string_t& s) { return wert(std::move(s), false); }
+    bool binary(binary_t&) { return wert(std::nullopt, false); }
+
+    bool start_object(std::size_t) { return verschachteln(false); }
+    bool end_object() { return zurueck(); }
+    bool start_array(std::size_t) { return verschachteln(true); }
+    bool end_array() { return zurueck(); }
+
+    bool key(string_t& name) {
+        if (tiefe_ == 1) feld_ = feldFuer(name);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+private:
+    static std::string Ziel::*feldFuer(std::string_view name) {
+        if (text::gleichOhneGross(name, "url")) return &Ziel::URL;
+        if (text::gleichOhneGross(name, "pin")) return &Ziel::Pin;
+        return nullptr;
+    }
+
+    // A scalar value: at the top level, in the record's object, or deeper (ignored).
+    bool wert(std::optional<std::string> s, bool istNull) {
+        if (tiefe_ == 0) {
+            if (!istNull) falscherTyp = true;
+        } else if (tiefe_ == 1 && feld_) {
+            if (!istNull) aenderungen.push_back({feld_, std::move(s)});
+            feld_ = nullptr;
+        }
+        return true;
+    }
+
+    bool verschachteln(bool istArray) {
+        if (tiefe_ == 0 && istArray) falscherTyp = true;
+        if (tiefe_ == 1 && feld_) {
+            aenderungen.push_back({feld_, std::nullopt});  // an object or array where text belongs
+            feld_ = nullptr;
+        }
+        ++tiefe_;
+        return true;
+    }
+
+    bool zurueck() {
+        --tiefe_;
+        return true;
+    }
+
+    int tiefe_ = 0;
+    std::string Ziel::*feld_ = nullptr;
+};
+
+}  // namespace
+
+bool jsonLesen(std::string_view json, Ziel& ziel) {
+    // The parser would skip a byte-order mark; JSON text does not allow one.
+    if (json.substr(0, 3) == "\xEF\xBB\xBF") return false;
+    ZielSammler sammler;
+    if (!nlohmann::json::sax_parse(json.begin(), json.end(), &sammler,
+                                   nlohmann::json::input_format_t::json, true)) {
+        return false;
+    }
+    if (sammler.falscherTyp) return false;
+
+    bool fehlerfrei = true;
+    for (auto& aenderung : sammler.aenderungen) {
+        if (aenderung.wert) {
+            ziel.*aenderung.feld = std::move(*aenderung.wert);
+        } else {
+            fehlerfrei = false;
+        }
+    }
+    return fehlerfrei;
+}
+
+std::optional<std::string_view> endBlockFinden(std::string_view ende) {
+    const auto start = ende.rfind(kStartMarke);
+    if (start == ende.npos) return std::nullopt;
+    const auto inhalt = start + kStartMarke.size();
+    const auto schluss = ende.find(kEndMarke, inhalt);
+    if (schluss == ende.npos) return std::nullopt;
+    return ende.substr(inhalt, schluss - inhalt);
+}
+
+namespace {
+
+bool ausEndBlock(System& system, const std::string& eigenerPfad, Ziel& ziel) {
+    auto ende = system.endeLesen(eigenerPfad, kEndeFenster);
+    if (!ende) return false;
+    auto json = endBlockFinden(*ende);
+    return json && jsonLesen(*json, ziel) && !ziel.URL.empty();
+}
+
+bool ausDatei(System& system, const std::string& pfad, Ziel& ziel) {
+    auto inhalt = system.dateiLesen(pfad);
+    return inhalt && jsonLesen(*inhalt, ziel) && !ziel.URL.empty();
+}
+
+}  // namespace
+
+Ergebnis<Ziel> ladeZiel(System& system, const std::string& eigenerPfad) {
+    // Every source decodes into the same record: a field one source set stays for the next.
+    Ziel ziel;
+    if (ausEndBlock(system, eigenerPfad, ziel)) return ziel;
+
+    const std::string ordner = pfad::ordner(eigenerPfad);
+    for (const std::string& kandidat :
+         {pfad::verbinden({ordner, "server.json"}),
+          pfad::verbinden({ordner, "..", "Resources", "server.json"})}) {
+        if (ausDatei(system, kandidat, ziel)) return ziel;
+    }
+    return Fehler{"keine Serveradresse gefunden"};
+}
+
+}  // namespace quendrel

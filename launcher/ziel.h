@@ -1,0 +1,33 @@
+// The target record and its sources: the tail block at the end of the own file, then the
+// server.json candidates.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ergebnis.h"
+#include "system.h"
+
+namespace quendrel {
+
+struct Ziel {
+    std::string URL;
+    std::string Pin;
+};
+
+inline constexpr std::string_view kStartMarke = "#QAVR-ZIEL#";
+inline constexpr std::string_view kEndMarke = "#QAVR-ENDE#";
+inline constexpr std::size_t kEndeFenster = 4096;  // only this much of the file's end is read
+
+// Decodes one JSON object into the record. Returns false on a decoding error; invalid JSON
+// changes nothing, a wrongly typed value leaves the other key's change in place.
+bool jsonLesen(std::string_view json, Ziel& ziel);
+
+// The JSON text of the tail block in the given bytes (the file's end), or nothing.
+std::optional<std::string_view> endBlockFinden(std::string_view ende);
+
+// The target from the own path's tail block or a server.json candidate.
+Ergebnis<Ziel> ladeZiel(System& system, const std::string& eigenerPfad);
+
+}  // namespace quendrel

@@ -1,0 +1,179 @@
+// An in-memory system for the native tests.
+#include "fake_system.h"
+
+#include <algorithm>
+
+#include "pfad.h"
+#include "text.h"
+
+namespace quendrel::test {
+
+std::string FakeSystem::schluessel(const std::string& pfad) { return text::klein(pfad::saeubern(pfad)); }
+
+std::string FakeSystem::gross(const std::string& s) {
+    std::string r = s;
+    for (auto& c : r) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return r;
+}
+
+bool FakeSystem::enthalten(const std::set<std::string>& menge, const std::string& pfad) const {
+    for (const auto& p : menge) if (schluessel(p) == schluessel(pfad)) return true;
+    return false;
+}
+
+void FakeSystem::elternAnlegen(const std::string& pfad) {
+    const std::string eltern = pfad::ordner(pfad);
+    if (eltern == pfad::saeubern(pfad) || eltern == "." || eltern.empty()) return;
+    if (pfad::laufwerk(eltern).size() + 1 >= eltern.size()) return;  // a volume root: always there
+    if (eintraege_.count(schluessel(eltern))) return;
+    elternAnlegen(eltern);
+    eintraege_[schluessel(eltern)] = Eintrag{Art::ordner, pfad::saeubern(eltern), {}, {}};
+}
+
+void FakeSystem::eintragen(const std::string& pfad, Eintrag eintrag) {
+    elternAnlegen(pfad);
+    eintrag.pfad = pfad::saeubern(pfad);
+    eintraege_[schluessel(pfad)] = std::move(eintrag);
+}
+
+void FakeSystem::datei(const std::string& pfad, Bytes inhalt) { eintragen(pfad, {Art::datei, {}, std::move(inhalt), {}}); }
+void FakeSystem::ordner(const std::string& pfad) { eintragen(pfad, {Art::ordner, {}, {}, {}}); }
+void FakeSystem::verknuepfung(const std::string& pfad, const std::string& ziel) { eintragen(pfad, {Art::verknuepfung, {}, {}, ziel}); }
+void FakeSystem::analysepunkt(const std::string& pfad) { eintragen(pfad, {Art::anderer, {}, {}, {}}); }
+
+void FakeSystem::alias(const std::string& alias, const std::string& echt) {
+    const Eintrag* e = finden(echt);
+    if (!e) return;
+    Eintrag kopie = *e;
+    aliasNamen_[schluessel(alias)] = pfad::dateiname(e->pfad);
+    eintraege_[schluessel(alias)] = std::move(kopie);
+}
+
+const FakeSystem::Eintrag* FakeSystem::finden(const std::string& pfad) const {
+    auto it = eintraege_.find(schluessel(pfad));
+    return it == eintraege_.end() ? nullptr : &it->second;
+}
+
+const FakeSystem::Eintrag* FakeSystem::folgen(const std::string& pfad) const {
+    std::string p = pfad;
+    for (int i = 0; i < 64; ++i) {
+        const Eintrag* e = finden(p);
+        if (!e || e->art != Art::verknuepfung) return e;
+        p = pfad::istAbsolut(e->ziel) ? e->ziel : pfad::verbinden({pfad::ordner(p), e->ziel});
+    }
+    return nullptr;
+}
+
+std::optional<Bytes> FakeSystem::inhalt(const std::string& pfad) const {
+    const Eintrag* e = finden(pfad);
+    if (!e || e->art != Art::datei) return std::nullopt;
+    return e->inhalt;
+}
+
+std::vector<std::string> FakeSystem::nur(const std::string& art) const {
+    std::vector<std::string> r;
+    for (const auto& zeile : protokoll) {
+        if (zeile.compare(0, art.size() + 1, art + " ") == 0) r.push_back(zeile);
+    }
+    return r;
+}
+
+ElementInfo FakeSystem::elementPruefen(const std::string& pfad) {
+    const Eintrag* e = finden(pfad);
+    if (!e) return {};
+    ElementInfo info;
+    auto alias = aliasNamen_.find(schluessel(pfad));
+    info.name = alias != aliasNamen_.end() ? alias->second : pfad::dateiname(e->pfad);
+    switch (e->art) {
+        case Art::datei:
+        case Art::ordner: info.art = ElementArt::eintrag; break;
+        case Art::verknuepfung: info.art = ElementArt::verknuepfung; info.ziel = e->ziel; break;
+        case Art::anderer: info.art = ElementArt::anderer; break;
+    }
+    return info;
+}
+
+std::optional<std::string> FakeSystem::umgebungsVariable(const std::string& name) {
+    auto it = umgebung_.find(gross(name));
+    if (it == umgebung_.end()) return std::nullopt;
+    return it->second;
+}
+
+Ergebnis<Bytes> FakeSystem::endeLesen(const std::string& pfad, std::uint64_t hoechstens) {
+    protokoll.push_back("ende " + pfad);
+    const Eintrag* e = folgen(pfad);
+    if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return Fehler{"nicht lesbar: " + pfad};
+    const std::size_t n = std::min<std::uint64_t>(hoechstens, e->inhalt.size());
+    return e->inhalt.substr(e->inhalt.size() - n);
+}
+
+Ergebnis<Bytes> FakeSystem::dateiLesen(const std::string& pfad) {
+    protokoll.push_back("lesen " + pfad);
+    const Eintrag* e = folgen(pfad);
+    if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return Fehler{"nicht lesbar: " + pfad};
+    return e->inhalt;
+}
+
+Ergebnis<void> FakeSystem::dateiSchreiben(const std::string& pfad, const Bytes& inhalt) {
+    protokoll.push_back("schreiben " + pfad);
+    const std::string eltern = pfad::ordner(pfad);
+    const Eintrag* ordner = finden(eltern);
+    const bool wurzel = pfad::laufwerk(eltern).size() + 1 >= eltern.size();
+    if (enthalten(schreibFehler, pfad) || (!wurzel && (!ordner || ordner->art != Art::ordner))) {
+        return Fehler{"nicht schreibbar: " + pfad};
+    }
+    const Eintrag* vorher = finden(pfad);
+    if (vorher && vorher->art == Art::ordner) return Fehler{"ein Ordner: " + pfad};
+    eintragen(pfad, {Art::datei, {}, inhalt, {}});
+    return {};
+}
+
+Ergebnis<void> FakeSystem::dateiErsetzen(const std::string& quelle, const std::string& ziel) {
+    protokoll.push_back("ersetzen " + quelle + " -> " + ziel);
+    const Eintrag* q = finden(quelle);
+    if (!q || enthalten(ersetzenFehler, ziel)) return Fehler{"nicht ersetzbar: " + ziel};
+    Eintrag neu = *q;
+    eintraege_.erase(schluessel(quelle));
+    eintragen(ziel, std::move(neu));
+    return {};
+}
+
+void FakeSystem::dateiLoeschen(const std::string& pfad) {
+    protokoll.push_back("loeschen " + pfad);
+    eintraege_.erase(schluessel(pfad));
+}
+
+bool FakeSystem::ordnerAnlegen(const std::string& pfad) {
+    protokoll.push_back("ordner " + pfad);
+    if (ordnerFehler) return false;
+    const Eintrag* e = finden(pfad);
+    if (e) return e->art == Art::ordner;
+    ordner(pfad);
+    return true;
+}
+
+PfadArt FakeSystem::pfadPruefen(const std::string& pfad) {
+    const Eintrag* e = folgen(pfad);
+    if (!e) return {};
+    return {true, e->art == Art::ordner};
+}
+
+bool FakeSystem::gleicheDatei(const std::string& a, const std::string& b) {
+    const Eintrag* x = folgen(a);
+    const Eintrag* y = folgen(b);
+    return x && x == y;
+}
+
+Ergebnis<Bytes> FakeSystem::starten(const Start& start) {
+    protokoll.push_back("start " + start.programm);
+    starts.push_back(start);
+    if (beimStart) return beimStart(start);
+    return Bytes{};
+}
+
+void FakeSystem::nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) {
+    protokoll.push_back("meldung " + text);
+    meldungen.push_back({text, titel, stil});
+}
+
+}  // namespace quendrel::test

@@ -1,0 +1,96 @@
+// An in-memory system for the native tests: a small case-insensitive file system, an
+// environment, and a record of everything the launcher asked for, in order.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "system.h"
+
+namespace quendrel::test {
+
+class FakeSystem : public System {
+public:
+    enum class Art { datei, ordner, verknuepfung, anderer };
+
+    struct Eintrag {
+        Art art = Art::datei;
+        std::string pfad;  // as spelled when it was made: the stored spelling
+        Bytes inhalt;
+        std::string ziel;  // of a link
+    };
+
+    struct Meldung {
+        std::string text;
+        std::string titel;
+        unsigned stil = 0;
+    };
+
+    // --- setting up -------------------------------------------------------------------------
+    // Parent folders are made as needed, spelled as in the given path.
+    void datei(const std::string& pfad, Bytes inhalt = {});
+    void ordner(const std::string& pfad);
+    void verknuepfung(const std::string& pfad, const std::string& ziel);
+    void analysepunkt(const std::string& pfad);  // a junction or other reparse point
+    // Another spelling (a short 8.3 name, say) for an existing entry: `elementPruefen` on the
+    // alias reports the stored name of `echt`.
+    void alias(const std::string& alias, const std::string& echt);
+    void setzeUmgebung(const std::string& name, const std::string& wert) { umgebung_[gross(name)] = wert; }
+    void loescheUmgebung(const std::string& name) { umgebung_.erase(gross(name)); }
+
+    std::string modulPfad;
+    std::string aktuellerOrdnerWert = "C:\\Users\\ana\\Downloads";
+    std::set<std::string> unlesbar;        // paths (any spelling) whose reads fail
+    std::set<std::string> schreibFehler;   // paths whose writes fail
+    std::set<std::string> ersetzenFehler;  // targets that cannot be replaced (a running program)
+    bool ordnerFehler = false;             // folder creation fails
+    // Decides each start; without it every start succeeds with no output.
+    std::function<Ergebnis<Bytes>(const Start&)> beimStart;
+
+    // --- what was asked ---------------------------------------------------------------------
+    // One line per effect or file query, in order: "ende P", "lesen P", "schreiben P",
+    // "ersetzen Q -> Z", "loeschen P", "ordner P", "start PROGRAMM", "meldung TEXT".
+    std::vector<std::string> protokoll;
+    std::vector<Start> starts;
+    std::vector<Meldung> meldungen;
+
+    const Eintrag* finden(const std::string& pfad) const;  // no links followed
+    std::optional<Bytes> inhalt(const std::string& pfad) const;
+    // Just the lines of the protocol that begin with the given word.
+    std::vector<std::string> nur(const std::string& art) const;
+
+    // --- System -----------------------------------------------------------------------------
+    std::string eigenerPfad() override { return modulPfad; }
+    ElementInfo elementPruefen(const std::string& pfad) override;
+    std::optional<std::string> umgebungsVariable(const std::string& name) override;
+    std::string aktuellerOrdner() override { return aktuellerOrdnerWert; }
+    Ergebnis<Bytes> endeLesen(const std::string& pfad, std::uint64_t hoechstens) override;
+    Ergebnis<Bytes> dateiLesen(const std::string& pfad) override;
+    Ergebnis<void> dateiSchreiben(const std::string& pfad, const Bytes& inhalt) override;
+    Ergebnis<void> dateiErsetzen(const std::string& quelle, const std::string& ziel) override;
+    void dateiLoeschen(const std::string& pfad) override;
+    bool ordnerAnlegen(const std::string& pfad) override;
+    PfadArt pfadPruefen(const std::string& pfad) override;
+    bool gleicheDatei(const std::string& a, const std::string& b) override;
+    Ergebnis<Bytes> starten(const Start& start) override;
+    void nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) override;
+
+private:
+    static std::string schluessel(const std::string& pfad);
+    static std::string gross(const std::string& s);
+    void eintragen(const std::string& pfad, Eintrag eintrag);
+    void elternAnlegen(const std::string& pfad);
+    // Follows links at the end of the path; nullptr when nothing is there.
+    const Eintrag* folgen(const std::string& pfad) const;
+    bool enthalten(const std::set<std::string>& menge, const std::string& pfad) const;
+
+    std::map<std::string, Eintrag> eintraege_;
+    std::map<std::string, std::string> aliasNamen_;  // key of alias -> stored name
+    std::map<std::string, std::string> umgebung_;
+};
+
+}  // namespace quendrel::test
