@@ -1,0 +1,109 @@
+// The launch sequence: target check first, then installation, app window, URL handler.
+#include <gtest/gtest.h>
+
+#include "ablauf.h"
+#include "fake_system.h"
+#include "meldung.h"
+
+namespace quendrel {
+namespace {
+
+using test::FakeSystem;
+
+constexpr const char* kExe = "C:\\Users\\ana\\Downloads\\Quendrel.exe";
+
+std::string mitBlock(const std::string& json) { return "MZ\n#QAVR-ZIEL#" + json + "#QAVR-ENDE#\n"; }
+
+TEST(Ablauf, OhneAdresseNurDieMeldung) {
+    FakeSystem system;
+    system.modulPfad = kExe;
+    system.datei(kExe, "MZ kein Block");
+    system.setzeUmgebung("LOCALAPPDATA", "C:\\Users\\ana\\AppData\\Local");
+    system.setzeUmgebung("APPDATA", "C:\\Users\\ana\\AppData\\Roaming");
+
+    quendrel::main(system);
+
+    ASSERT_EQ(system.meldungen.size(), 1u);
+    EXPECT_EQ(system.meldungen[0].text,
+              "Diese Datei enthält keine Serveradresse.\n\n"
+              "Bitte die App erneut von der Quendrel-Seite herunterladen.");
+    EXPECT_EQ(system.meldungen[0].titel, "Quendrel");
+    EXPECT_EQ(system.meldungen[0].stil, 0x40u);
+    EXPECT_TRUE(system.starts.empty());
+    EXPECT_TRUE(system.nur("schreiben").empty());
+    EXPECT_TRUE(system.nur("ordner").empty());
+    EXPECT_EQ(system.protokoll.back(), system.nur("meldung").back()) << "nothing may follow the box";
+}
+
+TEST(Ablauf, ZielpruefungVorJederWirkung) {
+    FakeSystem system;
+    system.modulPfad = kExe;
+    system.datei(kExe, mitBlock(R"({"url":"https://q"})"));
+    system.setzeUmgebung("LOCALAPPDATA", "C:\\Users\\ana\\AppData\\Local");
+
+    quendrel::main(system);
+
+    ASSERT_FALSE(system.protokoll.empty());
+    EXPECT_EQ(system.protokoll.front(), std::string("ende ") + kExe);
+}
+
+TEST(Ablauf, OhneBrowserUebernimmtDerUrlHandler) {
+    for (const std::string url : {"https://q.example", "https://q.example/", "https://a b/c"}) {
+        FakeSystem system;
+        system.modulPfad = kExe;
+        system.datei(kExe, mitBlock(R"({"url":")" + url + R"("})"));
+
+        quendrel::main(system);
+
+        ASSERT_FALSE(system.starts.empty());
+        const Start& letzter = system.starts.back();
+        EXPECT_EQ(letzter.programm, "rundll32");
+        EXPECT_EQ(letzter.argumente, (std::vector<std::string>{"url.dll,FileProtocolHandler", url + "/app"}));
+        EXPECT_FALSE(letzter.verborgen);
+        EXPECT_EQ(letzter.warten, Warten::nicht);
+        EXPECT_TRUE(system.meldungen.empty());
+    }
+}
+
+TEST(Ablauf, FehlschlagDesUrlHandlersBleibtStill) {
+    FakeSystem system;
+    system.modulPfad = kExe;
+    system.datei(kExe, mitBlock(R"({"url":"https://q"})"));
+    system.beimStart = [](const Start&) -> Ergebnis<Bytes> { return Fehler{"geht nicht"}; };
+
+    quendrel::main(system);
+
+    EXPECT_EQ(system.starts.back().programm, "rundll32");
+}
+
+TEST(Ablauf, AppAdresseHaengtNurAppAn) {
+    EXPECT_EQ(appAdresse("https://q"), "https://q/app");
+    EXPECT_EQ(appAdresse("https://q/"), "https://q//app");
+    EXPECT_EQ(appAdresse("https://q/?x=1"), "https://q/?x=1/app");
+}
+
+TEST(Ablauf, ZielKommtAusDerAufgeloestenDatei) {
+    // Started through a link: the block is read from the file the link points at.
+    FakeSystem system;
+    system.modulPfad = "C:\\Users\\ana\\Desktop\\Q.exe";
+    system.verknuepfung("C:\\Users\\ana\\Desktop\\Q.exe", "C:\\Apps\\Echt\\Quendrel.exe");
+    system.datei("C:\\Apps\\Echt\\Quendrel.exe", mitBlock(R"({"url":"https://echt"})"));
+    system.datei("C:\\Apps\\Echt\\server.json", R"({"url":"https://falsch"})");
+
+    quendrel::main(system);
+
+    EXPECT_EQ(system.nur("ende").front(), "ende C:\\Apps\\Echt\\Quendrel.exe");
+    EXPECT_EQ(system.starts.back().argumente.back(), "https://echt/app");
+}
+
+TEST(Meldung, ZeigtTextMitTitelUndStil) {
+    FakeSystem system;
+    meldung(system, "Zeile 1\nZeile 2");
+    ASSERT_EQ(system.meldungen.size(), 1u);
+    EXPECT_EQ(system.meldungen[0].text, "Zeile 1\nZeile 2");
+    EXPECT_EQ(system.meldungen[0].titel, "Quendrel");
+    EXPECT_EQ(system.meldungen[0].stil, 0x40u);
+}
+
+}  // namespace
+}  // namespace quendrel

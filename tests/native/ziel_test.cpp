@@ -1,0 +1,219 @@
+// The target record: JSON semantics, the tail block and the order of the sources.
+#include <gtest/gtest.h>
+
+#include "fake_system.h"
+#include "ziel.h"
+
+namespace quendrel {
+namespace {
+
+using test::FakeSystem;
+
+struct JsonFall {
+    const char* name;
+    std::string json;
+    Ziel vorher;
+    bool fehlerfrei;
+    Ziel nachher;
+};
+
+class JsonLesen : public ::testing::TestWithParam<JsonFall> {};
+
+TEST_P(JsonLesen, SetztFelderWieErwartet) {
+    const JsonFall& fall = GetParam();
+    Ziel ziel = fall.vorher;
+    EXPECT_EQ(jsonLesen(fall.json, ziel), fall.fehlerfrei);
+    EXPECT_EQ(ziel.URL, fall.nachher.URL);
+    EXPECT_EQ(ziel.Pin, fall.nachher.Pin);
+}
+
+const Ziel leer{};
+const Ziel alt{"https://alt", "altpin"};
+
+INSTANTIATE_TEST_SUITE_P(Tabelle, JsonLesen, ::testing::Values(
+    JsonFall{"beide", R"({"pin":"p","url":"https://a"})", leer, true, {"https://a", "p"}},
+    JsonFall{"grossSchreibung", R"({"URL":"https://a","Pin":"p"})", leer, true, {"https://a", "p"}},
+    JsonFall{"gemischt", R"({"uRl":"https://a","PIN":"p"})", leer, true, {"https://a", "p"}},
+    JsonFall{"spaeterGewinnt", R"({"url":"https://a","URL":"https://b"})", leer, true, {"https://b", ""}},
+    JsonFall{"andereSchluesselIgnoriert", R"({"x":1,"y":{"url":5},"url":"u","z":[1,"pin"]})", leer, true, {"u", ""}},
+    JsonFall{"nullLaesstFeld", R"({"url":null,"pin":null})", alt, true, alt},
+    JsonFall{"leeresObjekt", "{}", alt, true, alt},
+    JsonFall{"leerraumDrumherum", " \t\r\n{\"url\":\"u\"} \r\n\t", leer, true, {"u", ""}},
+    JsonFall{"escapes", R"({"url":"a\"b\\c\u00e4\u2028"})", leer, true, {"a\"b\\c\xC3\xA4\xE2\x80\xA8", ""}},
+    JsonFall{"zahlFuerPin", R"({"url":"u","pin":5})", leer, false, {"u", ""}},
+    JsonFall{"zahlVorUrl", R"({"pin":5,"url":"u"})", leer, false, {"u", ""}},
+    JsonFall{"objektFuerUrl", R"({"url":{"a":"b"},"pin":"p"})", leer, false, {"", "p"}},
+    JsonFall{"arrayFuerUrl", R"({"url":["u"]})", alt, false, alt},
+    JsonFall{"boolFuerUrl", R"({"url":true})", alt, false, alt},
+    JsonFall{"ungueltigAendertNichts", R"({"url":"u","pin":)", alt, false, alt},
+    JsonFall{"nachlaufAendertNichts", R"({"url":"u"} x)", alt, false, alt},
+    JsonFall{"zweiObjekte", R"({"url":"u"}{"pin":"p"})", alt, false, alt},
+    JsonFall{"bomUngueltig", "\xEF\xBB\xBF{\"url\":\"u\"}", alt, false, alt},
+    JsonFall{"formfeedKeinLeerraum", "\f{\"url\":\"u\"}", alt, false, alt},
+    JsonFall{"nbspKeinLeerraum", "\xC2\xA0{\"url\":\"u\"}", alt, false, alt},
+    JsonFall{"leererText", "", alt, false, alt},
+    JsonFall{"nullOben", "null", alt, true, alt},
+    JsonFall{"arrayOben", R"([{"url":"u"}])", alt, false, alt},
+    JsonFall{"textOben", R"("u")", alt, false, alt},
+    JsonFall{"zahlOben", "1", alt, false, alt},
+    JsonFall{"steuerzeichenImText", "{\"url\":\"a\nb\"}", alt, false, alt},
+    JsonFall{"tiefVerschachtelt", "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + ",\"url\":\"u\"}", leer, true, {"u", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EndBlockFinden, NimmtLetzteStartmarkeUndErsteEndmarkeDanach) {
+    struct Fall {
+        std::string ende;
+        std::optional<std::string> json;
+    };
+    const Fall faelle[] = {
+        {"MZ...\n#QAVR-ZIEL#{\"url\":\"u\"}#QAVR-ENDE#\n", "{\"url\":\"u\"}"},
+        {"#QAVR-ZIEL#a#QAVR-ENDE##QAVR-ZIEL#b#QAVR-ENDE#", "b"},
+        {"#QAVR-ZIEL#a#QAVR-ENDE#b#QAVR-ENDE#", "a"},
+        {"#QAVR-ZIEL##QAVR-ENDE#", ""},
+        // The end marker may not borrow the start marker's closing '#'.
+        {"#QAVR-ZIELQAVR-ENDE#", std::nullopt},
+        {"#QAVR-ZIEL#QAVR-ENDE#", std::nullopt},
+        // A later start marker without an end hides the earlier, complete block.
+        {"#QAVR-ZIEL#a#QAVR-ENDE##QAVR-ZIEL#b", std::nullopt},
+        {"kein Block", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& fall : faelle) {
+        auto gefunden = endBlockFinden(fall.ende);
+        ASSERT_EQ(gefunden.has_value(), fall.json.has_value()) << fall.ende;
+        if (gefunden) {
+            EXPECT_EQ(*gefunden, *fall.json) << fall.ende;
+        }
+    }
+}
+
+constexpr const char* kExe = "C:\\Users\\ana\\Downloads\\Quendrel.exe";
+constexpr const char* kDaneben = "C:\\Users\\ana\\Downloads\\server.json";
+constexpr const char* kResources = "C:\\Users\\ana\\Resources\\server.json";
+
+std::string block(const std::string& json) { return "\n#QAVR-ZIEL#" + json + "#QAVR-ENDE#\n"; }
+std::string programm(const std::string& anhang, std::size_t groesse = 2000) {
+    return "MZ" + std::string(groesse, '\x90') + anhang;
+}
+
+Ziel geladen(FakeSystem& system) {
+    auto ziel = ladeZiel(system, kExe);
+    EXPECT_TRUE(ziel.ok()) << ziel.fehler();
+    return ziel ? *ziel : Ziel{};
+}
+
+void erwarteFehler(FakeSystem& system) {
+    auto ziel = ladeZiel(system, kExe);
+    ASSERT_FALSE(ziel.ok());
+    EXPECT_EQ(ziel.fehler(), "keine Serveradresse gefunden");
+}
+
+TEST(LadeZiel, EndBlockMitPinUndUrl) {
+    FakeSystem system;
+    system.datei(kExe, programm(block(R"({"pin":"abc=","url":"https://q.example"})")));
+    Ziel ziel = geladen(system);
+    EXPECT_EQ(ziel.URL, "https://q.example");
+    EXPECT_EQ(ziel.Pin, "abc=");
+    EXPECT_EQ(system.nur("lesen").size(), 0u) << "server.json must not be read when the block serves";
+}
+
+TEST(LadeZiel, LiestNurDieLetzten4096Bytes) {
+    FakeSystem system;
+    system.datei(kExe, programm(block(R"({"url":"https://q"})"), 1 << 20));
+    EXPECT_EQ(geladen(system).URL, "https://q");
+    ASSERT_EQ(system.nur("ende").size(), 1u);
+    EXPECT_EQ(system.nur("lesen").size(), 0u);
+}
+
+TEST(LadeZiel, StartmarkeMussGanzImFensterLiegen) {
+    const std::string inhalt = R"({"url":"https://q"})" + std::string("#QAVR-ENDE#\n");
+    for (std::size_t vorn : {0u, 1u, 5u, 11u}) {
+        // The start marker begins `vorn` bytes before the 4096-byte window.
+        const std::string rest = std::string("#QAVR-ZIEL#").substr(vorn) + inhalt;
+        const std::string polster(kEndeFenster - rest.size(), ' ');
+        FakeSystem system;
+        system.datei(kExe, "MZ" + std::string(3000, 'x') + std::string("#QAVR-ZIEL#").substr(0, vorn) +
+                               rest + polster);
+        auto ziel = ladeZiel(system, kExe);
+        EXPECT_EQ(ziel.ok(), vorn == 0) << vorn;
+    }
+}
+
+TEST(LadeZiel, KurzeDateiWirdGanzDurchsucht) {
+    FakeSystem system;
+    system.datei(kExe, block(R"({"url":"u"})"));
+    EXPECT_EQ(geladen(system).URL, "u");
+}
+
+TEST(LadeZiel, UnbrauchbarerSpaetererBlockFuehrtZuServerJson) {
+    FakeSystem system;
+    system.datei(kExe, programm(block(R"({"url":"https://frueh"})") + block(R"({"url":""})")));
+    system.datei(kDaneben, R"({"url":"https://json"})");
+    EXPECT_EQ(geladen(system).URL, "https://json");
+}
+
+TEST(LadeZiel, ReihenfolgeDerQuellen) {
+    struct Fall {
+        const char* name;
+        std::string anhang;
+        std::optional<std::string> daneben, resources;
+        std::optional<Ziel> erwartet;
+    };
+    const Fall faelle[] = {
+        {"blockVorJson", block(R"({"url":"b"})"), R"({"url":"d"})", R"({"url":"r"})", Ziel{"b", ""}},
+        {"danebenVorResources", "", R"({"url":"d"})", R"({"url":"r"})", Ziel{"d", ""}},
+        {"resources", "", std::nullopt, R"({"url":"r","pin":"p"})", Ziel{"r", "p"}},
+        {"ungueltigeDaneben", "", "{kaputt", R"({"url":"r"})", Ziel{"r", ""}},
+        {"bomDaneben", "", "\xEF\xBB\xBF{\"url\":\"d\"}", std::nullopt, std::nullopt},
+        {"ohneEndmarke", "\n#QAVR-ZIEL#{\"url\":\"b\"}\n", R"({"url":"d"})", std::nullopt, Ziel{"d", ""}},
+        {"keinJsonImBlock", block("url=b"), std::nullopt, R"({"url":"r"})", Ziel{"r", ""}},
+        {"leereUrlUeberall", block(R"({"url":""})"), R"({"pin":"p"})", "{}", std::nullopt},
+        {"nichts", "", std::nullopt, std::nullopt, std::nullopt},
+        // A field one source set stays for the next.
+        {"pinAusBlockUrlAusJson", block(R"({"pin":"bp"})"), R"({"url":"d"})", std::nullopt, Ziel{"d", "bp"}},
+        {"urlAusAbgelehntemBlock", block(R"({"url":"b","pin":5})"), "{}", std::nullopt, Ziel{"b", ""}},
+        {"jsonUeberschreibtPin", block(R"({"pin":"bp"})"), R"({"url":"d","pin":"dp"})", std::nullopt, Ziel{"d", "dp"}},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        FakeSystem system;
+        system.datei(kExe, programm(fall.anhang));
+        if (fall.daneben) system.datei(kDaneben, *fall.daneben);
+        if (fall.resources) system.datei(kResources, *fall.resources);
+        auto ziel = ladeZiel(system, kExe);
+        ASSERT_EQ(ziel.ok(), fall.erwartet.has_value());
+        if (!ziel) continue;
+        EXPECT_EQ(ziel->URL, fall.erwartet->URL);
+        EXPECT_EQ(ziel->Pin, fall.erwartet->Pin);
+    }
+}
+
+TEST(LadeZiel, UnlesbareEigeneDateiFuehrtZuServerJson) {
+    FakeSystem system;
+    system.datei(kExe, programm(block(R"({"url":"b"})")));
+    system.unlesbar.insert(kExe);
+    system.datei(kDaneben, R"({"url":"d"})");
+    EXPECT_EQ(geladen(system).URL, "d");
+}
+
+TEST(LadeZiel, AktuellerOrdnerSpieltKeineRolle) {
+    FakeSystem system;
+    system.datei(kExe, programm(""));
+    system.aktuellerOrdnerWert = "C:\\Arbeit";
+    system.datei("C:\\Arbeit\\server.json", R"({"url":"falsch"})");
+    system.datei("C:\\Resources\\server.json", R"({"url":"falsch"})");
+    erwarteFehler(system);
+}
+
+TEST(LadeZiel, ResourcesLiegtNebenDemEigenenOrdner) {
+    FakeSystem system;
+    system.datei("C:\\App\\bin\\Quendrel.exe", programm(""));
+    system.datei("C:\\App\\Resources\\server.json", R"({"url":"r"})");
+    auto ziel = ladeZiel(system, "C:\\App\\bin\\Quendrel.exe");
+    ASSERT_TRUE(ziel.ok());
+    EXPECT_EQ(ziel->URL, "r");
+    EXPECT_EQ(system.nur("lesen").back(), "lesen C:\\App\\Resources\\server.json");
+}
+
+}  // namespace
+}  // namespace quendrel
