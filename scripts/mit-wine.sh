@@ -20,12 +20,13 @@ trap aufraeumen EXIT
 if [ -n "${QUENDREL_DISPLAY:-}" ]; then
   export DISPLAY=$QUENDREL_DISPLAY
 else
-  # The first display number that nobody holds.
-  n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display number itself and writes it to the pipe, so parallel runs never race.
+  nummer=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$nummer" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do [ -s "$nummer" ] && break; sleep 0.1; done
+  n=$(tr -dc 0-9 <"$nummer"); rm -f "$nummer"
+  [ -n "$n" ] || { echo "mit-wine: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$n"
 fi
 
