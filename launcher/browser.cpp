@@ -1,14 +1,200 @@
 // Browser discovery and the app window.
 #include "browser.h"
 
+#include <algorithm>
+#include <array>
+
+#include "ablauf.h"
+#include "meldung.h"
+#include "pfad.h"
+#include "text.h"
+
 namespace quendrel {
 
-// Placeholder implementations, replaced by the real ones.
-std::string regWert(std::string_view) { return {}; }
-std::string exeAusBefehl(std::string_view) { return {}; }
-std::string browserArt(std::string_view) { return {}; }
-std::string browserSuchen(System&) { return {}; }
-StandardBrowserInfo standardBrowserFinden(System&) { return {}; }
-bool appFensterOeffnen(System&, const std::string&, const std::string&) { return false; }
+namespace {
+
+constexpr const char* kUserChoice =
+    "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
+
+constexpr const char* kAppFensterFehler = "Das App-Fenster konnte nicht geöffnet werden:\n";
+
+// Substrings that mark a browser as one that understands the app-window switches; matched
+// anywhere in the lower-cased text, folder names included.
+constexpr std::array<std::string_view, 8> kChromiumWoerter = {
+    "chrome", "msedge", "microsoft-edge", "microsoft edge", "edgemac", "brave", "vivaldi", "chromium",
+};
+
+// Tried root by root, so that a browser in the 32-bit folder wins over another in the 64-bit one.
+constexpr std::array<const char*, 3> kSuchWurzeln = {"ProgramFiles(x86)", "ProgramFiles", "LOCALAPPDATA"};
+constexpr std::array<const char*, 3> kBrowserOrte = {
+    "Microsoft\\Edge\\Application\\msedge.exe",
+    "Google\\Chrome\\Application\\chrome.exe",
+    "BraveSoftware\\Brave-Browser\\Application\\brave.exe",
+};
+
+// Bytes in the UTF-8 sequence that this lead byte opens; 1 for a stray byte. Text that is not
+// UTF-8 (reg prints in the console code page) is then walked byte by byte.
+std::size_t zeichenLaenge(unsigned char erstes) {
+    if (erstes >= 0xF0 && erstes <= 0xF4) return 4;
+    if (erstes >= 0xE0) return erstes <= 0xEF ? 3 : 1;
+    if (erstes >= 0xC2) return 2;
+    return 1;
+}
+
+// Where the first white-space character starts, or npos.
+std::size_t erstesLeerzeichen(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = std::min(zeichenLaenge(static_cast<unsigned char>(s[i])), s.size() - i);
+        const std::u32string zeichen = text::dekodieren(s.substr(i, n));
+        if (!zeichen.empty() && text::istLeerraum(zeichen.front())) return i;
+        // A broken sequence counts as one byte, so that a space right after it is not skipped.
+        i += (zeichen.empty() || zeichen.front() == 0xFFFD) ? 1 : n;
+    }
+    return std::string_view::npos;
+}
+
+// ".exe" in any letter case. ASCII folding is enough: no other character lower-cases to
+// one of these letters, and byte positions stay those of the command.
+std::size_t exeFinden(std::string_view s) {
+    constexpr std::string_view exe = ".exe";
+    for (std::size_t i = 0; i + exe.size() <= s.size(); ++i) {
+        bool gleich = true;
+        for (std::size_t j = 0; j < exe.size() && gleich; ++j) {
+            char c = s[i + j];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            gleich = c == exe[j];
+        }
+        if (gleich) return i;
+    }
+    return std::string_view::npos;
+}
+
+// The part after the last separator, trailing separators ignored; both kinds count.
+std::string_view dateinamenTeil(std::string_view s) {
+    while (!s.empty() && pfad::istTrenner(s.back())) s.remove_suffix(1);
+    const std::size_t trenner = s.find_last_of("\\/");
+    return trenner == std::string_view::npos ? s : s.substr(trenner + 1);
+}
+
+// Runs `reg query ARGS` hidden and reads the first string value it prints. Its exit status and
+// a failed start mean nothing here: what was printed (possibly nothing) decides.
+std::string regAbfragen(System& system, std::vector<std::string> argumente) {
+    argumente.insert(argumente.begin(), "query");
+    auto ausgabe = system.starten(versteckt(Start{"reg", std::move(argumente), false, Warten::mitAusgabe}));
+    return ausgabe ? regWert(*ausgabe) : std::string{};
+}
+
+BrowserBefehl browserWaehlen(System& system) {
+    StandardBrowserInfo standard = standardBrowserFinden(system);
+    // Another family's browser is the user's choice: the URL handler opens it there.
+    if (standard.art == "andere") return {};
+    if (standard.art == "chromium" && !standard.befehl.empty()) return standard.befehl;
+    std::string gefunden = browserSuchen(system);
+    if (gefunden.empty()) return {};
+    return {gefunden};
+}
+
+std::vector<std::string> appArgumente(const BrowserBefehl& befehl, const std::string& url,
+                                      const std::string& pin, const std::string& profil) {
+    std::vector<std::string> argumente(befehl.begin() + 1, befehl.end());
+    argumente.push_back("--app=" + appAdresse(url));
+    argumente.push_back("--user-data-dir=" + profil);
+    argumente.push_back("--no-first-run");
+    argumente.push_back("--no-default-browser-check");
+    argumente.push_back("--window-size=1280,820");
+    argumente.push_back("--autoplay-policy=no-user-gesture-required");
+    argumente.push_back("--class=Quendrel");
+    // Without a pin the server's certificate must stand on its own; no empty switch either.
+    if (!pin.empty()) argumente.push_back("--ignore-certificate-errors-spki-list=" + pin);
+    return argumente;
+}
+
+}  // namespace
+
+std::string regWert(std::string_view ausgabe) {
+    constexpr std::string_view typ = "REG_SZ";
+    while (true) {
+        const std::size_t ende = ausgabe.find('\n');
+        const std::string_view zeile = ausgabe.substr(0, ende);
+        if (const std::size_t stelle = zeile.find(typ); stelle != std::string_view::npos) {
+            return std::string(text::trimmen(zeile.substr(stelle + typ.size())));
+        }
+        if (ende == std::string_view::npos) return {};
+        ausgabe.remove_prefix(ende + 1);
+    }
+}
+
+std::string exeAusBefehl(std::string_view befehl) {
+    befehl = text::trimmen(befehl);
+    if (befehl.empty()) return {};
+    if (befehl.front() == '"') {
+        if (const std::size_t zu = befehl.find('"', 1); zu != std::string_view::npos) {
+            return std::string(befehl.substr(1, zu - 1));
+        }
+        // No closing quote: the quote stays part of what follows.
+    }
+    if (const std::size_t exe = exeFinden(befehl); exe != std::string_view::npos) {
+        return std::string(befehl.substr(0, exe + 4));
+    }
+    return std::string(befehl.substr(0, erstesLeerzeichen(befehl)));
+}
+
+std::string browserArt(std::string_view eingabe) {
+    std::string schraeg(eingabe);
+    for (char& c : schraeg) if (c == '\\') c = '/';
+    std::string gesamt = std::string(dateinamenTeil(schraeg));
+    gesamt += ' ';
+    gesamt += eingabe;
+    const std::string klein = text::klein(gesamt);
+    for (std::string_view wort : kChromiumWoerter) {
+        if (text::enthaelt(klein, wort)) return "chromium";
+    }
+    return text::trimmen(eingabe).empty() ? "" : "andere";
+}
+
+std::string browserSuchen(System& system) {
+    std::vector<std::string> wurzeln;
+    for (const char* name : kSuchWurzeln) {
+        std::string wurzel = system.umgebungsVariable(name).value_or("");
+        if (!wurzel.empty()) wurzeln.push_back(std::move(wurzel));
+    }
+    for (const std::string& wurzel : wurzeln) {
+        for (const char* ort : kBrowserOrte) {
+            std::string kandidat = pfad::verbinden({wurzel, ort});
+            const PfadArt art = system.pfadPruefen(kandidat);
+            if (art.gibtEs && !art.istOrdner) return kandidat;
+        }
+    }
+    return {};
+}
+
+StandardBrowserInfo standardBrowserFinden(System& system) {
+    const std::string progId = regAbfragen(system, {kUserChoice, "/v", "ProgId"});
+    if (progId.empty()) return {};
+    const std::string programm =
+        exeAusBefehl(regAbfragen(system, {"HKCR\\" + progId + "\\shell\\open\\command", "/ve"}));
+    // A class without a usable open command still tells the family by its name.
+    if (programm.empty()) return {{}, browserArt(progId)};
+    return {{programm}, browserArt(programm)};
+}
+
+bool appFensterOeffnen(System& system, const std::string& url, const std::string& pin) {
+    const BrowserBefehl befehl = browserWaehlen(system);
+    if (befehl.empty()) return false;
+
+    // The same folder every time, so the browser keeps its profile between starts. Without
+    // AppData it becomes relative; a failure to create it is the browser's to deal with.
+    const std::string profil =
+        pfad::verbinden({system.umgebungsVariable("AppData").value_or(""), "Quendrel", "Profil"});
+    (void)system.ordnerAnlegen(profil);
+
+    auto gestartet = system.starten(
+        versteckt(Start{befehl.front(), appArgumente(befehl, url, pin, profil), false, Warten::nicht}));
+    if (!gestartet) {
+        meldung(system, kAppFensterFehler + gestartet.fehler());
+        return false;
+    }
+    return true;
+}
 
 }  // namespace quendrel

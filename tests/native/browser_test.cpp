@@ -1,0 +1,526 @@
+// Browser discovery and the app window: the text helpers, the search, the registry lookup and
+// the choice of what to start, over the fake system.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "ablauf.h"
+#include "browser.h"
+#include "fake_system.h"
+
+namespace quendrel {
+namespace {
+
+using test::FakeSystem;
+
+constexpr const char* kUserChoice =
+    "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
+constexpr const char* kChrome = "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe";
+constexpr const char* kEdge = "C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe";
+constexpr const char* kFehlerText = "Das App-Fenster konnte nicht geöffnet werden:\n";
+
+// What `reg query` prints for one value: a blank line, the key, the value line, a blank line.
+std::string regAusgabe(const std::string& schluessel, const std::string& name, const std::string& typ,
+                       const std::string& daten) {
+    return "\r\nHKEY_CURRENT_USER\\" + schluessel + "\r\n    " + name + "    " + typ + "    " + daten +
+           "\r\n\r\n";
+}
+
+// The fake also notes every path test, to show what the search looked at and in which order.
+class PruefendesSystem : public FakeSystem {
+public:
+    std::vector<std::string> geprueft;
+    PfadArt pfadPruefen(const std::string& pfad) override {
+        geprueft.push_back(pfad);
+        return FakeSystem::pfadPruefen(pfad);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(RegWert, LiestDenErstenZeichenkettenwert) {
+    struct Fall {
+        const char* name;
+        std::string ausgabe;
+        std::string erwartet;
+    };
+    const Fall faelle[] = {
+        {"ProgId", regAusgabe("Software\\UserChoice", "ProgId", "REG_SZ", "ChromeHTML"), "ChromeHTML"},
+        {"Standardwert mit Befehl",
+         regAusgabe("ChromeHTML\\shell\\open\\command", "(Standard)", "REG_SZ",
+                    "\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\" --single-argument %1"),
+         "\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\" --single-argument %1"},
+        {"Leerzeichen in den Daten bleiben", "    ProgId    REG_SZ      a   b  \r\n", "a   b"},
+        {"nur LF", "HKEY_CURRENT_USER\\X\n\n    ProgId    REG_SZ    Wert\n", "Wert"},
+        {"ohne Zeilenende", "    ProgId    REG_SZ    Wert", "Wert"},
+        {"Tabulatoren", "\tProgId\tREG_SZ\tWert\t\r\n", "Wert"},
+        {"leere Daten", "    (Standard)    REG_SZ    \r\n", ""},
+        {"erster von zwei Werten",
+         "\r\nHKEY_CURRENT_USER\\X\r\n    A    REG_SZ    eins\r\n    B    REG_SZ    zwei\r\n", "eins"},
+        {"erstes REG_SZ der Zeile zählt", "    A    REG_SZ    x REG_SZ y\r\n", "x REG_SZ y"},
+        {"REG_EXPAND_SZ wird nicht gelesen",
+         regAusgabe("X\\shell\\open\\command", "(Standard)", "REG_EXPAND_SZ", "%ProgramFiles%\\b.exe"), ""},
+        {"REG_MULTI_SZ wird nicht gelesen", regAusgabe("X", "Liste", "REG_MULTI_SZ", "a\\0b"), ""},
+        {"REG_DWORD", regAusgabe("X", "Zahl", "REG_DWORD", "0x1"), ""},
+        {"hinter anderem Typ", "    A    REG_EXPAND_SZ    x\r\n    B    REG_SZ    y\r\n", "y"},
+        {"nur die Schlüsselzeile", "\r\nHKEY_CURRENT_USER\\X\r\n\r\n", ""},
+        {"leer", "", ""},
+        // reg prints in the console code page; such bytes are passed on as they are.
+        {"Bytes ohne Umwandlung", "    ProgId    REG_SZ    Br\x94wser\r\n", "Br\x94wser"},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(regWert(f.ausgabe), f.erwartet) << f.name;
+}
+
+TEST(ExeAusBefehl, NimmtDenProgrammpfadVomAnfang) {
+    struct Fall {
+        const char* befehl;
+        const char* erwartet;
+    };
+    const Fall faelle[] = {
+        {"\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\" --single-argument %1",
+         "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe"},
+        {"  \"C:\\a b\\c.exe\"  ", "C:\\a b\\c.exe"},
+        // Between the quotes is taken as it is, even without ".exe".
+        {"\"C:\\Tools\\browser\" -x", "C:\\Tools\\browser"},
+        {"C:\\Program Files\\Vivaldi\\Application\\VIVALDI.EXE -- \"%1\"",
+         "C:\\Program Files\\Vivaldi\\Application\\VIVALDI.EXE"},
+        {"C:\\Pro gramme\\B.Exe", "C:\\Pro gramme\\B.Exe"},
+        {"C:\\alt.exe.d\\neu.exe -a", "C:\\alt.exe"},
+        {"\"C:\\Program Files\\Brave\\brave.exe --x %1", "\"C:\\Program Files\\Brave\\brave.exe"},
+        {"\"C:\\Program Files\\Brave\\brave", "\"C:\\Program"},
+        {"\"\"", ""},
+        {"\"\" --x", ""},
+        {"firefox -osint -url %1", "firefox"},
+        {"firefox\t-url", "firefox"},
+        {"firefox", "firefox"},
+        {"   ", ""},
+        {"", ""},
+        // Unicode white space ends the first field too (no-break and ideographic space).
+        {"browser\xc2\xa0--x", "browser"},
+        {"browser\xe3\x80\x80--x", "browser"},
+        {"C:\\Bröwser\\b.exe %1", "C:\\Bröwser\\b.exe"},
+        // Bytes that are not UTF-8 (a console code page) neither end the field nor hide a space.
+        {"Br\x94wser -x", "Br\x94wser"},
+        {"ab\xe0 -x", "ab\xe0"},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(exeAusBefehl(f.befehl), f.erwartet) << f.befehl;
+}
+
+TEST(BrowserArt, OrdnetPfadeUndProgIdsEin) {
+    struct Fall {
+        const char* text;
+        const char* erwartet;
+    };
+    const Fall faelle[] = {
+        {kChrome, "chromium"},
+        {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\MSEDGE.EXE", "chromium"},
+        {"C:\\Users\\ana\\AppData\\Local\\BraveSoftware\\Brave-Browser\\Application\\brave.exe", "chromium"},
+        {"C:\\Program Files\\Vivaldi\\Application\\vivaldi.exe", "chromium"},
+        {"/usr/bin/chromium", "chromium"},
+        {"C:\\Program Files\\Mozilla Firefox\\firefox.exe", "andere"},
+        {"C:\\Program Files\\Opera\\launcher.exe", "andere"},
+        // A folder named after a family member counts.
+        {"C:\\Tools\\Chromium-Portable\\launcher.exe", "chromium"},
+        {"D:\\Microsoft Edge\\start.exe", "chromium"},
+        // ProgIds: their own file-name part.
+        {"ChromeHTML", "chromium"},
+        {"MSEdgeHTM", "chromium"},
+        {"BraveHTML", "chromium"},
+        {"VivaldiHTM.LYWRRIQ4XLXTNYUBS5O7VOCVMU", "chromium"},
+        {"microsoft-edge", "chromium"},
+        {"FirefoxURL-308046B0AF4A39CB", "andere"},
+        {"IE.HTTP", "andere"},
+        // The file-name part is put before the whole text: "Microsoft" then "Edge\..." meet.
+        {"Edge\\Microsoft\\", "chromium"},
+        {"Edge\\Microsoft", "chromium"},
+        {"Edge\\Microsoft\\x", "andere"},
+        // Unicode lower-casing: U+0130 lower-cases to a plain "i".
+        {"C:\\VİVALDİ\\START.EXE", "chromium"},
+        {"C:\\ÜBER\\SURF.EXE", "andere"},
+        {"", ""},
+        {"   ", ""},
+        {"\t\r\n", ""},
+        {"\xe3\x80\x80", ""},
+        {"\\", "andere"},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(browserArt(f.text), f.erwartet) << f.text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void wurzelnSetzen(FakeSystem& system, const std::string& x86, const std::string& pf, const std::string& lokal) {
+    system.setzeUmgebung("ProgramFiles(x86)", x86);
+    system.setzeUmgebung("ProgramFiles", pf);
+    system.setzeUmgebung("LOCALAPPDATA", lokal);
+}
+
+TEST(BrowserSuchen, WurzelnVorBrowsern) {
+    PruefendesSystem system;
+    wurzelnSetzen(system, "C:\\PF86", "C:\\PF", "C:\\L");
+
+    EXPECT_EQ(browserSuchen(system), "");
+    EXPECT_EQ(system.geprueft, (std::vector<std::string>{
+                                   "C:\\PF86\\Microsoft\\Edge\\Application\\msedge.exe",
+                                   "C:\\PF86\\Google\\Chrome\\Application\\chrome.exe",
+                                   "C:\\PF86\\BraveSoftware\\Brave-Browser\\Application\\brave.exe",
+                                   "C:\\PF\\Microsoft\\Edge\\Application\\msedge.exe",
+                                   "C:\\PF\\Google\\Chrome\\Application\\chrome.exe",
+                                   "C:\\PF\\BraveSoftware\\Brave-Browser\\Application\\brave.exe",
+                                   "C:\\L\\Microsoft\\Edge\\Application\\msedge.exe",
+                                   "C:\\L\\Google\\Chrome\\Application\\chrome.exe",
+                                   "C:\\L\\BraveSoftware\\Brave-Browser\\Application\\brave.exe",
+                               }));
+}
+
+TEST(BrowserSuchen, ErsterVorhandenerKandidat) {
+    struct Fall {
+        const char* name;
+        std::vector<std::string> dateien;
+        std::vector<std::string> ordner;
+        std::string erwartet;
+    };
+    const Fall faelle[] = {
+        {"Chrome im 32-Bit-Ordner vor Edge im 64-Bit-Ordner",
+         {"C:\\PF\\Microsoft\\Edge\\Application\\msedge.exe", "C:\\PF86\\Google\\Chrome\\Application\\chrome.exe"},
+         {},
+         "C:\\PF86\\Google\\Chrome\\Application\\chrome.exe"},
+        {"in einer Wurzel Edge vor Chrome vor Brave",
+         {"C:\\PF\\BraveSoftware\\Brave-Browser\\Application\\brave.exe",
+          "C:\\PF\\Google\\Chrome\\Application\\chrome.exe", "C:\\PF\\Microsoft\\Edge\\Application\\msedge.exe"},
+         {},
+         "C:\\PF\\Microsoft\\Edge\\Application\\msedge.exe"},
+        {"Brave im Benutzerordner",
+         {"C:\\L\\BraveSoftware\\Brave-Browser\\Application\\brave.exe"},
+         {},
+         "C:\\L\\BraveSoftware\\Brave-Browser\\Application\\brave.exe"},
+        {"ein Ordner namens chrome.exe zählt nicht",
+         {"C:\\L\\Google\\Chrome\\Application\\chrome.exe"},
+         {"C:\\PF86\\Google\\Chrome\\Application\\chrome.exe", "C:\\PF\\Microsoft\\Edge\\Application\\msedge.exe"},
+         "C:\\L\\Google\\Chrome\\Application\\chrome.exe"},
+        {"nur Ordner", {}, {"C:\\PF\\Google\\Chrome\\Application\\chrome.exe"}, ""},
+        {"andere Programme am falschen Ort",
+         {"C:\\PF\\Google\\Chrome\\chrome.exe", "C:\\PF\\Microsoft\\Edge\\Application\\msedge.dll"},
+         {},
+         ""},
+    };
+    for (const auto& f : faelle) {
+        PruefendesSystem system;
+        wurzelnSetzen(system, "C:\\PF86", "C:\\PF", "C:\\L");
+        for (const auto& d : f.dateien) system.datei(d);
+        for (const auto& o : f.ordner) system.ordner(o);
+        EXPECT_EQ(browserSuchen(system), f.erwartet) << f.name;
+    }
+}
+
+TEST(BrowserSuchen, LeereWurzelnFallenWeg) {
+    PruefendesSystem system;
+    wurzelnSetzen(system, "", "C:\\PF\\", "");
+    system.loescheUmgebung("LOCALAPPDATA");
+    system.datei("C:\\PF\\Google\\Chrome\\Application\\chrome.exe");
+
+    EXPECT_EQ(browserSuchen(system), "C:\\PF\\Google\\Chrome\\Application\\chrome.exe");
+    EXPECT_EQ(system.geprueft.size(), 2u);
+    for (const auto& p : system.geprueft) EXPECT_EQ(p.rfind("C:\\PF\\", 0), 0u) << p;
+}
+
+TEST(BrowserSuchen, OhneWurzelnKeinZugriff) {
+    for (bool gesetzt : {false, true}) {
+        PruefendesSystem system;
+        if (gesetzt) wurzelnSetzen(system, "", "", "");
+        system.datei("Microsoft\\Edge\\Application\\msedge.exe");
+        EXPECT_EQ(browserSuchen(system), "");
+        EXPECT_TRUE(system.geprueft.empty());
+        EXPECT_TRUE(system.protokoll.empty());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// The registry as the two `reg query` runs see it. A missing text means that reg prints
+// nothing for that query (key or value absent); a failed start is scripted apart.
+struct Registrierung {
+    std::optional<std::string> progId;
+    std::optional<std::string> befehl;
+    std::string befehlTyp = "REG_SZ";
+    bool regFehlt = false;  // reg itself cannot be started
+};
+
+// Answers the reg runs from the registry and every other start with `browserStart`.
+void regSpielen(FakeSystem& system, const Registrierung& reg, Ergebnis<Bytes> browserStart = Bytes{}) {
+    system.beimStart = [reg, browserStart](const Start& start) -> Ergebnis<Bytes> {
+        if (start.programm != "reg") return browserStart;
+        if (reg.regFehlt) return Fehler{"reg: nicht gefunden"};
+        const std::string& schluessel = start.argumente.at(1);
+        if (schluessel == kUserChoice) {
+            if (!reg.progId) return Bytes{};
+            return regAusgabe("Software\\UserChoice", "ProgId", "REG_SZ", *reg.progId);
+        }
+        if (!reg.befehl || !reg.progId || schluessel != "HKCR\\" + *reg.progId + "\\shell\\open\\command") {
+            return Bytes{};
+        }
+        return regAusgabe(*reg.progId + "\\shell\\open\\command", "(Standard)", reg.befehlTyp, *reg.befehl);
+    };
+}
+
+TEST(StandardBrowserFinden, FragtRegZweimalVersteckt) {
+    FakeSystem system;
+    regSpielen(system, {"ChromeHTML", "\"" + std::string(kChrome) + "\" --single-argument %1"});
+
+    const StandardBrowserInfo info = standardBrowserFinden(system);
+
+    EXPECT_EQ(info.befehl, BrowserBefehl{kChrome});
+    EXPECT_EQ(info.art, "chromium");
+    ASSERT_EQ(system.starts.size(), 2u);
+    const std::vector<std::vector<std::string>> erwartet = {
+        {"query", kUserChoice, "/v", "ProgId"},
+        {"query", "HKCR\\ChromeHTML\\shell\\open\\command", "/ve"},
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(system.starts[i].programm, "reg");
+        EXPECT_EQ(system.starts[i].argumente, erwartet[i]);
+        EXPECT_TRUE(system.starts[i].verborgen);
+        EXPECT_EQ(system.starts[i].warten, Warten::mitAusgabe);
+    }
+    EXPECT_TRUE(system.meldungen.empty());
+}
+
+TEST(StandardBrowserFinden, BefehlUndArt) {
+    struct Fall {
+        const char* name;
+        Registrierung reg;
+        BrowserBefehl befehl;
+        std::string art;
+        std::size_t regLaeufe;
+    };
+    const std::string firefox = "C:\\Program Files\\Mozilla Firefox\\firefox.exe";
+    const Fall faelle[] = {
+        {"Firefox", {"FirefoxURL-308046B0AF4A39CB", "\"" + firefox + "\" -osint -url \"%1\""}, {firefox}, "andere", 2},
+        {"reg startet nicht", {"ChromeHTML", "x.exe", "REG_SZ", true}, {}, "", 1},
+        {"keine Wahl getroffen", {std::nullopt, std::nullopt}, {}, "", 1},
+        {"ProgId leer", {"", "chrome.exe"}, {}, "", 1},
+        {"ohne Befehl: Art aus der ProgId", {"MSEdgeHTM", std::nullopt}, {}, "chromium", 2},
+        {"ohne Befehl, fremde ProgId", {"IE.HTTP", std::nullopt}, {}, "andere", 2},
+        {"leerer Befehl", {"ChromeHTML", ""}, {}, "chromium", 2},
+        {"leere Anführungszeichen", {"BraveHTML", "\"\" %1"}, {}, "chromium", 2},
+        {"REG_EXPAND_SZ zählt nicht", {"ChromeHTML", "%LOCALAPPDATA%\\c.exe", "REG_EXPAND_SZ"}, {}, "chromium", 2},
+        {"der Pfad entscheidet vor der ProgId", {"ChromeHTML", "C:\\Apps\\surf.exe %1"}, {"C:\\Apps\\surf.exe"}, "andere", 2},
+        {"Pfad macht fremde ProgId zu Chromium", {"AppXq0fevzme2pys", "C:\\Chromium\\bin\\start.exe"},
+         {"C:\\Chromium\\bin\\start.exe"}, "chromium", 2},
+        // A path of blanks is a program path all the same, but of no known kind.
+        {"Pfad aus Leerzeichen", {"ChromeHTML", "\"  \" %1"}, {"  "}, "", 2},
+    };
+    for (const auto& f : faelle) {
+        FakeSystem system;
+        regSpielen(system, f.reg);
+        const StandardBrowserInfo info = standardBrowserFinden(system);
+        EXPECT_EQ(info.befehl, f.befehl) << f.name;
+        EXPECT_EQ(info.art, f.art) << f.name;
+        EXPECT_EQ(system.starts.size(), f.regLaeufe) << f.name;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+constexpr const char* kAppData = "C:\\Users\\ana\\AppData\\Roaming";
+constexpr const char* kProfil = "C:\\Users\\ana\\AppData\\Roaming\\Quendrel\\Profil";
+
+std::vector<std::string> schalter(const std::string& url, const std::string& profil, const std::string& pin) {
+    std::vector<std::string> s = {
+        "--app=" + url + "/app",
+        "--user-data-dir=" + profil,
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--window-size=1280,820",
+        "--autoplay-policy=no-user-gesture-required",
+        "--class=Quendrel",
+    };
+    if (!pin.empty()) s.push_back("--ignore-certificate-errors-spki-list=" + pin);
+    return s;
+}
+
+TEST(AppFenster, Entscheidungstabelle) {
+    struct Fall {
+        const char* name;
+        Registrierung reg;
+        bool edgeInstalliert;
+        std::optional<std::string> startFehler;  // the browser's start fails with this text
+        // expected
+        std::string programm;  // the browser started, "" for none
+        bool gesucht;
+        bool ergebnis;
+    };
+    const std::string chromeBefehl = "\"" + std::string(kChrome) + "\" --single-argument %1";
+    const Fall faelle[] = {
+        {"Chromium-Standard", {"ChromeHTML", chromeBefehl}, true, {}, kChrome, false, true},
+        {"Chromium-Standard startet nicht", {"ChromeHTML", chromeBefehl}, true, "C:\\x: fehlt", kChrome, false, false},
+        {"anderer Standard", {"FirefoxURL-308046B0AF4A39CB", "\"C:\\FF\\firefox.exe\" -url \"%1\""}, true, {}, "", false, false},
+        {"andere ProgId ohne Befehl", {"IE.HTTP", std::nullopt}, true, {}, "", false, false},
+        {"Chromium-ProgId ohne Befehl", {"ChromeHTML", std::nullopt}, true, {}, kEdge, true, true},
+        {"Chromium-ProgId mit leerem Pfad", {"MSEdgeHTM", "\"\""}, true, {}, kEdge, true, true},
+        {"Chromium-ProgId ohne Befehl, nichts installiert", {"ChromeHTML", std::nullopt}, false, {}, "", true, false},
+        {"reg versagt", {"ChromeHTML", chromeBefehl, "REG_SZ", true}, true, {}, kEdge, true, true},
+        {"keine Wahl, nichts installiert", {std::nullopt, std::nullopt}, false, {}, "", true, false},
+        {"Pfad ohne Art", {"ChromeHTML", "\"  \""}, true, {}, kEdge, true, true},
+        {"gefundener Browser startet nicht", {std::nullopt, std::nullopt}, true, "msedge: kaputt", kEdge, true, false},
+    };
+    for (const auto& f : faelle) {
+        PruefendesSystem system;
+        wurzelnSetzen(system, "C:\\Program Files (x86)", "C:\\Program Files", "C:\\Users\\ana\\AppData\\Local");
+        system.setzeUmgebung("AppData", kAppData);
+        if (f.edgeInstalliert) system.datei(kEdge);
+        regSpielen(system, f.reg, f.startFehler ? Ergebnis<Bytes>(Fehler{*f.startFehler}) : Ergebnis<Bytes>(Bytes{}));
+
+        EXPECT_EQ(appFensterOeffnen(system, "https://q.example", "pin="), f.ergebnis) << f.name;
+
+        std::vector<Start> browser;
+        for (const auto& s : system.starts) if (s.programm != "reg") browser.push_back(s);
+        EXPECT_EQ(!system.geprueft.empty(), f.gesucht) << f.name;
+        if (f.programm.empty()) {
+            EXPECT_TRUE(browser.empty()) << f.name;
+            EXPECT_TRUE(system.nur("ordner").empty()) << f.name;
+        } else {
+            ASSERT_EQ(browser.size(), 1u) << f.name;
+            EXPECT_EQ(browser[0].programm, f.programm) << f.name;
+            EXPECT_EQ(browser[0].argumente, schalter("https://q.example", kProfil, "pin=")) << f.name;
+            EXPECT_TRUE(browser[0].verborgen) << f.name;
+            EXPECT_EQ(browser[0].warten, Warten::nicht) << f.name;
+            EXPECT_EQ(system.nur("ordner"), std::vector<std::string>{std::string("ordner ") + kProfil}) << f.name;
+        }
+        if (f.startFehler) {
+            ASSERT_EQ(system.meldungen.size(), 1u) << f.name;
+            EXPECT_EQ(system.meldungen[0].text, kFehlerText + *f.startFehler) << f.name;
+            EXPECT_EQ(system.meldungen[0].titel, "Quendrel");
+            EXPECT_EQ(system.meldungen[0].stil, 0x40u);
+        } else {
+            EXPECT_TRUE(system.meldungen.empty()) << f.name;
+        }
+    }
+}
+
+TEST(AppFenster, SchalterInIhrerOrdnung) {
+    struct Fall {
+        std::string url;
+        std::string pin;
+    };
+    const Fall faelle[] = {
+        {"https://q.example", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="},
+        {"https://q.example", ""},  // seven switches: no pin switch, not even an empty one
+        {"https://q.example/", ""},
+        {"https://q.example:8443/a b?x=1", "p"},
+    };
+    for (const auto& f : faelle) {
+        FakeSystem system;
+        system.setzeUmgebung("AppData", kAppData);
+        regSpielen(system, {"ChromeHTML", kChrome});
+        ASSERT_TRUE(appFensterOeffnen(system, f.url, f.pin));
+        EXPECT_EQ(system.starts.back().argumente, schalter(f.url, kProfil, f.pin)) << f.url << " " << f.pin;
+    }
+}
+
+TEST(AppFenster, ProfilordnerVorDemStart) {
+    FakeSystem system;
+    system.setzeUmgebung("AppData", kAppData);
+    regSpielen(system, {"ChromeHTML", kChrome});
+
+    ASSERT_TRUE(appFensterOeffnen(system, "https://q", ""));
+
+    const std::vector<std::string> erwartet = {"start reg", "start reg", std::string("ordner ") + kProfil,
+                                               std::string("start ") + kChrome};
+    EXPECT_EQ(system.protokoll, erwartet);
+    const auto* profil = system.finden(kProfil);
+    ASSERT_NE(profil, nullptr);
+    EXPECT_EQ(profil->art, FakeSystem::Art::ordner);
+}
+
+TEST(AppFenster, OhneAppDataRelativesProfil) {
+    FakeSystem system;
+    regSpielen(system, {"ChromeHTML", kChrome});
+
+    ASSERT_TRUE(appFensterOeffnen(system, "https://q", ""));
+
+    EXPECT_EQ(system.nur("ordner"), std::vector<std::string>{"ordner Quendrel\\Profil"});
+    EXPECT_EQ(system.starts.back().argumente.at(1), "--user-data-dir=Quendrel\\Profil");
+}
+
+TEST(AppFenster, ProfilFehlerWirdUebergangen) {
+    FakeSystem system;
+    system.setzeUmgebung("AppData", kAppData);
+    system.ordnerFehler = true;
+    regSpielen(system, {"ChromeHTML", kChrome});
+
+    EXPECT_TRUE(appFensterOeffnen(system, "https://q", ""));
+    EXPECT_EQ(system.starts.back().programm, kChrome);
+    EXPECT_EQ(system.starts.back().argumente.at(1), std::string("--user-data-dir=") + kProfil);
+    EXPECT_TRUE(system.meldungen.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string mitBlock(const std::string& json) { return "MZ\n#QAVR-ZIEL#" + json + "#QAVR-ENDE#\n"; }
+
+// Started from its installed place, so that only the app window and the URL handler act.
+void installiertStarten(FakeSystem& system, const std::string& json) {
+    const std::string lokal = "C:\\Users\\ana\\AppData\\Local";
+    system.setzeUmgebung("LOCALAPPDATA", lokal);
+    system.setzeUmgebung("AppData", kAppData);
+    system.modulPfad = lokal + "\\Quendrel\\Quendrel.exe";
+    system.datei(system.modulPfad, mitBlock(json));
+}
+
+TEST(AppFensterImAblauf, FehlstartFuehrtZumUrlHandler) {
+    FakeSystem system;
+    installiertStarten(system, R"({"url":"https://q.example","pin":"abc="})");
+    regSpielen(system, {"ChromeHTML", std::string("\"") + kChrome + "\""});
+    system.beimStart = [weiter = system.beimStart](const Start& start) -> Ergebnis<Bytes> {
+        if (start.programm == kChrome) return Fehler{std::string(kChrome) + ": Datei nicht gefunden"};
+        return weiter(start);
+    };
+
+    quendrel::main(system);
+
+    ASSERT_EQ(system.meldungen.size(), 1u);
+    EXPECT_EQ(system.meldungen[0].text, kFehlerText + std::string(kChrome) + ": Datei nicht gefunden");
+    ASSERT_GE(system.starts.size(), 2u);
+    const Start& versuch = system.starts[system.starts.size() - 2];
+    EXPECT_EQ(versuch.programm, kChrome);
+    EXPECT_EQ(versuch.argumente, schalter("https://q.example", kProfil, "abc="));
+    const Start& letzter = system.starts.back();
+    EXPECT_EQ(letzter.programm, "rundll32");
+    EXPECT_EQ(letzter.argumente, (std::vector<std::string>{"url.dll,FileProtocolHandler", "https://q.example/app"}));
+    // The box is dismissed before the URL handler runs.
+    EXPECT_EQ(system.protokoll.back(), "start rundll32");
+    EXPECT_EQ(system.protokoll[system.protokoll.size() - 2], system.nur("meldung").back());
+}
+
+TEST(AppFensterImAblauf, GestarteterBrowserOhneUrlHandler) {
+    FakeSystem system;
+    installiertStarten(system, R"({"url":"https://q.example"})");
+    regSpielen(system, {"MSEdgeHTM", std::string("\"") + kEdge + "\" --single-argument %1"});
+
+    quendrel::main(system);
+
+    ASSERT_FALSE(system.starts.empty());
+    EXPECT_EQ(system.starts.back().programm, kEdge);
+    for (const auto& s : system.starts) EXPECT_NE(s.programm, "rundll32");
+    EXPECT_TRUE(system.meldungen.empty());
+}
+
+TEST(AppFensterImAblauf, AndererStandardGehtZumUrlHandler) {
+    PruefendesSystem system;
+    installiertStarten(system, R"({"url":"https://q.example"})");
+    system.datei(kEdge);
+    system.setzeUmgebung("ProgramFiles", "C:\\Program Files");
+    regSpielen(system, {"FirefoxURL-308046B0AF4A39CB", "\"C:\\FF\\firefox.exe\" -url \"%1\""});
+
+    quendrel::main(system);
+
+    EXPECT_TRUE(system.geprueft.empty());
+    EXPECT_TRUE(system.meldungen.empty());
+    ASSERT_FALSE(system.starts.empty());
+    EXPECT_EQ(system.starts.back().programm, "rundll32");
+    EXPECT_EQ(system.starts.back().argumente.back(), "https://q.example/app");
+    for (const auto& s : system.starts) EXPECT_TRUE(s.programm == "reg" || s.programm == "rundll32") << s.programm;
+}
+
+}  // namespace
+}  // namespace quendrel
