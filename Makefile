@@ -1,5 +1,5 @@
 # Thin driver over the CMake presets. Every target first installs what it needs.
-.PHONY: all setup native windows test test-native test-windows demo clean
+.PHONY: all setup native windows test test-native test-windows demo clean sanitize test-fuzz fuzz
 
 JOBS ?= $(shell nproc)
 
@@ -19,6 +19,24 @@ windows: setup
 test: all
 	ctest --preset native
 	scripts/mit-wine.sh ctest --preset windows
+	@$(MAKE) --no-print-directory test-fuzz
+
+# Clang with AddressSanitizer and UBSan: the native tests again, and the fuzz targets.
+sanitize: setup
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize -j $(JOBS)
+
+# The native tests and every committed fuzz input under the sanitizers, then each fuzz target
+# briefly from its committed seeds alone.
+FUZZ_TEST_SEKUNDEN ?= 15
+test-fuzz: sanitize
+	ctest --preset sanitize
+	tests/fuzz/laufen.sh build/sanitize $(FUZZ_TEST_SEKUNDEN) frisch
+
+# Longer runs; the working corpus in build/sanitize/fuzz keeps growing from run to run.
+FUZZ_SEKUNDEN ?= 60
+fuzz: sanitize
+	tests/fuzz/laufen.sh build/sanitize $(FUZZ_SEKUNDEN)
 
 demo: all
 	scripts/demo.sh

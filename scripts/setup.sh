@@ -8,6 +8,7 @@ packages=(
   wine wine64 xvfb x11-utils
   googletest nlohmann-json3-dev libssl-dev openssl
   python3
+  clang libclang-rt-14-dev
 )
 packages+=("$@")
 
