@@ -1,0 +1,211 @@
+// The command line of quendrel-stamp: reading the arguments and the files, writing OUT.
+#include "aufruf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "pin.h"
+#include "stempel.h"
+
+namespace quendrel::stempel {
+
+namespace {
+
+constexpr const char* kHilfe = R"(Usage: quendrel-stamp --url URL [--pin PIN | --pin-from FILE] LAUNCHER OUT
+       quendrel-stamp --help
+
+Writes to OUT a copy of LAUNCHER (the Windows program Quendrel.exe) that carries, as a tail
+block at its end, the server address it opens and optionally the pin of the server's
+certificate. OUT "-" writes the copy to standard output.
+
+  --url URL        the server's base address, e.g. https://chat.example.org (no trailing
+                   slash: the launcher appends "/app")
+  --pin PIN        the Base64 of the SHA-256 digest of the server certificate's DER
+                   SubjectPublicKeyInfo (44 characters); the browser then accepts the
+                   certificate by this pin alone
+  --pin-from FILE  computes that pin from FILE: an X.509 certificate (PEM or DER) or a
+                   public key (PEM)
+  --help           shows this text
+
+Without a pin option the block holds an empty pin and the certificate must be trusted as
+usual. The block is one line: line feed, "#QAVR-ZIEL#", {"pin":"...","url":"..."},
+"#QAVR-ENDE#", line feed. A LAUNCHER that already ends in such a block has it replaced.
+OUT is written to a temporary file beside it and renamed into place, so OUT may be LAUNCHER
+itself, and a failure leaves no OUT behind.
+
+Refused, with a message and a non-zero exit status: a missing or empty URL, both pin
+options, a malformed pin, unreadable key material, a LAUNCHER that is missing or not a
+Windows program image, and a block too long to lie within the last 4096 bytes of the
+file, which is all the launcher reads.
+)";
+
+struct Auftrag {
+    bool hilfe = false;
+    std::optional<std::string> url;
+    std::optional<std::string> pin;
+    std::optional<std::string> pinDatei;
+    std::vector<std::string> dateien;  // LAUNCHER and OUT
+};
+
+Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
+    Auftrag auftrag;
+    bool nurNochDateien = false;
+    for (std::size_t i = 0; i < argumente.size(); ++i) {
+        const std::string& argument = argumente[i];
+        if (nurNochDateien || argument == "-" || !argument.starts_with("-")) {
+            auftrag.dateien.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            nurNochDateien = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            auftrag.hilfe = true;
+            continue;
+        }
+        std::optional<std::string>* wert = argument == "--url"        ? &auftrag.url
+                                           : argument == "--pin"      ? &auftrag.pin
+                                           : argument == "--pin-from" ? &auftrag.pinDatei
+                                                                      : nullptr;
+        if (!wert) return Fehler{"unknown option " + argument + " (see --help)"};
+        if (*wert) return Fehler{argument + " given twice"};
+        if (i + 1 == argumente.size()) return Fehler{argument + " needs a value"};
+        *wert = argumente[++i];
+    }
+    if (auftrag.hilfe) return auftrag;
+    if (!auftrag.url) return Fehler{"--url is missing"};
+    if (auftrag.url->empty()) return Fehler{"the URL is empty"};
+    if (auftrag.pin && auftrag.pinDatei) return Fehler{"--pin and --pin-from exclude each other"};
+    if (auftrag.dateien.size() != 2) {
+        return Fehler{"expected LAUNCHER and OUT, got " + std::to_string(auftrag.dateien.size()) +
+                      " file arguments (see --help)"};
+    }
+    return auftrag;
+}
+
+Ergebnis<Bytes> dateiLesen(const std::string& pfad, const std::string& wofuer) {
+    std::FILE* datei = std::fopen(pfad.c_str(), "rb");
+    if (!datei) return Fehler{"cannot open " + wofuer + " " + pfad + ": " + std::strerror(errno)};
+    Bytes inhalt;
+    char puffer[65536];
+    std::size_t gelesen;
+    while ((gelesen = std::fread(puffer, 1, sizeof puffer, datei)) > 0) inhalt.append(puffer, gelesen);
+    const bool fehler = std::ferror(datei);
+    const int grund = errno;
+    std::fclose(datei);
+    if (fehler) return Fehler{"cannot read " + wofuer + " " + pfad + ": " + std::strerror(grund)};
+    return inhalt;
+}
+
+Ergebnis<std::string> pinBestimmen(const Auftrag& auftrag) {
+    if (auftrag.pin) {
+        if (auto geprueft = pinPruefen(*auftrag.pin); !geprueft) return Fehler{geprueft.fehler()};
+        return *auftrag.pin;
+    }
+    if (!auftrag.pinDatei) return std::string();
+    auto material = dateiLesen(*auftrag.pinDatei, "key file");
+    if (!material) return Fehler{material.fehler()};
+    auto pin = pinAusSchluessel(*material);
+    if (!pin) return Fehler{"unreadable key material in " + *auftrag.pinDatei + ": " + pin.fehler()};
+    return pin;
+}
+
+bool allesSchreiben(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t geschrieben = ::write(fd, bytes.data(), bytes.size());
+        if (geschrieben < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(geschrieben));
+    }
+    return true;
+}
+
+// The permissions a newly created file gets, as for any other program's output.
+mode_t neueDateiRechte() {
+    const mode_t maske = ::umask(0);
+    ::umask(maske);
+    return 0666 & ~maske;
+}
+
+// Writes into a temporary file in OUT's folder and renames it over OUT: OUT is either the old
+// file or the complete new one, never a half-written launcher.
+Ergebnis<void> dateiErsetzen(const std::string& pfad, std::string_view bytes) {
+    const std::filesystem::path ziel(pfad);
+    const auto ordner = ziel.parent_path();
+    std::string vorlage =
+        (ordner / ("." + ziel.filename().string() + ".quendrel-stamp-XXXXXX")).string();
+    const int fd = ::mkstemp(vorlage.data());
+    if (fd < 0) return Fehler{"cannot create a temporary file for " + pfad + ": " + std::strerror(errno)};
+
+    const bool ok = allesSchreiben(fd, bytes) && ::fchmod(fd, neueDateiRechte()) == 0 &&
+                    ::fsync(fd) == 0;
+    const int grund = errno;
+    if (::close(fd) != 0 || !ok) {
+        ::unlink(vorlage.c_str());
+        return Fehler{"cannot write " + pfad + ": " + std::strerror(ok ? errno : grund)};
+    }
+    if (::rename(vorlage.c_str(), pfad.c_str()) != 0) {
+        const int umbenennFehler = errno;
+        ::unlink(vorlage.c_str());
+        return Fehler{"cannot write " + pfad + ": " + std::strerror(umbenennFehler)};
+    }
+    return {};
+}
+
+Ergebnis<void> ausgabeSchreiben(const std::string& pfad, std::string_view bytes, std::ostream& aus) {
+    if (pfad != "-") return dateiErsetzen(pfad, bytes);
+    aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    aus.flush();
+    if (!aus) return Fehler{"cannot write to standard output"};
+    return {};
+}
+
+Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
+    // Every check comes before the first byte of output.
+    auto pin = pinBestimmen(auftrag);
+    if (!pin) return Fehler{pin.fehler()};
+    const std::string& launcherPfad = auftrag.dateien[0];
+    auto launcher = dateiLesen(launcherPfad, "LAUNCHER");
+    if (!launcher) return Fehler{launcher.fehler()};
+    if (auto bild = programmbildPruefen(*launcher); !bild) {
+        return Fehler{"LAUNCHER " + launcherPfad + " is " + bild.fehler()};
+    }
+    auto gestempelt = stempeln(*launcher, Ziel{*auftrag.url, *pin});
+    if (!gestempelt) return Fehler{gestempelt.fehler()};
+    return ausgabeSchreiben(auftrag.dateien[1], *gestempelt, aus);
+}
+
+// A file name may hold line breaks; the message must stay one line.
+std::string eineZeile(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    return text;
+}
+
+}  // namespace
+
+int stempelAufruf(const std::vector<std::string>& argumente, std::ostream& aus,
+                  std::ostream& fehler) {
+    auto auftrag = auftragLesen(argumente);
+    if (auftrag && auftrag->hilfe) {
+        aus << kHilfe;
+        return aus.flush() ? 0 : 1;
+    }
+    Ergebnis<void> erfolg = auftrag ? ausfuehren(*auftrag, aus) : Fehler{auftrag.fehler()};
+    if (erfolg) return 0;
+    fehler << "quendrel-stamp: " << eineZeile(erfolg.fehler()) << '\n';
+    return 2;
+}
+
+}  // namespace quendrel::stempel

@@ -1,0 +1,166 @@
+// The tail block as the download service writes it.
+#include "stempel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace quendrel::stempel {
+
+namespace {
+
+// The code point of the UTF-8 sequence at `text[i]` and its length, or nothing when the bytes
+// there are not a well-formed sequence (overlong forms and surrogates included).
+struct Zeichen {
+    char32_t wert;
+    std::size_t laenge;
+};
+
+std::optional<Zeichen> zeichenLesen(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char b0 = byte(0);
+    if (b0 < 0x80) return Zeichen{b0, 1};
+
+    std::size_t laenge;
+    char32_t wert;
+    char32_t kleinster;
+    if ((b0 & 0xE0) == 0xC0) {
+        laenge = 2, wert = b0 & 0x1F, kleinster = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        laenge = 3, wert = b0 & 0x0F, kleinster = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        laenge = 4, wert = b0 & 0x07, kleinster = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() - i < laenge) return std::nullopt;
+    for (std::size_t k = 1; k < laenge; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return std::nullopt;
+        wert = (wert << 6) | (byte(k) & 0x3F);
+    }
+    if (wert < kleinster || wert > 0x10FFFF || (wert >= 0xD800 && wert <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return Zeichen{wert, laenge};
+}
+
+bool mussEscaped(char32_t c) {
+    return c < 0x20 || c == '#' || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+void escapeAnhaengen(std::string& ziel, char32_t c) {
+    switch (c) {
+        case '\b': ziel += "\\b"; return;
+        case '\f': ziel += "\\f"; return;
+        case '\n': ziel += "\\n"; return;
+        case '\r': ziel += "\\r"; return;
+        case '\t': ziel += "\\t"; return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    ziel += "\\u";
+    for (int schiebe = 12; schiebe >= 0; schiebe -= 4) ziel += kHex[(c >> schiebe) & 0xF];
+}
+
+std::uint32_t le32(std::string_view bytes, std::size_t stelle) {
+    std::uint32_t wert = 0;
+    for (int k = 3; k >= 0; --k) {
+        wert = (wert << 8) | static_cast<unsigned char>(bytes[stelle + k]);
+    }
+    return wert;
+}
+
+// What the launcher itself would read from the end of `datei`.
+std::optional<Ziel> zurueckLesen(std::string_view datei) {
+    const auto fenster = datei.substr(datei.size() - std::min(datei.size(), kEndeFenster));
+    const auto json = endBlockFinden(fenster);
+    Ziel gelesen;
+    if (!json || !jsonLesen(*json, gelesen)) return std::nullopt;
+    return gelesen;
+}
+
+}  // namespace
+
+Ergebnis<std::string> jsonText(std::string_view wert) {
+    std::string json = "\"";
+    for (std::size_t i = 0; i < wert.size();) {
+        const auto zeichen = zeichenLesen(wert, i);
+        if (!zeichen) return Fehler{"not valid UTF-8 (byte " + std::to_string(i) + ")"};
+        if (zeichen->wert == '"' || zeichen->wert == '\\') {
+            json += '\\';
+            json += static_cast<char>(zeichen->wert);
+        } else if (mussEscaped(zeichen->wert)) {
+            escapeAnhaengen(json, zeichen->wert);
+        } else {
+            json.append(wert.substr(i, zeichen->laenge));
+        }
+        i += zeichen->laenge;
+    }
+    return json + "\"";
+}
+
+Ergebnis<Bytes> endBlock(const Ziel& ziel) {
+    auto pin = jsonText(ziel.Pin);
+    if (!pin) return Fehler{"pin is " + pin.fehler()};
+    auto url = jsonText(ziel.URL);
+    if (!url) return Fehler{"URL is " + url.fehler()};
+    Bytes block = "\n";
+    block += kStartMarke;
+    block += "{\"pin\":" + *pin + ",\"url\":" + *url + "}";
+    block += kEndMarke;
+    block += "\n";
+    return block;
+}
+
+std::string_view ohneEndBlock(std::string_view bild) {
+    // Blocks hold no line break, so a block is the file's whole last line, framed by the markers.
+    const std::string schluss = std::string(kEndMarke) + "\n";
+    if (!bild.ends_with(schluss)) return bild;
+    const auto zeilenAnfang = bild.rfind('\n', bild.size() - 2);
+    if (zeilenAnfang == bild.npos) return bild;
+    const auto zeile = bild.substr(zeilenAnfang + 1, bild.size() - 1 - (zeilenAnfang + 1));
+    // The markers must not share a "#": the launcher would not read such a line as a block.
+    if (!zeile.starts_with(kStartMarke) || zeile.size() < kStartMarke.size() + kEndMarke.size()) {
+        return bild;
+    }
+    return bild.substr(0, zeilenAnfang);
+}
+
+Ergebnis<void> programmbildPruefen(std::string_view bild) {
+    constexpr std::size_t kKopfGroesse = 0x40;  // the DOS header, which ends in e_lfanew
+    if (bild.size() < kKopfGroesse || !bild.starts_with("MZ")) {
+        return Fehler{"not a Windows program image (no MZ header)"};
+    }
+    const std::uint32_t peStelle = le32(bild, 0x3C);
+    if (peStelle > bild.size() - 4 || bild.substr(peStelle, 4) != std::string_view("PE\0\0", 4)) {
+        return Fehler{"not a Windows program image (no PE signature at offset " +
+                      std::to_string(peStelle) + ")"};
+    }
+    return {};
+}
+
+Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
+    if (auto bild = programmbildPruefen(launcher); !bild) return Fehler{bild.fehler()};
+    if (ziel.URL.empty()) return Fehler{"the URL is empty"};  // the launcher would ignore the block
+    auto block = endBlock(ziel);
+    if (!block) return block;
+
+    // The leading line feed may fall outside the window; the start marker may not.
+    const std::size_t gelesenerTeil = block->size() - 1;
+    if (gelesenerTeil > kEndeFenster) {
+        return Fehler{"tail block too long by " + std::to_string(gelesenerTeil - kEndeFenster) +
+                      " bytes: the launcher reads only the last " + std::to_string(kEndeFenster) +
+                      " bytes of its file"};
+    }
+
+    Bytes gestempelt(ohneEndBlock(launcher));
+    gestempelt += *block;
+
+    // The launcher's own reader must see exactly what was asked for, or the copy is useless.
+    const auto gelesen = zurueckLesen(gestempelt);
+    if (!gelesen || gelesen->URL != ziel.URL || gelesen->Pin != ziel.Pin) {
+        return Fehler{"the launcher would not read back the tail block as written"};
+    }
+    return gestempelt;
+}
+
+}  // namespace quendrel::stempel

@@ -1,0 +1,62 @@
+// What the tool's tests share: a folder of their own and a small stand-in for a launcher image.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+namespace quendrel::stempel::test {
+
+// The smallest bytes that pass for a Windows program: a DOS header whose e_lfanew points at
+// "PE\0\0", then filler up to `groesse`.
+inline std::string programmbild(std::size_t groesse = 512, std::uint32_t peStelle = 0x80) {
+    std::string bild(std::max<std::size_t>(groesse, peStelle + 16), '\0');
+    bild[0] = 'M';
+    bild[1] = 'Z';
+    for (int k = 0; k < 4; ++k) bild[0x3C + k] = static_cast<char>((peStelle >> (8 * k)) & 0xFF);
+    bild.replace(peStelle, 4, std::string("PE\0\0", 4));
+    // Line feeds and '#' in the image itself, as real code and data hold them.
+    bild[peStelle + 8] = '\n';
+    bild[peStelle + 9] = '#';
+    return bild;
+}
+
+inline std::string lesen(const std::filesystem::path& pfad) {
+    std::ifstream datei(pfad, std::ios::binary);
+    return {std::istreambuf_iterator<char>(datei), {}};
+}
+
+inline void schreiben(const std::filesystem::path& pfad, const std::string& inhalt) {
+    std::ofstream(pfad, std::ios::binary) << inhalt;
+}
+
+// A fresh, empty folder per test, removed afterwards.
+class MitOrdner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string vorlage =
+            (std::filesystem::temp_directory_path() / "stamp-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(vorlage.data()), nullptr);
+        ordner = vorlage;
+    }
+    void TearDown() override { std::filesystem::remove_all(ordner); }
+
+    std::set<std::string> dateinamen() const {
+        std::set<std::string> namen;
+        for (const auto& eintrag : std::filesystem::directory_iterator(ordner)) {
+            namen.insert(eintrag.path().filename().string());
+        }
+        return namen;
+    }
+
+    std::filesystem::path ordner;
+};
+
+}  // namespace quendrel::stempel::test

@@ -1,0 +1,224 @@
+// The tail block: its escaping and framing, replacement of an old block, the image check, the
+// window limit, and the launcher's own reader reading back what was written.
+#include <gtest/gtest.h>
+
+#include "hilfe.h"
+#include "stempel.h"
+#include "ziel.h"
+
+namespace quendrel::stempel {
+namespace {
+
+using test::programmbild;
+
+struct EscapeFall {
+    const char* name;
+    std::string wert;
+    std::string json;
+};
+
+void PrintTo(const EscapeFall& fall, std::ostream* os) { *os << fall.name; }
+
+class JsonText : public ::testing::TestWithParam<EscapeFall> {};
+
+TEST_P(JsonText, EscapedWieErwartet) {
+    const auto json = jsonText(GetParam().wert);
+    ASSERT_TRUE(json) << json.fehler();
+    EXPECT_EQ(*json, GetParam().json);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabelle, JsonText, ::testing::Values(
+    EscapeFall{"leer", "", R"("")"},
+    EscapeFall{"schlicht", "https://chat.example.org:8443/a?b=c&d", R"("https://chat.example.org:8443/a?b=c&d")"},
+    EscapeFall{"anfuehrungUndRueckstrich", "a\"b\\c/d", R"("a\"b\\c/d")"},
+    EscapeFall{"kurzeSteuerzeichen", "\b\f\n\r\t", R"("\b\f\n\r\t")"},
+    EscapeFall{"andereSteuerzeichen", std::string("\0\x01\x1f\x7f", 4), R"("\u0000\u0001\u001f\u007f")"},
+    EscapeFall{"c1Steuerzeichen", "\xC2\x80\xC2\x85\xC2\x9F", R"("\u0080\u0085\u009f")"},
+    EscapeFall{"zeilenTrenner", "a\xE2\x80\xA8" "b\xE2\x80\xA9", R"("a\u2028b\u2029")"},
+    EscapeFall{"raute", "#QAVR-ENDE#", R"("\u0023QAVR-ENDE\u0023")"},
+    EscapeFall{"nichtAsciiBleibtUtf8", "https://b\xC3\xBC" "cher.example/\xE2\x82\xAC\xF0\x9F\x8E\xA4\xC2\xA0",
+               "\"https://b\xC3\xBC" "cher.example/\xE2\x82\xAC\xF0\x9F\x8E\xA4\xC2\xA0\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonText, LehntUngueltigesUtf8Ab) {
+    for (const std::string falsch : {"\xFF", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                     "\xE2\x80", "\x80"}) {
+        const auto json = jsonText(falsch);
+        EXPECT_FALSE(json) << testing::PrintToString(falsch);
+        if (!json) {
+            EXPECT_NE(json.fehler().find("UTF-8"), std::string::npos);
+        }
+    }
+}
+
+TEST(EndBlock, RahmenUndSchluesselfolge) {
+    const auto block = endBlock(Ziel{"https://a.example", "p"});
+    ASSERT_TRUE(block);
+    EXPECT_EQ(*block, "\n#QAVR-ZIEL#{\"pin\":\"p\",\"url\":\"https://a.example\"}#QAVR-ENDE#\n");
+    const auto ohnePin = endBlock(Ziel{"https://a.example", ""});
+    ASSERT_TRUE(ohnePin);
+    EXPECT_EQ(*ohnePin, "\n#QAVR-ZIEL#{\"pin\":\"\",\"url\":\"https://a.example\"}#QAVR-ENDE#\n");
+}
+
+// What the launcher reads from the end of a stamped file, through its own code.
+std::optional<Ziel> wieDerLauncherLiest(std::string_view datei) {
+    const auto json = endBlockFinden(datei.substr(datei.size() - std::min(datei.size(), kEndeFenster)));
+    Ziel ziel;
+    if (!json || !jsonLesen(*json, ziel)) return std::nullopt;
+    return ziel;
+}
+
+class RundReise : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RundReise, LauncherLiestUrlUndPinZurueck) {
+    const std::string pin = "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
+    const std::string bild = programmbild(20000);
+    const auto gestempelt = stempeln(bild, Ziel{GetParam(), pin});
+    ASSERT_TRUE(gestempelt) << gestempelt.fehler();
+    EXPECT_EQ(gestempelt->substr(0, bild.size()), bild);
+    // One line: the only line breaks are the block's own framing.
+    const auto block = std::string_view(*gestempelt).substr(bild.size());
+    EXPECT_EQ(block.find_first_of("\n\r", 1), block.size() - 1);
+    const auto gelesen = wieDerLauncherLiest(*gestempelt);
+    ASSERT_TRUE(gelesen);
+    EXPECT_EQ(gelesen->URL, GetParam());
+    EXPECT_EQ(gelesen->Pin, pin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, RundReise, ::testing::Values(
+    std::string("https://chat.example.org"),
+    std::string("https://x.example/a\"b\\c\td\ne\rf\x01g\x7fh"),
+    std::string("https://x.example/\xE2\x80\xA8\xE2\x80\xA9\xC2\x85"),
+    std::string("https://x.example/#QAVR-ZIEL#{\"url\":\"falsch\"}#QAVR-ENDE#\n"),
+    std::string("https://m\xC3\xBCnchen.example/\xF0\x9F\x8E\xA4")));
+
+TEST(Stempeln, OhnePinSchreibtLeerenPin) {
+    const auto gestempelt = stempeln(programmbild(), Ziel{"https://a.example", ""});
+    ASSERT_TRUE(gestempelt);
+    EXPECT_TRUE(gestempelt->ends_with("#QAVR-ZIEL#{\"pin\":\"\",\"url\":\"https://a.example\"}#QAVR-ENDE#\n"));
+}
+
+TEST(Stempeln, ErsetztAltenBlockStattAnzuhaengen) {
+    const std::string bild = programmbild();
+    const auto erst = stempeln(bild, Ziel{"https://alt.example/mit/langem/pfad", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="});
+    ASSERT_TRUE(erst);
+    const auto dann = stempeln(*erst, Ziel{"https://neu.example", ""});
+    ASSERT_TRUE(dann);
+    EXPECT_EQ(*dann, bild + *endBlock(Ziel{"https://neu.example", ""}));
+    // Stamping again with the same target changes nothing.
+    EXPECT_EQ(*stempeln(*dann, Ziel{"https://neu.example", ""}), *dann);
+}
+
+struct EndeFall {
+    const char* name;
+    std::string ende;    // appended to an image
+    bool istBlock;       // whether it is taken off as an old block
+};
+
+void PrintTo(const EndeFall& fall, std::ostream* os) { *os << fall.name; }
+
+class OhneEndBlock : public ::testing::TestWithParam<EndeFall> {};
+
+TEST_P(OhneEndBlock, ErkenntNurDenGenauenRahmen) {
+    const std::string bild = programmbild();
+    const std::string datei = bild + GetParam().ende;
+    EXPECT_EQ(ohneEndBlock(datei), GetParam().istBlock ? bild : datei);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabelle, OhneEndBlock, ::testing::Values(
+    EndeFall{"eigenerBlock", "\n#QAVR-ZIEL#{\"pin\":\"\",\"url\":\"u\"}#QAVR-ENDE#\n", true},
+    EndeFall{"fremderInhalt", "\n#QAVR-ZIEL#kein json#QAVR-ENDE#\n", true},
+    EndeFall{"leererInhalt", "\n#QAVR-ZIEL##QAVR-ENDE#\n", true},
+    EndeFall{"keinBlock", "", false},
+    EndeFall{"ohneSchlussZeilenvorschub", "\n#QAVR-ZIEL#{}#QAVR-ENDE#", false},
+    EndeFall{"crlf", "\n#QAVR-ZIEL#{}#QAVR-ENDE#\r\n", false},
+    EndeFall{"nachlauf", "\n#QAVR-ZIEL#{}#QAVR-ENDE#\nx", false},
+    EndeFall{"zeilenbruchImInhalt", "\n#QAVR-ZIEL#{\n}#QAVR-ENDE#\n", false},
+    EndeFall{"ohneStartMarke", "\n{}#QAVR-ENDE#\n", false},
+    EndeFall{"geteilteRaute", "\n#QAVR-ZIEL#QAVR-ENDE#\n", false},
+    EndeFall{"etwasVorDerStartMarke", "\nx#QAVR-ZIEL#{}#QAVR-ENDE#\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OhneEndBlock, NimmtNurDenLetztenVonZweiBloecken) {
+    const std::string bild = programmbild();
+    const std::string erster = "\n#QAVR-ZIEL#{\"url\":\"a\"}#QAVR-ENDE#\n";
+    EXPECT_EQ(ohneEndBlock(bild + erster + "\n#QAVR-ZIEL#{\"url\":\"b\"}#QAVR-ENDE#\n"), bild + erster);
+}
+
+struct BildFall {
+    const char* name;
+    std::string bytes;
+    bool windowsProgramm;
+};
+
+void PrintTo(const BildFall& fall, std::ostream* os) { *os << fall.name; }
+
+std::string mitPeStelle(std::string bild, std::uint32_t stelle) {
+    for (int k = 0; k < 4; ++k) bild[0x3C + k] = static_cast<char>((stelle >> (8 * k)) & 0xFF);
+    return bild;
+}
+
+class ProgrammbildPruefen : public ::testing::TestWithParam<BildFall> {};
+
+TEST_P(ProgrammbildPruefen, PrueftMzUndPeSignatur) {
+    const auto ergebnis = programmbildPruefen(GetParam().bytes);
+    EXPECT_EQ(ergebnis.ok(), GetParam().windowsProgramm) << ergebnis.fehler();
+    if (!ergebnis) {
+        EXPECT_NE(ergebnis.fehler().find("not a Windows program image"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabelle, ProgrammbildPruefen, ::testing::Values(
+    BildFall{"gueltig", programmbild(), true},
+    BildFall{"peDirektNachKopf", programmbild(0x44, 0x40), true},
+    BildFall{"leer", "", false},
+    BildFall{"text", std::string(600, 'x'), false},
+    BildFall{"nurMz", "MZ", false},
+    BildFall{"kopfZuKurz", programmbild().substr(0, 0x3F), false},
+    BildFall{"peStelleHinterDemEnde", mitPeStelle(programmbild(512), 510), false},
+    BildFall{"peStelleRiesig", mitPeStelle(programmbild(512), 0xFFFFFFFF), false},
+    BildFall{"falscheSignatur", mitPeStelle(programmbild(512), 0x90), false},
+    BildFall{"elfDatei", "\x7F" "ELF" + std::string(600, '\0'), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Stempeln, LehntFremdesBildUndLeereUrlAb) {
+    EXPECT_FALSE(stempeln(std::string(600, 'x'), Ziel{"https://a.example", ""}));
+    EXPECT_FALSE(stempeln(programmbild(), Ziel{"", ""}));
+    EXPECT_FALSE(stempeln(programmbild(), Ziel{"https://a.example/\xFF", ""}));
+}
+
+// A URL that makes the block `blockLaenge` bytes long.
+std::string urlFuerBlock(std::size_t blockLaenge) {
+    const std::size_t rahmen = endBlock(Ziel{"h", ""})->size() - 1;
+    return std::string(blockLaenge - rahmen, 'h');
+}
+
+TEST(Stempeln, FensterGrenze) {
+    // A launcher larger than the window, so that the reader sees only its last 4096 bytes.
+    const std::string bild = programmbild(3 * kEndeFenster);
+
+    // The leading line feed may lie outside the window, the start marker must lie inside.
+    const std::string passt = urlFuerBlock(kEndeFenster + 1);
+    const auto gestempelt = stempeln(bild, Ziel{passt, ""});
+    ASSERT_TRUE(gestempelt) << gestempelt.fehler();
+    const auto gelesen = wieDerLauncherLiest(*gestempelt);
+    ASSERT_TRUE(gelesen);
+    EXPECT_EQ(gelesen->URL, passt);
+
+    const std::string zuLang = urlFuerBlock(kEndeFenster + 2);
+    const auto abgelehnt = stempeln(bild, Ziel{zuLang, ""});
+    ASSERT_FALSE(abgelehnt);
+    EXPECT_NE(abgelehnt.fehler().find("too long by 1 bytes"), std::string::npos) << abgelehnt.fehler();
+    // And the limit is the launcher's own: appended anyway, that block would not be read.
+    EXPECT_FALSE(wieDerLauncherLiest(bild + *endBlock(Ziel{zuLang, ""})));
+}
+
+TEST(Stempeln, FensterGrenzeZaehltEscapes) {
+    // Escaping makes the block longer than the URL: the limit applies to the bytes written.
+    const std::string bild = programmbild(3 * kEndeFenster);
+    EXPECT_TRUE(stempeln(bild, Ziel{std::string(600, '#'), ""}));  // 3600 bytes escaped
+    EXPECT_FALSE(stempeln(bild, Ziel{std::string(700, '#'), ""}));  // 4200 bytes escaped
+}
+
+}  // namespace
+}  // namespace quendrel::stempel
