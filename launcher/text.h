@@ -16,15 +16,17 @@ std::string utf8(std::u16string_view utf16);
 
 // Unicode simple lower-casing (one code point to one), independent of any locale.
 char32_t kleinZeichen(char32_t c);
+// Bytes that are not valid UTF-8 are kept as they are.
 std::string klein(std::string_view utf8);
 // Equal once both are lower-cased.
 bool gleichOhneGross(std::string_view a, std::string_view b);
 
 // Unicode White_Space.
 bool istLeerraum(char32_t c);
-// Removes white space at both ends.
+// Removes white space at both ends; invalid bytes count as text.
 std::string_view trimmen(std::string_view utf8);
 
+// Byte-wise; the empty text is in every text.
 bool enthaelt(std::string_view text, std::string_view teil);
 
 }  // namespace quendrel::text
