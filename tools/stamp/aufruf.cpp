@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "pin.h"
@@ -81,7 +82,7 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
         *wert = argumente[++i];
     }
     if (auftrag.hilfe) return auftrag;
-    if (!auftrag.url) return Fehler{"--url is missing"};
+    if (!auftrag.url) return Fehler{"--url is missing (see --help)"};
     if (auftrag.url->empty()) return Fehler{"the URL is empty"};
     if (auftrag.pin && auftrag.pinDatei) return Fehler{"--pin and --pin-from exclude each other"};
     if (auftrag.dateien.size() != 2) {
@@ -92,16 +93,18 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
 }
 
 Ergebnis<Bytes> dateiLesen(const std::string& pfad, const std::string& wofuer) {
-    std::FILE* datei = std::fopen(pfad.c_str(), "rb");
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> datei(std::fopen(pfad.c_str(), "rb"),
+                                                                &std::fclose);
     if (!datei) return Fehler{"cannot open " + wofuer + " " + pfad + ": " + std::strerror(errno)};
     Bytes inhalt;
     char puffer[65536];
     std::size_t gelesen;
-    while ((gelesen = std::fread(puffer, 1, sizeof puffer, datei)) > 0) inhalt.append(puffer, gelesen);
-    const bool fehler = std::ferror(datei);
-    const int grund = errno;
-    std::fclose(datei);
-    if (fehler) return Fehler{"cannot read " + wofuer + " " + pfad + ": " + std::strerror(grund)};
+    while ((gelesen = std::fread(puffer, 1, sizeof puffer, datei.get())) > 0) {
+        inhalt.append(puffer, gelesen);
+    }
+    if (std::ferror(datei.get())) {
+        return Fehler{"cannot read " + wofuer + " " + pfad + ": " + std::strerror(errno)};
+    }
     return inhalt;
 }
 

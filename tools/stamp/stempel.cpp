@@ -69,16 +69,15 @@ std::uint32_t le32(std::string_view bytes, std::size_t stelle) {
     return wert;
 }
 
-// What the launcher itself would read from the end of `datei`.
-std::optional<Ziel> zurueckLesen(std::string_view datei) {
+}  // namespace
+
+std::optional<Ziel> endBlockLesen(std::string_view datei) {
     const auto fenster = datei.substr(datei.size() - std::min(datei.size(), kEndeFenster));
     const auto json = endBlockFinden(fenster);
     Ziel gelesen;
     if (!json || !jsonLesen(*json, gelesen)) return std::nullopt;
     return gelesen;
 }
-
-}  // namespace
 
 Ergebnis<std::string> jsonText(std::string_view wert) {
     std::string json = "\"";
@@ -156,7 +155,7 @@ Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
     gestempelt += *block;
 
     // The launcher's own reader must see exactly what was asked for, or the copy is useless.
-    const auto gelesen = zurueckLesen(gestempelt);
+    const auto gelesen = endBlockLesen(gestempelt);
     if (!gelesen || gelesen->URL != ziel.URL || gelesen->Pin != ziel.Pin) {
         return Fehler{"the launcher would not read back the tail block as written"};
     }

@@ -2,6 +2,7 @@
 // and checking that the file it goes on is a Windows program image.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ std::string_view ohneEndBlock(std::string_view bild);
 
 // Checks for the MZ header and the PE signature it points to.
 Ergebnis<void> programmbildPruefen(std::string_view bild);
+
+// What the launcher reads from a file with these bytes, by its own code: the record decoded from
+// the tail block in the last 4096 bytes, or nothing when no usable block is there.
+std::optional<Ziel> endBlockLesen(std::string_view datei);
 
 // The stamped launcher: the image, any old block replaced by one for `ziel`. Refuses what the
 // launcher would not read back exactly: a block too long for the window the launcher scans.

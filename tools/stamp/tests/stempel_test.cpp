@@ -83,6 +83,10 @@ TEST_P(RundReise, LauncherLiestUrlUndPinZurueck) {
     ASSERT_TRUE(gelesen);
     EXPECT_EQ(gelesen->URL, GetParam());
     EXPECT_EQ(gelesen->Pin, pin);
+    const auto selbst = endBlockLesen(*gestempelt);
+    ASSERT_TRUE(selbst);
+    EXPECT_EQ(selbst->URL, GetParam());
+    EXPECT_FALSE(endBlockLesen(bild));
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, RundReise, ::testing::Values(
