@@ -1,0 +1,415 @@
+// Self-installation over the fake system: where it counts as installed, what it writes and in
+// which order, what a failure leaves behind, and the shortcut script as PowerShell reads it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <set>
+
+#include "ablauf.h"
+#include "fake_system.h"
+#include "installation.h"
+#include "text.h"
+
+namespace quendrel {
+namespace {
+
+using test::FakeSystem;
+
+constexpr const char* kLokal = "C:\\Users\\ana\\AppData\\Local";
+constexpr const char* kOrdner = "C:\\Users\\ana\\AppData\\Local\\Quendrel";
+constexpr const char* kKopie = "C:\\Users\\ana\\AppData\\Local\\Quendrel\\Quendrel.exe";
+constexpr const char* kSymbol = "C:\\Users\\ana\\AppData\\Local\\Quendrel\\icon.ico";
+constexpr const char* kGeladen = "C:\\Users\\ana\\Downloads\\Quendrel.exe";
+
+// Binary bytes with a zero inside and a tail block at the end: the copy must keep them all.
+const Bytes kEigeneBytes = std::string("MZ\x90\0\x03\0\xff\xfe", 8) + "#QAVR-ZIEL#{\"url\":\"https://q\"}#QAVR-ENDE#\n";
+
+struct Aufbau {
+    FakeSystem system;
+    explicit Aufbau(const std::string& lokal = kLokal, const std::string& eigen = kGeladen) {
+        system.setzeUmgebung("LOCALAPPDATA", lokal);
+        system.datei(eigen, kEigeneBytes);
+    }
+};
+
+std::size_t stelle(const std::vector<std::string>& protokoll, const std::string& zeile) {
+    return static_cast<std::size_t>(std::find(protokoll.begin(), protokoll.end(), zeile) - protokoll.begin());
+}
+
+// --- the built-in icon ---------------------------------------------------------------------
+
+std::uint32_t le(std::string_view d, std::size_t i, int n) {
+    std::uint32_t r = 0;
+    for (int k = n - 1; k >= 0; --k) r = (r << 8) | static_cast<unsigned char>(d[i + k]);
+    return r;
+}
+std::uint32_t be32(std::string_view d, std::size_t i) {
+    std::uint32_t r = 0;
+    for (int k = 0; k < 4; ++k) r = (r << 8) | static_cast<unsigned char>(d[i + k]);
+    return r;
+}
+
+TEST(Symbol, SiebenPngBilderMitAlphaInDenVerlangtenGroessen) {
+    const std::string_view ico = eingebautesSymbol();
+    ASSERT_GE(ico.size(), 6u);
+    EXPECT_EQ(le(ico, 0, 2), 0u) << "reserved";
+    EXPECT_EQ(le(ico, 2, 2), 1u) << "type: icon";
+    const std::uint32_t anzahl = le(ico, 4, 2);
+    ASSERT_EQ(anzahl, 7u);
+    ASSERT_GE(ico.size(), 6u + 16u * anzahl);
+
+    std::set<std::uint32_t> groessen;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> bereiche;
+    for (std::uint32_t i = 0; i < anzahl; ++i) {
+        const std::size_t e = 6 + 16 * i;
+        const std::uint32_t breite = le(ico, e, 1) ? le(ico, e, 1) : 256;
+        const std::uint32_t hoehe = le(ico, e + 1, 1) ? le(ico, e + 1, 1) : 256;
+        EXPECT_EQ(le(ico, e + 2, 1), 0u) << "no palette";
+        EXPECT_EQ(le(ico, e + 4, 2), 1u) << "planes";
+        EXPECT_EQ(le(ico, e + 6, 2), 32u) << "bits per pixel";
+        const std::uint32_t laenge = le(ico, e + 8, 4), anfang = le(ico, e + 12, 4);
+        ASSERT_GE(laenge, 33u);
+        ASSERT_LE(std::uint64_t{anfang} + laenge, ico.size());
+        bereiche.emplace_back(anfang, laenge);
+
+        const std::string_view png = ico.substr(anfang, laenge);
+        ASSERT_EQ(png.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8)) << "entry " << i;
+        ASSERT_EQ(png.substr(12, 4), "IHDR");
+        EXPECT_EQ(be32(png, 16), breite);
+        EXPECT_EQ(be32(png, 20), hoehe);
+        EXPECT_EQ(static_cast<unsigned char>(png[24]), 8u) << "bits per channel";
+        EXPECT_EQ(static_cast<unsigned char>(png[25]), 6u) << "colour type: RGBA";
+        EXPECT_EQ(breite, hoehe);
+        groessen.insert(breite);
+    }
+    EXPECT_EQ(groessen, (std::set<std::uint32_t>{16, 24, 32, 48, 64, 128, 256}));
+    std::sort(bereiche.begin(), bereiche.end());
+    EXPECT_GE(bereiche.front().first, 6u + 16u * anzahl) << "images after the directory";
+    for (std::size_t i = 1; i < bereiche.size(); ++i) {
+        EXPECT_LE(bereiche[i - 1].first + bereiche[i - 1].second, bereiche[i].first) << "overlap";
+    }
+}
+
+// --- where it counts as installed ----------------------------------------------------------
+
+TEST(Installation, AmInstalliertenOrtGeschiehtNichts) {
+    struct Fall { const char* lokal; const char* eigen; };
+    const Fall faelle[] = {
+        {kLokal, kKopie},
+        {kLokal, "c:\\users\\ANA\\appdata\\LOCAL\\quendrel\\QUENDREL.EXE"},
+        {kLokal, "C:/Users/ana/AppData/Local/Quendrel/Quendrel.exe"},
+        {kLokal, "C:\\Users\\\\ana\\AppData/\\Local\\Quendrel\\\\Quendrel.exe"},
+        {kLokal, "C:\\Users\\ana\\.\\AppData\\Local\\Quendrel\\.\\Quendrel.exe"},
+        {kLokal, "C:\\Users\\ana\\Downloads\\..\\AppData\\Local\\x\\..\\Quendrel\\Quendrel.exe"},
+        {"C:/Users/ana/AppData/Local/", kKopie},
+        {"C:\\Users\\ana\\AppData\\Local\\.\\", kKopie},
+        {"C:\\Users\\Ärger\\AppData\\Local", "C:\\Users\\äRGER\\AppData\\Local\\Quendrel\\Quendrel.exe"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(std::string(fall.lokal) + " | " + fall.eigen);
+        Aufbau a(fall.lokal, fall.eigen);
+        installieren(a.system, fall.eigen);
+        EXPECT_TRUE(a.system.protokoll.empty()) << a.system.protokoll.front();
+    }
+}
+
+TEST(Installation, AnderswoWirdInstalliert) {
+    for (const char* eigen : {kGeladen, "C:\\Users\\ana\\AppData\\Local\\Quendrel2\\Quendrel.exe",
+                              "D:\\Users\\ana\\AppData\\Local\\Quendrel\\Quendrel.exe",
+                              "C:\\Users\\ana\\AppData\\Local\\Quendrel.exe",
+                              "C:\\Users\\ana\\AppData\\Local\\Quendrel\\Quendrel.exe.neu",
+                              "\\\\server\\Users\\ana\\AppData\\Local\\Quendrel\\Quendrel.exe"}) {
+        SCOPED_TRACE(eigen);
+        Aufbau a(kLokal, eigen);
+        installieren(a.system, eigen);
+        EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
+        EXPECT_EQ(a.system.nur("meldung").size(), 1u);
+    }
+}
+
+TEST(Installation, OhneLocalAppDataGeschiehtNichts) {
+    for (const bool definiert : {false, true}) {
+        Aufbau a;
+        if (definiert) a.system.setzeUmgebung("LOCALAPPDATA", "");
+        else a.system.loescheUmgebung("LOCALAPPDATA");
+        installieren(a.system, kGeladen);
+        EXPECT_TRUE(a.system.protokoll.empty()) << a.system.protokoll.front();
+        EXPECT_TRUE(a.system.meldungen.empty());
+    }
+}
+
+// --- what it does ------------------------------------------------------------------------
+
+TEST(Installation, KopieSymbolVerknuepfungenMeldungInDieserFolge) {
+    Aufbau a;
+    a.system.datei(kKopie, "alte Kopie");
+    a.system.datei(kSymbol, "altes Symbol");
+
+    installieren(a.system, kGeladen);
+
+    const std::string kopieNeu = std::string(kKopie) + ".neu";
+    const std::string symbolNeu = std::string(kSymbol) + ".neu";
+    EXPECT_EQ(a.system.protokoll, (std::vector<std::string>{
+                                      std::string("ordner ") + kOrdner,
+                                      std::string("lesen ") + kGeladen,
+                                      "schreiben " + kopieNeu,
+                                      "ersetzen " + kopieNeu + " -> " + kKopie,
+                                      "schreiben " + symbolNeu,
+                                      "ersetzen " + symbolNeu + " -> " + kSymbol,
+                                      "start powershell",
+                                      std::string("meldung ") + kEingerichtet,
+                                  }));
+    EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
+    EXPECT_EQ(a.system.inhalt(kSymbol), Bytes(eingebautesSymbol()));
+    EXPECT_FALSE(a.system.finden(kopieNeu));
+    EXPECT_FALSE(a.system.finden(symbolNeu));
+
+    ASSERT_EQ(a.system.starts.size(), 1u);
+    const Start& ps = a.system.starts[0];
+    ASSERT_EQ(ps.argumente.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(ps.argumente.begin(), ps.argumente.begin() + 4),
+              (std::vector<std::string>{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command"}));
+    EXPECT_TRUE(ps.verborgen);
+    EXPECT_EQ(ps.warten, Warten::bisEnde);
+
+    ASSERT_EQ(a.system.meldungen.size(), 1u);
+    EXPECT_EQ(a.system.meldungen[0].text,
+              "Quendrel wurde eingerichtet.\n\nAb jetzt startest du die App über das Symbol auf dem "
+              "Desktop oder im Startmenü. Die heruntergeladene Datei kannst du löschen.");
+    EXPECT_EQ(a.system.meldungen[0].titel, "Quendrel");
+    EXPECT_EQ(a.system.meldungen[0].stil, 0x40u);
+}
+
+TEST(Installation, LiegengebliebeneNeuDateiWirdUeberschrieben) {
+    Aufbau a;
+    a.system.datei(std::string(kKopie) + ".neu", "Rest eines abgebrochenen Laufs");
+    installieren(a.system, kGeladen);
+    EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
+    EXPECT_FALSE(a.system.finden(std::string(kKopie) + ".neu"));
+}
+
+TEST(Installation, FehlschlaegeLassenDieAlteKopieUndKeineNeuDatei) {
+    const std::string kopieNeu = std::string(kKopie) + ".neu";
+    struct Fall {
+        const char* name;
+        void (*stoeren)(FakeSystem&);
+        std::vector<std::string> ende;  // the last lines of the protocol
+    };
+    const Fall faelle[] = {
+        {"own file unreadable", [](FakeSystem& s) { s.unlesbar.insert(kGeladen); },
+         {std::string("ordner ") + kOrdner, std::string("lesen ") + kGeladen}},
+        {"temporary copy not writable",
+         [](FakeSystem& s) { s.schreibFehler.insert(std::string(kKopie) + ".neu"); },
+         {"schreiben " + kopieNeu, "loeschen " + kopieNeu}},
+        {"installed copy running",
+         [](FakeSystem& s) { s.ersetzenFehler.insert(kKopie); },
+         {"schreiben " + kopieNeu, "ersetzen " + kopieNeu + " -> " + kKopie, "loeschen " + kopieNeu}},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Aufbau a;
+        a.system.datei(kKopie, "alte Kopie");
+        a.system.datei(kSymbol, "altes Symbol");
+        fall.stoeren(a.system);
+
+        installieren(a.system, kGeladen);
+
+        const auto& p = a.system.protokoll;
+        ASSERT_GE(p.size(), fall.ende.size());
+        EXPECT_EQ(std::vector<std::string>(p.end() - fall.ende.size(), p.end()), fall.ende);
+        EXPECT_LT(stelle(p, std::string("ordner ") + kOrdner), stelle(p, std::string("lesen ") + kGeladen))
+            << "the folder comes before the read";
+        EXPECT_EQ(a.system.inhalt(kKopie), "alte Kopie");
+        EXPECT_EQ(a.system.inhalt(kSymbol), "altes Symbol");
+        EXPECT_FALSE(a.system.finden(kopieNeu));
+        EXPECT_TRUE(a.system.starts.empty());
+        EXPECT_TRUE(a.system.meldungen.empty());
+    }
+}
+
+TEST(Installation, OhneOrdnerEndetEsBeimSchreiben) {
+    Aufbau a;
+    a.system.ordnerFehler = true;
+    installieren(a.system, kGeladen);
+    const std::string kopieNeu = std::string(kKopie) + ".neu";
+    EXPECT_EQ(a.system.protokoll, (std::vector<std::string>{
+                                      std::string("ordner ") + kOrdner, std::string("lesen ") + kGeladen,
+                                      "schreiben " + kopieNeu, "loeschen " + kopieNeu}));
+}
+
+TEST(Installation, OrdnerFehlerBeiVorhandenemOrdnerStoertNicht) {
+    Aufbau a;
+    a.system.ordner(kOrdner);
+    a.system.ordnerFehler = true;
+    installieren(a.system, kGeladen);
+    EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
+    EXPECT_EQ(a.system.meldungen.size(), 1u);
+}
+
+TEST(Installation, OhneSymbolOderVerknuepfungenKommtDieMeldungDennoch) {
+    const std::string symbolNeu = std::string(kSymbol) + ".neu";
+    struct Fall { const char* name; void (*stoeren)(FakeSystem&); };
+    const Fall faelle[] = {
+        {"icon not writable", [](FakeSystem& s) { s.schreibFehler.insert(std::string(kSymbol) + ".neu"); }},
+        {"icon not replaceable", [](FakeSystem& s) { s.ersetzenFehler.insert(kSymbol); }},
+        {"powershell fails", [](FakeSystem& s) {
+             s.beimStart = [](const Start&) -> Ergebnis<Bytes> { return Fehler{"nicht gefunden"}; };
+         }},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Aufbau a;
+        a.system.datei(kSymbol, "altes Symbol");
+        fall.stoeren(a.system);
+
+        installieren(a.system, kGeladen);
+
+        EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
+        EXPECT_FALSE(a.system.finden(symbolNeu));
+        EXPECT_EQ(a.system.nur("start"), std::vector<std::string>{"start powershell"});
+        EXPECT_EQ(a.system.protokoll.back(), std::string("meldung ") + kEingerichtet);
+    }
+}
+
+// --- the shortcut script, read back as PowerShell reads it -----------------------------------
+
+bool istAnfuehrung(char32_t c) { return c == U'\'' || (c >= 0x2018 && c <= 0x201B); }
+
+struct Gelesen {
+    std::u32string wert;
+    std::u32string rest;
+};
+
+// PowerShell's tokenizer: any of the five quotes opens and closes a single-quoted string; one
+// of them followed by another of them stands for the second, and nothing else is special.
+std::optional<Gelesen> literalLesen(std::u32string_view s) {
+    if (s.empty() || !istAnfuehrung(s[0])) return std::nullopt;
+    std::u32string wert;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        if (istAnfuehrung(s[i])) {
+            if (i + 1 < s.size() && istAnfuehrung(s[i + 1])) {
+                wert += s[++i];
+                continue;
+            }
+            return Gelesen{wert, std::u32string(s.substr(i + 1))};
+        }
+        wert += s[i];
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> zeilen(const std::string& s) {
+    std::vector<std::string> r;
+    std::size_t a = 0;
+    for (std::size_t e; (e = s.find('\n', a)) != s.npos; a = e + 1) r.push_back(s.substr(a, e - a));
+    r.push_back(s.substr(a));
+    return r;
+}
+
+// The value a line "<anfang><literal>" assigns; fails unless the literal ends the line.
+std::string zugewiesen(const std::string& zeile, const std::string& anfang) {
+    EXPECT_EQ(zeile.substr(0, anfang.size()), anfang);
+    auto gelesen = literalLesen(text::dekodieren(zeile.substr(anfang.size())));
+    if (!gelesen) {
+        ADD_FAILURE() << "unterminated: " << zeile;
+        return {};
+    }
+    EXPECT_TRUE(gelesen->rest.empty()) << "the literal ended early: " << zeile;
+    return text::kodieren(gelesen->wert);
+}
+
+std::string skriptFuer(const std::string& lokal) {
+    Aufbau a(lokal);
+    installieren(a.system, kGeladen);
+    if (a.system.starts.size() != 1 || a.system.starts[0].argumente.size() != 5) return {};
+    return a.system.starts[0].argumente[4];
+}
+
+TEST(Verknuepfungen, SkriptFuerEinenSchlichtenPfad) {
+    EXPECT_EQ(skriptFuer(kLokal),
+              "$shell = New-Object -ComObject WScript.Shell\n"
+              "$ordnerListe = @([Environment]::GetFolderPath('Desktop'), "
+              "(Join-Path ([Environment]::GetFolderPath('Programs')) ''))\n"
+              "foreach ($ordner in $ordnerListe) {\n"
+              "$link = $shell.CreateShortcut((Join-Path $ordner 'Quendrel.lnk'))\n"
+              "$link.TargetPath = 'C:\\Users\\ana\\AppData\\Local\\Quendrel\\Quendrel.exe'\n"
+              "$link.IconLocation = 'C:\\Users\\ana\\AppData\\Local\\Quendrel\\icon.ico'\n"
+              "$link.WorkingDirectory = 'C:\\Users\\ana\\AppData\\Local\\Quendrel'\n"
+              "$link.Description = 'Quendrel'\n"
+              "$link.Save()\n"
+              "}");
+}
+
+TEST(Verknuepfungen, JedesAnfuehrungszeichenKommtUnveraendertAn) {
+    const std::vector<std::string> lokale = {
+        "C:\\Users\\O'Brien\\AppData\\Local",
+        "C:\\Users\\O\u2018Brien\\AppData\\Local",
+        "C:\\Users\\O\u2019Brien\\AppData\\Local",
+        "C:\\Users\\O\u201ABrien\\AppData\\Local",
+        "C:\\Users\\O\u201BBrien\\AppData\\Local",
+        "C:\\Users\\'\u2019\u2018'\u201A\u201B\\AppData\\Local",  // mixed neighbours
+        "C:\\'\\Local'",                                           // at both ends of an element
+        "C:\\Users\\a' ; Remove-Item C:\\ ; '\\Local",             // an attempt to end the literal
+        "C:\\Users\\\u201C$(x)`n\u201D\u2014\\Local",              // not quotes here: kept as they are
+    };
+    const auto schlicht = zeilen(skriptFuer(kLokal));
+    for (const auto& lokal : lokale) {
+        SCOPED_TRACE(lokal);
+        const auto z = zeilen(skriptFuer(lokal));
+        ASSERT_EQ(z.size(), schlicht.size());
+        EXPECT_EQ(zugewiesen(z[4], "$link.TargetPath = "), lokal + "\\Quendrel\\Quendrel.exe");
+        EXPECT_EQ(zugewiesen(z[5], "$link.IconLocation = "), lokal + "\\Quendrel\\icon.ico");
+        EXPECT_EQ(zugewiesen(z[6], "$link.WorkingDirectory = "), lokal + "\\Quendrel");
+        for (const std::size_t i : {0u, 1u, 2u, 3u, 7u, 8u, 9u}) EXPECT_EQ(z[i], schlicht[i]);
+    }
+}
+
+TEST(Verknuepfungen, LiteralLiestSichZurueck) {
+    const std::vector<std::string> werte = {
+        "", "'", "''", "\u2018", "\u2019\u2019", "\u201A'\u201B", "a'b\u2019c",
+        "\xE2\x80", "x\xE2\x80\x9C", "\xE2'", "\xE2\x80\x98\xE2",
+    };
+    for (const auto& wert : werte) {
+        SCOPED_TRACE(wert);
+        const std::string literal = powershellLiteral(wert);
+        auto gelesen = literalLesen(text::dekodieren(literal));
+        ASSERT_TRUE(gelesen);
+        EXPECT_TRUE(gelesen->rest.empty());
+        EXPECT_EQ(gelesen->wert, text::dekodieren(wert));
+    }
+}
+
+// --- its place in the launch sequence --------------------------------------------------------
+
+TEST(Installation, NachDerZielpruefungUndVorDerBrowsersuche) {
+    Aufbau a;
+    a.system.modulPfad = kGeladen;
+    quendrel::main(a.system);
+
+    const auto& p = a.system.protokoll;
+    const std::size_t meldung = stelle(p, std::string("meldung ") + kEingerichtet);
+    const std::size_t reg = stelle(p, "start reg");
+    ASSERT_LT(meldung, p.size());
+    ASSERT_LT(reg, p.size()) << "the browser lookup runs after the installation";
+    EXPECT_LT(stelle(p, std::string("ende ") + kGeladen), stelle(p, std::string("ordner ") + kOrdner));
+    EXPECT_LT(stelle(p, "start powershell"), meldung);
+    EXPECT_LT(meldung, reg);
+    EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
+}
+
+TEST(Installation, DieInstallierteKopieInstalliertNichtErneut) {
+    Aufbau a(kLokal, kKopie);
+    a.system.modulPfad = kKopie;
+    quendrel::main(a.system);
+
+    EXPECT_TRUE(a.system.nur("schreiben").empty());
+    EXPECT_EQ(stelle(a.system.protokoll, std::string("ordner ") + kOrdner), a.system.protokoll.size());
+    EXPECT_EQ(stelle(a.system.protokoll, "start powershell"), a.system.protokoll.size());
+    EXPECT_TRUE(a.system.meldungen.empty());
+    EXPECT_FALSE(a.system.nur("start").empty()) << "the run goes on to open the app";
+}
+
+}  // namespace
+}  // namespace quendrel
