@@ -16,7 +16,8 @@ std::string_view laufwerk(std::string_view p);
 bool istAbsolut(std::string_view p);
 // Lexically cleaned: backslashes, no redundant separators, "." and ".." resolved; "." for "".
 std::string saeubern(std::string_view p);
-// The non-empty parts joined by backslashes, then cleaned.
+// The non-empty parts joined by backslashes, then cleaned; "" when there are none. After a bare
+// drive ("C:") no separator is added, so the path stays drive-relative.
 std::string verbinden(std::initializer_list<std::string_view> teile);
 // All but the last element, cleaned.
 std::string ordner(std::string_view p);
