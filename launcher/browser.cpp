@@ -76,6 +76,11 @@ std::string_view dateinamenTeil(std::string_view s) {
     return trenner == std::string_view::npos ? s : s.substr(trenner + 1);
 }
 
+// One pair of parentheses round the whole text and none inside it.
+bool inKlammern(std::string_view s) {
+    return s.size() >= 2 && s.front() == '(' && s.find_first_of("()", 1) == s.size() - 1;
+}
+
 // Runs `reg query ARGS` hidden and reads the first string value it prints. Its exit status and
 // a failed start mean nothing here: what was printed (possibly nothing) decides.
 std::string regAbfragen(System& system, std::vector<std::string> argumente) {
@@ -111,13 +116,18 @@ std::vector<std::string> appArgumente(const BrowserBefehl& befehl, const std::st
 
 }  // namespace
 
+// A key without a default value still gets a line from reg: "(Default)    REG_SZ    (value not
+// set)", both texts in the system's language. That remark is no data, so it reads as empty; any
+// other line is taken as printed.
 std::string regWert(std::string_view ausgabe) {
     constexpr std::string_view typ = "REG_SZ";
     while (true) {
         const std::size_t ende = ausgabe.find('\n');
         const std::string_view zeile = ausgabe.substr(0, ende);
         if (const std::size_t stelle = zeile.find(typ); stelle != std::string_view::npos) {
-            return std::string(text::trimmen(zeile.substr(stelle + typ.size())));
+            const std::string_view daten = text::trimmen(zeile.substr(stelle + typ.size()));
+            if (inKlammern(text::trimmen(zeile.substr(0, stelle))) && inKlammern(daten)) return {};
+            return std::string(daten);
         }
         if (ende == std::string_view::npos) return {};
         ausgabe.remove_prefix(ende + 1);

@@ -1,0 +1,241 @@
+// The app window end to end: the real launcher asks Wine's real reg.exe for the default browser,
+// searches the program folders the case points it at, and starts recording stand-ins in their
+// place. Each case writes the registry keys it needs and removes them again.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace quendrel::e2e {
+namespace {
+
+constexpr const wchar_t* kUserChoice =
+    L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
+constexpr const char* kFehlerAnfang = "Das App-Fenster konnte nicht geöffnet werden:\n";
+
+constexpr const char* kEdge = "Microsoft\\Edge\\Application\\msedge.exe";
+constexpr const char* kChrome = "Google\\Chrome\\Application\\chrome.exe";
+constexpr const char* kBrave = "BraveSoftware\\Brave-Browser\\Application\\brave.exe";
+
+std::wstring breit(const std::string& utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring aus(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), aus.data(), n);
+    return aus;
+}
+
+// The two places the launcher reads, owned by one case: cleared before and after it.
+// Wine's HKCR shows only the machine's classes, not the user's, so the classes go there.
+class Registrierung {
+public:
+    Registrierung() { aufraeumen(); }
+    ~Registrierung() { aufraeumen(); }
+    Registrierung(const Registrierung&) = delete;
+    Registrierung& operator=(const Registrierung&) = delete;
+
+    void progIdSetzen(const std::string& progId) {
+        const std::wstring wert = breit(progId);
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kUserChoice, L"ProgId", REG_SZ, wert.c_str(),
+                                  static_cast<DWORD>((wert.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+
+    // The class's open command; without a command only the key, with no default value.
+    void befehlSetzen(const std::string& progId, std::optional<std::string> befehl, DWORD typ = REG_SZ) {
+        klassen_.push_back(L"Software\\Classes\\" + breit(progId));
+        const std::wstring schluessel = klassen_.back() + L"\\shell\\open\\command";
+        HKEY h = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, schluessel.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                  nullptr, &h, nullptr),
+                  ERROR_SUCCESS);
+        LSTATUS status = ERROR_SUCCESS;
+        if (befehl) {
+            const std::wstring wert = breit(*befehl);
+            status = RegSetValueExW(h, nullptr, 0, typ, reinterpret_cast<const BYTE*>(wert.c_str()),
+                                    static_cast<DWORD>((wert.size() + 1) * sizeof(wchar_t)));
+        }
+        RegCloseKey(h);
+        ASSERT_EQ(status, ERROR_SUCCESS);
+    }
+
+private:
+    void aufraeumen() {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kUserChoice);
+        for (const auto& klasse : klassen_) RegDeleteTreeW(HKEY_LOCAL_MACHINE, klasse.c_str());
+    }
+
+    std::vector<std::wstring> klassen_;
+};
+
+std::vector<std::string> schalter(const std::string& url, const std::string& profil, const std::string& pin) {
+    std::vector<std::string> s = {
+        "--app=" + url + "/app",
+        "--user-data-dir=" + profil,
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--window-size=1280,820",
+        "--autoplay-policy=no-user-gesture-required",
+        "--class=Quendrel",
+    };
+    if (!pin.empty()) s.push_back("--ignore-certificate-errors-spki-list=" + pin);
+    return s;
+}
+
+// One case: the harness's folder with the real reg.exe in charge, and the registry it owns.
+struct BrowserFall {
+    BrowserFall() {
+        // The real reg.exe from the system folder must answer, not the harness's stand-in.
+        EXPECT_TRUE(DeleteFileW(breit(fall.pfad("bin\\reg.exe")).c_str()));
+    }
+
+    // Placed where it would be installed, so the run goes straight to the browser.
+    Lauf starten(const std::string& json) {
+        fall.launcherAblegen("lokal\\Quendrel\\Quendrel.exe", endBlock(json));
+        return fall.launcherStarten();
+    }
+
+    std::string profil() const { return fall.pfad("roaming\\Quendrel\\Profil"); }
+
+    Fall fall;
+    Registrierung registrierung;
+};
+
+void nurUrlHandler(const Lauf& lauf, const std::string& adresse) {
+    const auto starts = lauf.starts();
+    ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
+    EXPECT_EQ(starts[0].name, "rundll32.exe") << lauf.bericht();
+    EXPECT_EQ(starts[0].argumente, (std::vector<std::string>{"url.dll,FileProtocolHandler", adresse}));
+    EXPECT_FALSE(starts[0].versteckt());
+}
+
+TEST(AppFenster, ChromiumStandardbrowserImAppModus) {
+    BrowserFall b;
+    const std::string chrome = b.fall.standInAblegen("Standard Browser\\chrome.exe");
+    b.fall.standInAblegen(std::string("programme\\") + kEdge);
+    // A profile path with a space must reach the browser as one argument.
+    b.fall.umgebungSetzen("APPDATA", b.fall.pfad("Roaming Daten"));
+    b.registrierung.progIdSetzen("QuendrelTest.ChromeHTML");
+    b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML", "\"" + chrome + "\" --single-argument %1");
+    const std::string pin = "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
+
+    const Lauf lauf = b.starten(R"({"url":"https://q.example:8443","pin":")" + pin + R"("})");
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    EXPECT_EQ(lauf.exitCode, 0u);
+    const auto starts = lauf.starts();
+    ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
+    EXPECT_EQ(starts[0].programm, chrome);
+    const std::string profil = b.fall.pfad("Roaming Daten\\Quendrel\\Profil");
+    EXPECT_EQ(starts[0].argumente, schalter("https://q.example:8443", profil, pin)) << lauf.bericht();
+    EXPECT_TRUE(starts[0].versteckt()) << lauf.bericht();
+    EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
+    EXPECT_TRUE(b.fall.gibtEs(profil));
+}
+
+TEST(AppFenster, AndererStandardbrowserGehtZumUrlHandler) {
+    BrowserFall b;
+    const std::string firefox = b.fall.standInAblegen("Mozilla Firefox\\firefox.exe");
+    b.fall.standInAblegen(std::string("programme\\") + kEdge);
+    b.registrierung.progIdSetzen("QuendrelTest.FirefoxURL");
+    b.registrierung.befehlSetzen("QuendrelTest.FirefoxURL", "\"" + firefox + "\" -osint -url \"%1\"");
+
+    const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    nurUrlHandler(lauf, "https://q.example/app");
+    EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
+    EXPECT_FALSE(b.fall.gibtEs("roaming\\Quendrel"));
+}
+
+TEST(AppFenster, OhneStandardWurzelnVorBrowsern) {
+    BrowserFall b;
+    // Chrome in the 32-bit folder wins over Edge in the 64-bit one; a folder named like Edge's
+    // program in the 32-bit folder is passed over.
+    const std::string chrome = b.fall.standInAblegen(std::string("programme86\\") + kChrome);
+    b.fall.standInAblegen(std::string("programme\\") + kEdge);
+    b.fall.standInAblegen(std::string("lokal\\") + kBrave);
+    b.fall.schreiben(std::string("programme86\\") + kEdge + "\\darin", "");
+
+    const Lauf lauf = b.starten(R"({"url":"https://q.example/"})");
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    const auto starts = lauf.starts();
+    ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
+    EXPECT_EQ(starts[0].programm, chrome);
+    // No pin: seven switches. The address keeps the URL's own slash.
+    EXPECT_EQ(starts[0].argumente, schalter("https://q.example/", b.profil(), "")) << lauf.bericht();
+    EXPECT_TRUE(starts[0].versteckt());
+    EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
+    EXPECT_TRUE(b.fall.gibtEs(b.profil()));
+}
+
+TEST(AppFenster, ChromiumProgIdOhneBefehlSucht) {
+    // The class's command key is there without a default value, or the class is missing.
+    for (const bool schluessel : {true, false}) {
+        SCOPED_TRACE(schluessel ? "ohne Standardwert" : "ohne Klasse");
+        BrowserFall b;
+        b.registrierung.progIdSetzen("QuendrelTest.MSEdgeHTM");
+        if (schluessel) b.registrierung.befehlSetzen("QuendrelTest.MSEdgeHTM", std::nullopt);
+        const std::string brave = b.fall.standInAblegen(std::string("lokal\\") + kBrave);
+
+        const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+
+        ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+        const auto starts = lauf.starts();
+        ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
+        EXPECT_EQ(starts[0].programm, brave);
+        EXPECT_EQ(starts[0].argumente, schalter("https://q.example", b.profil(), ""));
+        EXPECT_TRUE(starts[0].versteckt());
+        EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
+    }
+}
+
+TEST(AppFenster, NichtsGefundenStillZumUrlHandler) {
+    BrowserFall b;
+
+    const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    nurUrlHandler(lauf, "https://q.example/app");
+    EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
+    EXPECT_FALSE(b.fall.gibtEs("roaming\\Quendrel"));
+}
+
+TEST(AppFenster, FehlstartMeldetUndFaelltZurueck) {
+    // What lies at the default browser's path: nothing, or a file that is not a program.
+    for (const char* datei : {static_cast<const char*>(nullptr), "nur Text, kein Programm"}) {
+        SCOPED_TRACE(datei ? "kein Programm" : "Datei fehlt");
+        BrowserFall b;
+        const std::string chrome = b.fall.pfad("Chrome\\chrome.exe");
+        if (datei) b.fall.schreiben(chrome, datei);
+        b.registrierung.progIdSetzen("QuendrelTest.ChromeHTML");
+        b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML", "\"" + chrome + "\" --single-argument %1");
+
+        const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+
+        ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+        ASSERT_EQ(lauf.ereignisse.size(), 2u) << lauf.bericht();
+        const Ereignis& box = lauf.ereignisse[0];
+        ASSERT_EQ(box.art, Ereignis::Art::box) << lauf.bericht();
+        EXPECT_EQ(box.titel, "Quendrel");
+        ASSERT_EQ(box.text.rfind(kFehlerAnfang, 0), 0u) << box.text;
+        const std::string grund = box.text.substr(std::string(kFehlerAnfang).size());
+        EXPECT_NE(grund.find(chrome), std::string::npos) << "the error names the program: " << grund;
+        EXPECT_GT(grund.size(), chrome.size()) << "and the reason: " << grund;
+        // The box is dismissed before the URL handler takes over.
+        const Ereignis& handler = lauf.ereignisse[1];
+        ASSERT_EQ(handler.art, Ereignis::Art::start) << lauf.bericht();
+        EXPECT_EQ(handler.name, "rundll32.exe");
+        EXPECT_EQ(handler.argumente,
+                  (std::vector<std::string>{"url.dll,FileProtocolHandler", "https://q.example/app"}));
+        EXPECT_TRUE(b.fall.gibtEs(b.profil()));
+    }
+}
+
+}  // namespace
+}  // namespace quendrel::e2e
