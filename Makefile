@@ -1,5 +1,5 @@
 # Thin driver over the CMake presets. Every target first installs what it needs.
-.PHONY: all setup native windows test test-native test-windows demo clean sanitize test-fuzz fuzz
+.PHONY: all setup native windows test test-native test-windows demo clean sanitize test-fuzz fuzz test-chromium
 
 JOBS ?= $(shell nproc)
 
@@ -20,6 +20,11 @@ test: all
 	ctest --preset native
 	scripts/mit-wine.sh ctest --preset windows
 	@$(MAKE) --no-print-directory test-fuzz
+	@$(MAKE) --no-print-directory test-chromium
+
+# The stamped launcher against the host's real Chromium and a local HTTPS server, on Xvfb.
+test-chromium: all
+	tests/chromium/chromium_test.sh
 
 # Clang with AddressSanitizer and UBSan: the native tests again, and the fuzz targets.
 sanitize: setup

@@ -9,6 +9,7 @@ packages=(
   googletest nlohmann-json3-dev libssl-dev openssl
   python3
   clang libclang-rt-14-dev
+  chromium imagemagick
 )
 packages+=("$@")
 

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Local HTTPS server for the demo and the browser test.
+
+Serves the placeholder page at /app and takes the page's report at POST /bericht. Every event is
+appended as one JSON line to the log file, so a script can wait for it without talking to us:
+  {"ereignis": "bereit", "port": N}        listening (also written alone to --port-datei)
+  {"ereignis": "anfrage", "pfad": "/app"}  a request that got through the TLS handshake
+  {"ereignis": "tls-fehler", "grund": ...} a client that gave up during the handshake, e.g. a
+                                           browser that did not accept our certificate
+  {"ereignis": "bericht", "bericht": {...}} the page's own report
+
+Standard library only: the demo must run on a bare Debian with python3.
+"""
+
+import argparse
+import http.server
+import json
+import os
+import ssl
+import sys
+import threading
+
+SEITE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "app.html")
+# A report is a handful of fields; anything bigger is not from our page.
+GROESSTER_BERICHT = 16 * 1024
+
+
+class Protokoll:
+    """Appends events to the log; one lock, because every connection has its own thread."""
+
+    def __init__(self, pfad):
+        self.pfad = pfad
+        self.sperre = threading.Lock()
+
+    def schreiben(self, ereignis, **felder):
+        zeile = json.dumps({"ereignis": ereignis, **felder}, ensure_ascii=False)
+        with self.sperre, open(self.pfad, "a", encoding="utf-8") as datei:
+            datei.write(zeile + "\n")
+            datei.flush()
+
+
+class Anfragen(http.server.BaseHTTPRequestHandler):
+    protokoll: Protokoll  # set on the class by main()
+
+    def log_message(self, format, *args):  # the event log is our log; keep stderr quiet
+        pass
+
+    def antworten(self, status, art, inhalt):
+        self.send_response(status)
+        self.send_header("Content-Type", art)
+        self.send_header("Content-Length", str(len(inhalt)))
+        # A later run with a wrong pin must never be answered from a cache.
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(inhalt)
+
+    def do_GET(self):
+        self.protokoll.schreiben("anfrage", pfad=self.path)
+        if self.path.split("?")[0] in ("/app", "/app/"):
+            with open(SEITE, "rb") as datei:
+                self.antworten(200, "text/html; charset=utf-8", datei.read())
+        else:
+            self.antworten(404, "text/plain; charset=utf-8", b"nicht gefunden\n")
+
+    def do_POST(self):
+        self.protokoll.schreiben("anfrage", pfad=self.path)
+        if self.path != "/bericht":
+            self.antworten(404, "text/plain; charset=utf-8", b"nicht gefunden\n")
+            return
+        laenge = int(self.headers.get("Content-Length") or 0)
+        if not 0 < laenge <= GROESSTER_BERICHT:
+            self.antworten(413, "text/plain; charset=utf-8", b"zu gross\n")
+            return
+        try:
+            bericht = json.loads(self.rfile.read(laenge))
+        except ValueError:
+            self.antworten(400, "text/plain; charset=utf-8", b"kein JSON\n")
+            return
+        self.protokoll.schreiben("bericht", bericht=bericht)
+        self.antworten(204, "text/plain; charset=utf-8", b"")
+
+
+class TlsServer(http.server.ThreadingHTTPServer):
+    """Does the TLS handshake in the connection's thread, so that a refused handshake is logged
+    (the base class would drop it silently in accept()) and a slow client never blocks others."""
+
+    daemon_threads = True
+
+    def __init__(self, adresse, kontext, protokoll):
+        super().__init__(adresse, Anfragen)
+        self.kontext = kontext
+        self.protokoll = protokoll
+
+    def finish_request(self, request, client_address):
+        request.settimeout(30)
+        try:
+            tls = self.kontext.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError) as fehler:
+            self.protokoll.schreiben("tls-fehler", grund=str(fehler))
+            return
+        try:
+            self.RequestHandlerClass(tls, client_address, self)
+        finally:
+            try:
+                tls.close()
+            except OSError:
+                pass
+
+    def handle_error(self, request, client_address):
+        # A browser that hangs up mid-request is no failure of the demo.
+        pass
+
+
+def main():
+    argumente = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    argumente.add_argument("--zertifikat", required=True, help="PEM certificate")
+    argumente.add_argument("--schluessel", required=True, help="PEM private key")
+    argumente.add_argument("--protokoll", required=True, help="event log, one JSON line each")
+    argumente.add_argument("--port-datei", required=True, help="gets the port once listening")
+    argumente.add_argument("--port", type=int, default=0, help="0: any free port")
+    optionen = argumente.parse_args()
+
+    kontext = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    kontext.load_cert_chain(optionen.zertifikat, optionen.schluessel)
+    protokoll = Protokoll(optionen.protokoll)
+    Anfragen.protokoll = protokoll
+
+    server = TlsServer(("127.0.0.1", optionen.port), kontext, protokoll)
+    port = server.server_address[1]
+    protokoll.schreiben("bereit", port=port)
+    # Written last and renamed into place: whoever sees the file can connect.
+    vorlaeufig = optionen.port_datei + ".neu"
+    with open(vorlaeufig, "w") as datei:
+        datei.write(f"{port}\n")
+    os.replace(vorlaeufig, optionen.port_datei)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
