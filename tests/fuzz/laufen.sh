@@ -10,6 +10,7 @@ build=$1
 sekunden=$2
 art=${3:-weiter}
 quelle=$(cd "$(dirname "$0")" && pwd)/korpus
+fehlgeschlagen=0
 
 for korpus in "$quelle"/*/; do
   name=$(basename "$korpus")
@@ -23,8 +24,10 @@ for korpus in "$quelle"/*/; do
   if ! "$programm" -max_total_time="$sekunden" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$funde/" "$arbeit" >"$protokoll" 2>&1; then
     tail -n 40 "$protokoll" >&2
-    echo "fuzz: $name failed; the input is in $funde, the full output in $protokoll" >&2
-    exit 1
+    echo "fuzz: $name FAILED; the input is in $funde, the full output in $protokoll" >&2
+    fehlgeschlagen=1
+    continue
   fi
-  echo "fuzz: $name ok for ${sekunden}s ($(grep -o '^#[0-9]*' "$protokoll" | tail -n 1 | tr -d '#') runs, corpus $(ls "$arbeit" | wc -l) inputs)"
+  echo "fuzz: $name ok for ${sekunden}s ($(grep -ao 'Done [0-9]* runs' "$protokoll" | grep -o '[0-9]*') runs, corpus $(ls "$arbeit" | wc -l) inputs)"
 done
+exit $fehlgeschlagen
