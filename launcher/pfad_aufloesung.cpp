@@ -1,10 +1,113 @@
 // The own path.
 #include "pfad_aufloesung.h"
 
-namespace quendrel {
+#include <optional>
+#include <vector>
 
-// Placeholder implementations, replaced by the real ones.
-Ergebnis<std::string> endgueltigerPfad(System&, const std::string& pfad) { return pfad; }
+#include "pfad.h"
+
+namespace quendrel {
+namespace {
+
+char gross(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool istLaufwerkBuchstabe(std::string_view v) {
+    return v.size() == 2 && v[1] == ':' && ((v[0] >= 'a' && v[0] <= 'z') || (v[0] >= 'A' && v[0] <= 'Z'));
+}
+
+// "c:" and "\\?\c:" get their letter in capitals; a share or device name stays as it is.
+std::string volumenSchreiben(std::string_view volumen) {
+    std::string r(volumen);
+    if (istLaufwerkBuchstabe(r)) {
+        r[0] = gross(r[0]);
+    } else if (r.size() == 6 && (r.starts_with("\\\\?\\") || r.starts_with("\\\\.\\")) &&
+               istLaufwerkBuchstabe(r.substr(4))) {
+        r[4] = gross(r[4]);
+    }
+    return r;
+}
+
+std::vector<std::string> elemente(std::string_view rest) {
+    std::vector<std::string> r;
+    std::size_t anfang = 0;
+    while (anfang < rest.size()) {
+        auto ende = rest.find('\\', anfang);
+        if (ende == rest.npos) ende = rest.size();
+        if (ende > anfang) r.emplace_back(rest.substr(anfang, ende - anfang));
+        anfang = ende + 1;
+    }
+    return r;
+}
+
+std::string anfuegen(std::string ordner, std::string_view name) {
+    if (!pfad::istTrenner(ordner.back())) ordner += '\\';
+    return ordner += name;
+}
+
+// Link targets may be stored in the kernel's form "\??\C:\x" or as "\\?\C:\x"; the own path is
+// wanted in the ordinary form that every other path of the launcher is compared with.
+std::string gewoehnlicheForm(std::string ziel) {
+    for (const char* vorsatz : {"\\??\\", "\\\\?\\"}) {
+        if (!ziel.starts_with(vorsatz)) continue;
+        const std::string rest = ziel.substr(4);
+        if (rest.size() >= 3 && istLaufwerkBuchstabe(rest.substr(0, 2)) && pfad::istTrenner(rest[2])) return rest;
+        if (rest.size() >= 4 && (rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
+            (rest[2] == 'C' || rest[2] == 'c') && pfad::istTrenner(rest[3])) {
+            return "\\\\" + rest.substr(4);
+        }
+        if (vorsatz[1] == '?') return "\\\\?\\" + rest;  // the kernel form is unknown to Win32 calls
+    }
+    return ziel;
+}
+
+// Where a link leads, followed by the elements after it; nothing for a target that the walk
+// cannot place (one relative to another drive's current folder).
+std::optional<std::string> linkZiel(const std::string& ziel, std::string_view volumen,
+                                    const std::string& ordnerDesLinks) {
+    const std::string z = gewoehnlicheForm(ziel);
+    if (z.empty()) return std::nullopt;
+    if (pfad::istAbsolut(z)) return z;
+    if (!pfad::laufwerk(z).empty()) return std::nullopt;
+    if (pfad::istTrenner(z.front())) return std::string(volumen) + z;  // from the volume's root
+    return pfad::verbinden({ordnerDesLinks, z});
+}
+
+Fehler scheitern(const std::string& pfad, const char* grund) { return Fehler{"\u201E" + pfad + "\u201C: " + grund}; }
+
+}  // namespace
+
+Ergebnis<std::string> endgueltigerPfad(System& system, const std::string& pfad) {
+    std::string offen = pfad::saeubern(pfad);
+    if (!pfad::istAbsolut(offen)) return scheitern(pfad, "kein vollst\u00E4ndiger Pfad");
+    int verknuepfungen = 0;
+    // Each link turns the rest of the walk into a new path, which is then walked from its root:
+    // a target may itself run through links, and ".." in it is resolved as Windows does, by text.
+    for (;;) {
+        const std::string_view volumen = pfad::laufwerk(offen);
+        std::string fertig = volumenSchreiben(volumen) + "\\";
+        const auto teile = elemente(std::string_view(offen).substr(volumen.size()));
+        bool neu = false;
+        for (std::size_t i = 0; i < teile.size() && !neu; ++i) {
+            const std::string hier = anfuegen(fertig, teile[i]);
+            const ElementInfo info = system.elementPruefen(hier);
+            switch (info.art) {
+                case ElementArt::fehlt: return scheitern(hier, "nicht vorhanden");
+                case ElementArt::anderer: return scheitern(hier, "Analysepunkt, der kein symbolischer Link ist");
+                case ElementArt::eintrag: fertig = anfuegen(fertig, info.name.empty() ? teile[i] : info.name); break;
+                case ElementArt::verknuepfung: {
+                    if (++verknuepfungen > kHoechstensVerknuepfungen) return scheitern(pfad, "zu viele symbolische Links");
+                    auto ziel = linkZiel(info.ziel, volumen, fertig);
+                    if (!ziel) return scheitern(hier, "Linkziel nicht aufl\u00F6sbar");
+                    for (std::size_t k = i + 1; k < teile.size(); ++k) *ziel = anfuegen(*ziel, teile[k]);
+                    offen = pfad::saeubern(*ziel);
+                    neu = true;
+                    break;
+                }
+            }
+        }
+        if (!neu) return fertig;
+    }
+}
 
 std::string eigenenPfadBestimmen(System& system) {
     std::string gemeldet = system.eigenerPfad();
