@@ -48,6 +48,7 @@ aufraeumen() {
 trap aufraeumen EXIT
 
 ab=$(wc -l <"$ereignisse")
+SECONDS=0
 if [ "${DEMO_BOXEN:-}" = 1 ]; then
   : >"$DEMO_AUSGABE/boxen.txt"
   wine "$DEMO_HELFER/boxen.exe" "$(winepath -w "$DEMO_AUSGABE/boxen.txt")" "$sekunden" \
@@ -59,7 +60,10 @@ fi
 timeout "$sekunden" wine "$launcher" </dev/null >"$DEMO_AUSGABE/launcher.log" 2>&1 ||
   demo_sagen "der Launcher endete mit Status $? (124: Zeit abgelaufen)"
 
-bericht=$(demo_warten_auf "$ereignisse" bericht "$sekunden" "$ab") || exit 3
+# One time limit for the whole start, however long the message stood.
+rest=$((sekunden - SECONDS))
+[ "$rest" -ge 1 ] || rest=1
+bericht=$(demo_warten_auf "$ereignisse" bericht "$rest" "$ab") || exit 3
 echo "$bericht"
 if [ -n "$bild" ]; then
   # The page writes its last status line just before it reports; give it a moment to paint.
