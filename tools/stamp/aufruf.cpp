@@ -20,6 +20,7 @@ namespace quendrel::stempel {
 namespace {
 
 constexpr const char* kHilfe = R"(Usage: quendrel-stamp --url URL [--pin PIN | --pin-from FILE] LAUNCHER OUT
+       quendrel-stamp --show FILE
        quendrel-stamp --help
 
 Writes to OUT a copy of LAUNCHER (the Windows program Quendrel.exe) that carries, as a tail
@@ -33,6 +34,10 @@ certificate. OUT "-" writes the copy to standard output.
                    certificate by this pin alone
   --pin-from FILE  computes that pin from FILE: an X.509 certificate (PEM or DER) or a
                    public key (PEM)
+  --show FILE      prints what the launcher reads from FILE's tail block, by the
+                   launcher's own code: the URL and the pin, each quoted, one a line;
+                   exit status 0, or 1 with the reason when the launcher would find no
+                   usable block there (and fall back to server.json)
   --help           shows this text
 
 Without a pin option the block holds an empty pin and the certificate must be trusted as
@@ -41,10 +46,17 @@ usual. The block is one line: line feed, "#QAVR-ZIEL#", {"pin":"...","url":"..."
 OUT is written to a temporary file beside it and renamed into place, so OUT may be LAUNCHER
 itself, and a failure leaves no OUT behind.
 
+A LAUNCHER signed with Authenticode stays signed: the block goes inside its certificate
+table, as padding after the signature of the table's last entry, with that entry's length,
+the table's size in the security directory and the image checksum updated, none of which
+the signature covers. It is still the last bytes of the file. Sign first, then stamp each
+download. A signed LAUNCHER is refused when its certificate table is not at the end of the
+file or is damaged, or when that padding holds anything but zeros and an old block.
+
 Refused, with a message and a non-zero exit status: a missing or empty URL, both pin
 options, a malformed pin, unreadable key material, a LAUNCHER that is missing or not a
 Windows program image, and a block too long to lie within the last 4096 bytes of the
-file, which is all the launcher reads.
+file, which is all the launcher reads. Exit status 2 for every refusal.
 )";
 
 struct Auftrag {
@@ -52,6 +64,7 @@ struct Auftrag {
     std::optional<std::string> url;
     std::optional<std::string> pin;
     std::optional<std::string> pinDatei;
+    std::optional<std::string> zeigen;  // --show FILE
     std::vector<std::string> dateien;  // LAUNCHER and OUT
 };
 
@@ -75,6 +88,7 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
         std::optional<std::string>* wert = argument == "--url"        ? &auftrag.url
                                            : argument == "--pin"      ? &auftrag.pin
                                            : argument == "--pin-from" ? &auftrag.pinDatei
+                                           : argument == "--show"     ? &auftrag.zeigen
                                                                       : nullptr;
         if (!wert) return Fehler{"unknown option " + argument + " (see --help)"};
         if (*wert) return Fehler{argument + " given twice"};
@@ -82,6 +96,12 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
         *wert = argumente[++i];
     }
     if (auftrag.hilfe) return auftrag;
+    if (auftrag.zeigen) {
+        if (auftrag.url || auftrag.pin || auftrag.pinDatei || !auftrag.dateien.empty()) {
+            return Fehler{"--show takes only FILE (see --help)"};
+        }
+        return auftrag;
+    }
     if (!auftrag.url) return Fehler{"--url is missing (see --help)"};
     if (auftrag.url->empty()) return Fehler{"the URL is empty"};
     if (auftrag.pin && auftrag.pinDatei) return Fehler{"--pin and --pin-from exclude each other"};
@@ -196,6 +216,23 @@ std::string eineZeile(std::string text) {
     return text;
 }
 
+// The launcher's view of FILE: 0 with URL and pin, 1 with the reason it would find nothing.
+int zeigen(const std::string& pfad, std::ostream& aus, std::ostream& fehler) {
+    auto datei = dateiLesen(pfad, "FILE");
+    if (!datei) {
+        fehler << "quendrel-stamp: " << eineZeile(datei.fehler()) << '\n';
+        return 2;
+    }
+    auto ziel = endBlockPruefen(*datei);
+    if (!ziel) {
+        aus << "no usable tail block: " << ziel.fehler() << '\n';
+        aus.flush();
+        return 1;
+    }
+    aus << "url: " << lesbarerText(ziel->URL) << '\n' << "pin: " << lesbarerText(ziel->Pin) << '\n';
+    return aus.flush() ? 0 : 2;
+}
+
 }  // namespace
 
 int stempelAufruf(const std::vector<std::string>& argumente, std::ostream& aus,
@@ -205,6 +242,7 @@ int stempelAufruf(const std::vector<std::string>& argumente, std::ostream& aus,
         aus << kHilfe;
         return aus.flush() ? 0 : 1;
     }
+    if (auftrag && auftrag->zeigen) return zeigen(*auftrag->zeigen, aus, fehler);
     Ergebnis<void> erfolg = auftrag ? ausfuehren(*auftrag, aus) : Fehler{auftrag.fehler()};
     if (erfolg) return 0;
     fehler << "quendrel-stamp: " << eineZeile(erfolg.fehler()) << '\n';

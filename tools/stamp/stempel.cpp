@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
+
+#include "signatur.h"
 
 namespace quendrel::stempel {
 
@@ -44,8 +47,9 @@ std::optional<Zeichen> zeichenLesen(std::string_view text, std::size_t i) {
     return Zeichen{wert, laenge};
 }
 
-bool mussEscaped(char32_t c) {
-    return c < 0x20 || c == '#' || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+bool mussEscaped(char32_t c, bool raute) {
+    return c < 0x20 || (raute && c == '#') || (c >= 0x7F && c <= 0x9F) || c == 0x2028 ||
+           c == 0x2029;
 }
 
 void escapeAnhaengen(std::string& ziel, char32_t c) {
@@ -61,6 +65,18 @@ void escapeAnhaengen(std::string& ziel, char32_t c) {
     for (int schiebe = 12; schiebe >= 0; schiebe -= 4) ziel += kHex[(c >> schiebe) & 0xF];
 }
 
+// One character of a JSON string: escaped where it must be, else its UTF-8 bytes as they are.
+void zeichenAnhaengen(std::string& json, std::string_view bytes, char32_t c, bool raute) {
+    if (c == '"' || c == '\\') {
+        json += '\\';
+        json += static_cast<char>(c);
+    } else if (mussEscaped(c, raute)) {
+        escapeAnhaengen(json, c);
+    } else {
+        json.append(bytes);
+    }
+}
+
 std::uint32_t le32(std::string_view bytes, std::size_t stelle) {
     std::uint32_t wert = 0;
     for (int k = 3; k >= 0; --k) {
@@ -71,12 +87,29 @@ std::uint32_t le32(std::string_view bytes, std::size_t stelle) {
 
 }  // namespace
 
-std::optional<Ziel> endBlockLesen(std::string_view datei) {
+Ergebnis<Ziel> endBlockPruefen(std::string_view datei) {
     const auto fenster = datei.substr(datei.size() - std::min(datei.size(), kEndeFenster));
+    const std::string wo = " in the last " + std::to_string(kEndeFenster) + " bytes";
     const auto json = endBlockFinden(fenster);
+    if (!json) {
+        // Only to say which part is missing; whether there is a block is endBlockFinden's answer.
+        return Fehler{fenster.find(kStartMarke) == fenster.npos
+                          ? "no start marker " + std::string(kStartMarke) + wo
+                          : "no end marker after the last start marker" + wo};
+    }
     Ziel gelesen;
-    if (!json || !jsonLesen(*json, gelesen)) return std::nullopt;
+    if (!jsonLesen(*json, gelesen)) {
+        return Fehler{"the block's content is not a JSON object with text values: " +
+                      lesbarerText(json->substr(0, 200))};
+    }
+    if (gelesen.URL.empty()) return Fehler{"the block holds no URL"};
     return gelesen;
+}
+
+std::optional<Ziel> endBlockLesen(std::string_view datei) {
+    auto gelesen = endBlockPruefen(datei);
+    if (!gelesen) return std::nullopt;
+    return std::move(gelesen).wert();
 }
 
 Ergebnis<std::string> jsonText(std::string_view wert) {
@@ -84,17 +117,28 @@ Ergebnis<std::string> jsonText(std::string_view wert) {
     for (std::size_t i = 0; i < wert.size();) {
         const auto zeichen = zeichenLesen(wert, i);
         if (!zeichen) return Fehler{"not valid UTF-8 (byte " + std::to_string(i) + ")"};
-        if (zeichen->wert == '"' || zeichen->wert == '\\') {
-            json += '\\';
-            json += static_cast<char>(zeichen->wert);
-        } else if (mussEscaped(zeichen->wert)) {
-            escapeAnhaengen(json, zeichen->wert);
-        } else {
-            json.append(wert.substr(i, zeichen->laenge));
-        }
+        zeichenAnhaengen(json, wert.substr(i, zeichen->laenge), zeichen->wert, true);
         i += zeichen->laenge;
     }
     return json + "\"";
+}
+
+std::string lesbarerText(std::string_view wert) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text = "\"";
+    for (std::size_t i = 0; i < wert.size();) {
+        const auto zeichen = zeichenLesen(wert, i);
+        if (!zeichen) {
+            const auto byte = static_cast<unsigned char>(wert[i++]);
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0xF];
+            continue;
+        }
+        zeichenAnhaengen(text, wert.substr(i, zeichen->laenge), zeichen->wert, false);
+        i += zeichen->laenge;
+    }
+    return text + "\"";
 }
 
 Ergebnis<Bytes> endBlock(const Ziel& ziel) {
@@ -151,8 +195,17 @@ Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
                       " bytes of its file"};
     }
 
-    Bytes gestempelt(ohneEndBlock(launcher));
-    gestempelt += *block;
+    const auto tabelle = zertifikatstabelleLesen(launcher);
+    if (!tabelle) return Fehler{tabelle.fehler()};
+    Bytes gestempelt;
+    if (*tabelle) {
+        auto signiert = inZertifikatstabelle(launcher, **tabelle, *block);
+        if (!signiert) return signiert;
+        gestempelt = std::move(signiert).wert();
+    } else {
+        gestempelt = ohneEndBlock(launcher);
+        gestempelt += *block;
+    }
 
     // The launcher's own reader must see exactly what was asked for, or the copy is useless.
     const auto gelesen = endBlockLesen(gestempelt);

@@ -27,12 +27,23 @@ std::string_view ohneEndBlock(std::string_view bild);
 // Checks for the MZ header and the PE signature it points to.
 Ergebnis<void> programmbildPruefen(std::string_view bild);
 
+// `wert` quoted for people to read, on one line: escaped like jsonText, but "#" stays as it
+// is, and a byte that is not valid UTF-8 shows as \xNN.
+std::string lesbarerText(std::string_view wert);
+
 // What the launcher reads from a file with these bytes, by its own code: the record decoded from
-// the tail block in the last 4096 bytes, or nothing when no usable block is there.
+// the tail block in the last 4096 bytes, or why the launcher would pass the file's end over (no
+// block, a block it cannot decode, an empty URL).
+Ergebnis<Ziel> endBlockPruefen(std::string_view datei);
+
+// The same, without the reason.
 std::optional<Ziel> endBlockLesen(std::string_view datei);
 
-// The stamped launcher: the image, any old block replaced by one for `ziel`. Refuses what the
-// launcher would not read back exactly: a block too long for the window the launcher scans.
+// The stamped launcher: the image, any old block replaced by one for `ziel`. An unsigned image
+// gets the block appended; a signed one gets it inside its certificate table, where it leaves
+// the signature valid (signatur.h). Refuses what the launcher would not read back exactly (a
+// block too long for the window the launcher scans) and a signed image whose certificate table
+// it cannot safely change.
 Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel);
 
 }  // namespace quendrel::stempel

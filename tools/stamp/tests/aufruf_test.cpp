@@ -7,6 +7,7 @@
 #include "aufruf.h"
 #include "hilfe.h"
 #include "pin.h"
+#include "signiert.h"
 #include "stempel.h"
 
 namespace quendrel::stempel {
@@ -97,7 +98,7 @@ TEST_F(Aufruf, PinAusZertifikatsdatei) {
 TEST_F(Aufruf, HilfeNenntAlles) {
     ASSERT_EQ(aufrufen({"--help"}), 0);
     for (const char* wort : {"--url", "--pin", "--pin-from", "LAUNCHER", "OUT", "\"-\"", "4096",
-                             "#QAVR-ZIEL#", "SubjectPublicKeyInfo"}) {
+                             "#QAVR-ZIEL#", "SubjectPublicKeyInfo", "--show", "certificate table"}) {
         EXPECT_NE(ausgabe.str().find(wort), std::string::npos) << wort;
     }
     EXPECT_EQ(fehler.str(), "");
@@ -118,6 +119,11 @@ protected:
         schreiben(ordner / "kein.exe", std::string(600, 'x'));
         schreiben(ordner / "ohne-pe.exe", programmbild().replace(0x80, 2, "NE"));
         schreiben(ordner / "muell.pem", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
+        const std::string signiert = test::signiertesBild({test::eintrag(test::pkcs7(1501))});
+        schreiben(ordner / "angehaengt.exe", signiert + *endBlock(Ziel{"https://a.example", ""}));
+        std::string kaputt = signiert;
+        test::le32(kaputt, test::kTabelle, 4);
+        schreiben(ordner / "kaputt.exe", kaputt);
     }
 };
 
@@ -147,6 +153,12 @@ INSTANTIATE_TEST_SUITE_P(Tabelle, Ablehnungen, ::testing::Values(
     Ablehnung{"launcherFehlt", {"--url", "u", "{D}/fehlt.exe", "{O}"}, "cannot open LAUNCHER"},
     Ablehnung{"launcherKeinProgramm", {"--url", "u", "{D}/kein.exe", "{O}"}, "no MZ header"},
     Ablehnung{"launcherOhnePeSignatur", {"--url", "u", "{D}/ohne-pe.exe", "{O}"}, "no PE signature"},
+    Ablehnung{"signiertBlockHinterDerTabelle", {"--url", "u", "{D}/angehaengt.exe", "{O}"}, "not at the end of the file"},
+    Ablehnung{"signiertKaputteTabelle", {"--url", "u", "{D}/kaputt.exe", "{O}"}, "damaged certificate table"},
+    Ablehnung{"zeigenMitUrl", {"--show", "{L}", "--url", "u"}, "--show takes only FILE"},
+    Ablehnung{"zeigenMitZweiterDatei", {"--show", "{L}", "{O}"}, "--show takes only FILE"},
+    Ablehnung{"zeigenOhneDatei", {"--show"}, "--show needs a value"},
+    Ablehnung{"zeigenDateiFehlt", {"--show", "{D}/fehlt.exe"}, "cannot open FILE"},
     Ablehnung{"blockZuLang", {"--url", "https://a.example/" + std::string(4096, 'a'), "{L}", "{O}"}, "too long"},
     Ablehnung{"ohneOut", {"--url", "u", "{L}"}, "expected LAUNCHER and OUT"},
     Ablehnung{"dreiDateien", {"--url", "u", "{L}", "{O}", "{O}"}, "expected LAUNCHER and OUT"},
@@ -160,6 +172,68 @@ TEST_F(Aufruf, AblehnungLaesstVorhandenesOutUnberuehrt) {
     EXPECT_NE(aufrufen({"--url", "u", "--pin", "abc", "{L}", "{O}"}), 0);
     EXPECT_EQ(lesen(aus), "alt");
 }
+
+TEST_F(Aufruf, AblehnungLaesstSigniertenLauncherUnberuehrt) {
+    std::string kaputt = test::signiertesBild({test::eintrag(test::pkcs7(1501))});
+    kaputt.back() = 'x';  // foreign bytes in the padding
+    schreiben(launcher, kaputt);
+    EXPECT_EQ(aufrufen({"--url", "u", "{L}", "{L}"}), 2);
+    EXPECT_NE(fehler.str().find("unknown bytes follow the signature"), std::string::npos) << fehler.str();
+    EXPECT_EQ(lesen(launcher), kaputt);
+    EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe"}));
+}
+
+TEST_F(Aufruf, SigniertAnOrtUndStelleNeuGestempelt) {
+    const std::string signiert = test::signiertesBild({test::eintrag(test::pkcs7(1501))});
+    schreiben(launcher, signiert);
+    ASSERT_EQ(aufrufen({"--url", "https://alt.example/lang/lang/lang", "{L}", "{L}"}), 0) << fehler.str();
+    ASSERT_EQ(aufrufen({"--url", "https://neu.example", "--pin", kPin, "{L}", "{L}"}), 0) << fehler.str();
+    EXPECT_EQ(lesen(launcher), *stempeln(signiert, Ziel{"https://neu.example", kPin}));
+    ASSERT_EQ(aufrufen({"--show", "{L}"}), 0);
+    EXPECT_EQ(ausgabe.str(), "url: \"https://neu.example\"\npin: \"" + kPin + "\"\n");
+}
+
+struct ZeigeFall {
+    const char* name;
+    std::string datei;
+    int status;
+    std::string ausgabe;
+};
+
+void PrintTo(const ZeigeFall& fall, std::ostream* os) { *os << fall.name; }
+
+class Zeigen : public Aufruf, public ::testing::WithParamInterface<ZeigeFall> {};
+
+TEST_P(Zeigen, WasDerLauncherLiest) {
+    schreiben(launcher, GetParam().datei);
+    EXPECT_EQ(aufrufen({"--show", "{L}"}), GetParam().status);
+    EXPECT_EQ(ausgabe.str(), GetParam().ausgabe);
+    EXPECT_EQ(fehler.str(), "");
+}
+
+std::string block(const std::string& json) { return "\n#QAVR-ZIEL#" + json + "#QAVR-ENDE#\n"; }
+
+const std::string kKeinBlock = "no usable tail block: no start marker #QAVR-ZIEL# in the last 4096 bytes\n";
+
+INSTANTIATE_TEST_SUITE_P(Tabelle, Zeigen, ::testing::Values(
+    ZeigeFall{"signiertGestempelt", *stempeln(test::signiertesBild({test::eintrag(test::pkcs7(1501))}), Ziel{"https://chat.example.org", kPin}), 0,
+              "url: \"https://chat.example.org\"\npin: \"" + kPin + "\"\n"},
+    ZeigeFall{"ohnePin", programmbild() + block(R"({"url":"https://a.example"})"), 0, "url: \"https://a.example\"\npin: \"\"\n"},
+    ZeigeFall{"grossGeschrieben", programmbild() + block(R"({"URL":"https://a.example","Pin":"p"})"), 0, "url: \"https://a.example\"\npin: \"p\"\n"},
+    ZeigeFall{"zeilenbruchSichtbar", programmbild() + block(R"({"url":"https://a.example/#x\n\u2028\"\\"})"), 0,
+              "url: \"https://a.example/#x\\n\\u2028\\\"\\\\\"\npin: \"\"\n"},
+    ZeigeFall{"ungestempelt", programmbild(), 1, kKeinBlock},
+    ZeigeFall{"leereDatei", "", 1, kKeinBlock},
+    ZeigeFall{"ausserhalbDesFensters", programmbild() + block(R"({"url":"u"})") + std::string(4096 - 12, 'x'), 1, kKeinBlock},
+    ZeigeFall{"ohneEndMarke", programmbild() + "\n#QAVR-ZIEL#{\"url\":\"u\"}\n", 1,
+              "no usable tail block: no end marker after the last start marker in the last 4096 bytes\n"},
+    ZeigeFall{"spaeterUnbrauchbar", programmbild() + block(R"({"url":"u"})") + block("{}"), 1,
+              "no usable tail block: the block holds no URL\n"},
+    ZeigeFall{"keinJson", programmbild() + block(R"({"url":"u",})"), 1,
+              "no usable tail block: the block's content is not a JSON object with text values: \"{\\\"url\\\":\\\"u\\\",}\"\n"},
+    ZeigeFall{"falscherTyp", programmbild() + block(R"({"url":"u","pin":1})"), 1,
+              "no usable tail block: the block's content is not a JSON object with text values: \"{\\\"url\\\":\\\"u\\\",\\\"pin\\\":1}\"\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The built program itself: exit status and the two real streams.
 class Programm : public Aufruf {
