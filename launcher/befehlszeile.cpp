@@ -125,9 +125,17 @@ std::string argumentQuoten(std::string_view argument) {
     return umschliessen ? "\"" + inhalt + "\"" : inhalt;
 }
 
+// The C run-time reads argv[0] by a rule of its own: up to the next double quote when it starts
+// with one, else up to white space, with no backslash escapes. A path with spaces must stay one
+// argv[0], and its backslashes must arrive as they are.
+std::string programmQuoten(std::string_view programm) {
+    if (programm.empty()) return "\"\"";
+    if (!brauchtAnfuehrung(programm)) return std::string(programm);
+    return "\"" + std::string(programm) + "\"";
+}
+
 std::string befehlszeileBauen(std::string_view programm, const std::vector<std::string>& argumente) {
-    // The program name goes by the same rule: a path with spaces must stay one argv[0].
-    std::string r = argumentQuoten(programm);
+    std::string r = programmQuoten(programm);
     for (const auto& a : argumente) r += ' ' + argumentQuoten(a);
     return r;
 }

@@ -13,6 +13,8 @@ namespace quendrel {
 
 // One argument, quoted so that the C run-time's parser gives it back unchanged.
 std::string argumentQuoten(std::string_view argument);
+// The program name as the C run-time reads argv[0]: enclosed in quotes when it holds white space.
+std::string programmQuoten(std::string_view programm);
 // The program name followed by the arguments, each quoted, separated by single spaces.
 std::string befehlszeileBauen(std::string_view programm, const std::vector<std::string>& argumente);
 

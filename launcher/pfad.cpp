@@ -163,10 +163,11 @@ std::string ordner(std::string_view p) {
     const std::size_t l = laufwerkLaenge(p);
     std::size_t i = p.size();
     while (i > l && !istTrenner(p[i - 1])) --i;
-    const std::string eltern = saeubern(p.substr(l, i - l));
-    const std::string volumen = mitRueckstrichen(std::string(p.substr(0, l)));
-    if (eltern == "." && l > 2) return volumen;  // a UNC or device volume has no "." below it
-    return volumen + eltern;
+    // A UNC or device volume has no "." below it.
+    if (i == l && l > 2) return mitRueckstrichen(std::string(p.substr(0, l)));
+    // The whole prefix is cleaned, volume included, so that a "c:" or "\??" further in is never
+    // read as a volume of its own and the parent of a parent always gets shorter.
+    return saeubern(p.substr(0, i));
 }
 
 std::string dateiname(std::string_view p) {

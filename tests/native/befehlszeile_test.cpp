@@ -119,6 +119,16 @@ TEST(BefehlszeileBauen, ProgrammpfadMitLeerzeichenBleibtEinArgv0) {
     EXPECT_EQ(argv[2], argumente[1]);
 }
 
+TEST(BefehlszeileBauen, Argv0KenntKeineMaskierung) {
+    // argv[0] is read up to the closing quote, backslashes as they are.
+    for (const std::string programm : {R"(C:\Ordner mit Leerzeichen\)", R"(C:\a b\\x.exe)", "prog", R"(C:\x\y.exe)"}) {
+        const auto argv = argvLesen(befehlszeileBauen(programm, {"x"}));
+        ASSERT_EQ(argv.size(), 2u) << programm;
+        EXPECT_EQ(argv[0], programm);
+    }
+    EXPECT_EQ(befehlszeileBauen("", {}), R"("")");
+}
+
 TEST(AusfuehrbareEndungen, Tabelle) {
     using V = std::vector<std::string>;
     EXPECT_EQ(ausfuehrbareEndungen(""), (V{".com", ".exe", ".bat", ".cmd"}));

@@ -23,7 +23,7 @@ bool FakeSystem::enthalten(const std::set<std::string>& menge, const std::string
 
 void FakeSystem::elternAnlegen(const std::string& pfad) {
     const std::string eltern = pfad::ordner(pfad);
-    if (eltern == pfad::saeubern(pfad) || eltern == "." || eltern.empty()) return;
+    if (eltern.size() >= pfad::saeubern(pfad).size() || eltern == "." || eltern.empty()) return;
     if (pfad::laufwerk(eltern).size() + 1 >= eltern.size()) return;  // a volume root: always there
     if (eintraege_.count(schluessel(eltern))) return;
     elternAnlegen(eltern);

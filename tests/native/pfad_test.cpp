@@ -139,6 +139,11 @@ TEST(Ordner, Tabelle) {
         {"//host/share/a/b", "\\\\host\\share\\a"},
         {"\\\\\\\\", "\\\\\\\\"},
         {"\\\\?\\C:\\x\\Quendrel.exe", "\\\\?\\C:\\x"},
+        // A "c:" or "\\??" further in is no volume: the parent stays clean and gets shorter.
+        {"C:c:\\users\\x", "C:c:\\users"},
+        {"C:c:\\", "C:c:"},
+        {"C:c:", "C:."},
+        {"[:\\??\\x", "[:\\??"},
     };
     for (auto [ein, aus] : faelle) EXPECT_EQ(ordner(ein), aus) << ein;
 }
