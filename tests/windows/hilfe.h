@@ -1,0 +1,176 @@
+// What the tests of the Win32 layer share: a folder of their own, temporary environment values,
+// the child program, and a way to make Unix links from the Linux side when running under Wine.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "systemtext.h"
+#include "win32.h"
+#include "windows_system.h"
+
+namespace quendrel::test {
+
+inline std::wstring w(const std::string& s) { return win::breit(s).value(); }
+
+inline void dateiAnlegen(const std::string& pfad, const std::string& inhalt = "") {
+    HANDLE h = CreateFileW(w(pfad).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << pfad;
+    DWORD n = 0;
+    WriteFile(h, inhalt.data(), static_cast<DWORD>(inhalt.size()), &n, nullptr);
+    CloseHandle(h);
+}
+
+inline bool gibtEs(const std::string& pfad) {
+    return GetFileAttributesW(w(pfad).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Removes a folder and everything in it; links are removed, never followed.
+inline void baumLoeschen(const std::wstring& ordner) {
+    WIN32_FIND_DATAW d{};
+    HANDLE suche = FindFirstFileW((ordner + L"\\*").c_str(), &d);
+    if (suche != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = d.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring voll = ordner + L"\\" + name;
+            SetFileAttributesW(voll.c_str(), FILE_ATTRIBUTE_NORMAL);
+            bool ordnerArt = d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+            bool link = d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+            if (ordnerArt && !link) {
+                baumLoeschen(voll);
+            } else if (!DeleteFileW(voll.c_str())) {
+                RemoveDirectoryW(voll.c_str());
+            }
+        } while (FindNextFileW(suche, &d));
+        FindClose(suche);
+    }
+    RemoveDirectoryW(ordner.c_str());
+}
+
+// Sets an environment variable for the life of the object (nullopt: undefined), then restores it.
+class UmgebungsWert {
+public:
+    UmgebungsWert(const std::string& name, std::optional<std::string> wert) : name_(name) {
+        alt_ = WindowsSystem().umgebungsVariable(name);
+        setzen(wert);
+    }
+    ~UmgebungsWert() { setzen(alt_); }
+    UmgebungsWert(const UmgebungsWert&) = delete;
+    UmgebungsWert& operator=(const UmgebungsWert&) = delete;
+
+private:
+    void setzen(const std::optional<std::string>& wert) {
+        SetEnvironmentVariableW(w(name_).c_str(), wert ? w(*wert).c_str() : nullptr);
+    }
+    std::string name_;
+    std::optional<std::string> alt_;
+};
+
+// The current folder for the life of the object.
+class AktuellerOrdner {
+public:
+    explicit AktuellerOrdner(const std::string& ordner) : alt_(WindowsSystem().aktuellerOrdner()) {
+        SetCurrentDirectoryW(w(ordner).c_str());
+    }
+    ~AktuellerOrdner() { SetCurrentDirectoryW(w(alt_).c_str()); }
+    AktuellerOrdner(const AktuellerOrdner&) = delete;
+    AktuellerOrdner& operator=(const AktuellerOrdner&) = delete;
+
+private:
+    std::string alt_;
+};
+
+// Wine's own exports, found at run time so that the tests also load on Windows.
+inline bool unterWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+inline std::optional<std::string> unixPfad(const std::string& pfad) {
+    using Typ = char*(CDECL*)(LPCWSTR);
+    auto umwandeln = reinterpret_cast<Typ>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!umwandeln) return std::nullopt;
+    char* roh = umwandeln(w(pfad).c_str());
+    if (!roh) return std::nullopt;
+    std::string ergebnis = roh;
+    HeapFree(GetProcessHeap(), 0, roh);
+    return ergebnis;
+}
+
+// Runs a Linux program with Unix-path arguments and waits for it; only under Wine.
+inline bool linuxAusfuehren(const std::wstring& programm, const std::vector<std::string>& args) {
+    std::wstring zeile = programm;
+    for (const auto& a : args) zeile += L" \"" + w(a) + L"\"";
+    STARTUPINFOW info{};
+    info.cb = sizeof info;
+    PROCESS_INFORMATION prozess{};
+    if (!CreateProcessW(programm.c_str(), zeile.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &info, &prozess))
+        return false;
+    WaitForSingleObject(prozess.hProcess, 10000);
+    CloseHandle(prozess.hThread);
+    CloseHandle(prozess.hProcess);
+    return true;
+}
+
+// "ln -s ZIEL LINK" on the Linux side; an absolute Windows ZIEL is translated, anything else is a
+// relative Unix target.
+inline bool unixLinkAnlegen(const std::string& ziel, const std::string& link, bool zielAbsolut) {
+    auto linkUnix = unixPfad(link);
+    auto zielUnix = zielAbsolut ? unixPfad(ziel) : std::optional<std::string>(ziel);
+    if (!linkUnix || !zielUnix || !linuxAusfuehren(L"Z:\\bin\\ln", {"-s", *zielUnix, *linkUnix}))
+        return false;
+    // Wine may report the end of a Linux program early; the link itself is the answer.
+    WIN32_FIND_DATAW d{};
+    for (int i = 0; i < 100; ++i) {
+        HANDLE h = FindFirstFileW(w(link).c_str(), &d);
+        if (h != INVALID_HANDLE_VALUE) {
+            FindClose(h);
+            return true;
+        }
+        Sleep(20);
+    }
+    return false;
+}
+
+// Wine removes neither a Unix link to a folder nor a dangling one; the Linux side can.
+inline void unixLinkEntfernen(const std::string& link) {
+    if (auto linkUnix = unixPfad(link)) linuxAusfuehren(L"Z:\\bin\\rm", {"-f", *linkUnix});
+    for (int i = 0; i < 100 && GetFileAttributesW(w(link).c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(20);
+}
+
+// A fresh folder of the test's own below the temp folder, removed afterwards.
+class MitOrdner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::wstring temp(32768, L'\0');
+        temp.resize(GetTempPathW(static_cast<DWORD>(temp.size()), temp.data()));
+        static int zaehler = 0;
+        // Wine reuses process ids from one run to the next; the tick count keeps names apart.
+        ordner_ = win::schmal(temp) + "quendrel-win-" + std::to_string(GetCurrentProcessId()) +
+                  "-" + std::to_string(GetTickCount64()) + "-" + std::to_string(++zaehler);
+        baumLoeschen(w(ordner_));
+        ASSERT_TRUE(CreateDirectoryW(w(ordner_).c_str(), nullptr)) << ordner_;
+    }
+    void TearDown() override { baumLoeschen(w(ordner_)); }
+
+    std::string in(const std::string& name) const { return ordner_ + "\\" + name; }
+
+    WindowsSystem system_;
+    std::string ordner_;
+};
+
+// The child program, built beside the test program.
+inline std::string kindPfad() {
+    std::string selbst = WindowsSystem().eigenerPfad();
+    return selbst.substr(0, selbst.find_last_of('\\') + 1) + "kind.exe";
+}
+
+}  // namespace quendrel::test
