@@ -37,4 +37,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 wineserver -p >/dev/null 2>&1
+# Start Wine's background services now, away from our output: started by the first program under
+# ctest, they would inherit its output pipe, which then never ends, and ctest would wait for ever.
+wine wineboot </dev/null >/dev/null 2>&1 || true
 "$@"
