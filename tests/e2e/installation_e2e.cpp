@@ -1,0 +1,225 @@
+// Self-installation end to end: the real launcher, started from a download, copies itself into
+// the case's LOCALAPPDATA, writes its icon, runs a recording powershell stand-in and says so;
+// the installed copy skips all of it; a running installed copy is left alone.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "installation.h"
+
+namespace quendrel::e2e {
+namespace {
+
+constexpr const char* kUrl = "https://q.example";
+
+std::wstring breit(const std::string& utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring aus(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), aus.data(), n);
+    return aus;
+}
+
+std::string block() { return endBlock(std::string(R"({"url":")") + kUrl + R"("})"); }
+
+// The script as the shortcuts need it; the paths are given already written as literals.
+std::string erwartetesSkript(const std::string& ordnerLiteral) {
+    return "$shell = New-Object -ComObject WScript.Shell\n"
+           "$ordnerListe = @([Environment]::GetFolderPath('Desktop'), "
+           "(Join-Path ([Environment]::GetFolderPath('Programs')) ''))\n"
+           "foreach ($ordner in $ordnerListe) {\n"
+           "$link = $shell.CreateShortcut((Join-Path $ordner 'Quendrel.lnk'))\n"
+           "$link.TargetPath = '" + ordnerLiteral + "\\Quendrel.exe'\n"
+           "$link.IconLocation = '" + ordnerLiteral + "\\icon.ico'\n"
+           "$link.WorkingDirectory = '" + ordnerLiteral + "'\n"
+           "$link.Description = 'Quendrel'\n"
+           "$link.Save()\n"
+           "}";
+}
+
+// The sizes of an ICO file whose every image is a 32-bit RGBA PNG; empty when it is not one.
+std::set<unsigned> pngIconGroessen(const std::string& ico) {
+    auto zahl = [&](std::size_t i, int n, bool gross) {
+        std::uint32_t r = 0;
+        for (int k = 0; k < n; ++k) r = (r << 8) | static_cast<unsigned char>(ico[i + (gross ? k : n - 1 - k)]);
+        return r;
+    };
+    if (ico.size() < 6 || zahl(0, 2, false) != 0 || zahl(2, 2, false) != 1) return {};
+    const std::uint32_t anzahl = zahl(4, 2, false);
+    if (ico.size() < 6 + 16 * anzahl) return {};
+    std::set<unsigned> groessen;
+    for (std::uint32_t i = 0; i < anzahl; ++i) {
+        const std::size_t e = 6 + 16 * i;
+        const unsigned breite = zahl(e, 1, false) ? zahl(e, 1, false) : 256;
+        const std::uint32_t laenge = zahl(e + 8, 4, false), anfang = zahl(e + 12, 4, false);
+        if (zahl(e + 6, 2, false) != 32 || laenge < 26 || std::uint64_t{anfang} + laenge > ico.size()) return {};
+        if (ico.compare(anfang, 8, "\x89PNG\r\n\x1a\n", 8) != 0 || ico.compare(anfang + 12, 4, "IHDR") != 0) return {};
+        if (zahl(anfang + 16, 4, true) != breite || zahl(anfang + 20, 4, true) != breite) return {};
+        if (ico[anfang + 24] != 8 || ico[anfang + 25] != 6) return {};
+        groessen.insert(breite);
+    }
+    return groessen.size() == anzahl ? groessen : std::set<unsigned>{};
+}
+
+std::size_t stelle(const Lauf& lauf, const Ereignis& gesucht) {
+    for (std::size_t i = 0; i < lauf.ereignisse.size(); ++i)
+        if (lauf.ereignisse[i].roh == gesucht.roh) return i;
+    return lauf.ereignisse.size();
+}
+
+std::vector<std::string> sortiert(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+FILETIME geschrieben(const std::string& pfad) {
+    WIN32_FILE_ATTRIBUTE_DATA daten{};
+    GetFileAttributesExW(breit(pfad).c_str(), GetFileExInfoStandard, &daten);
+    return daten.ftLastWriteTime;
+}
+
+// A program kept running from the installed copy's path, as when the user has the app open:
+// its image holds the file. The stand-in waits on a box of its own that no watcher closes.
+class LaufendeKopie {
+public:
+    LaufendeKopie(Fall& fall, const std::string& relativ) {
+        const std::string pfad = fall.standInAblegen(relativ);
+        fall.schreiben(pfad.substr(0, pfad.rfind('.')) + ".meldung", "läuft");
+        std::wstring zeile = L"\"" + breit(pfad) + L"\"";
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        if (!CreateProcessW(breit(pfad).c_str(), zeile.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                            nullptr, nullptr, &start, &prozess_))
+            ADD_FAILURE() << "CreateProcessW " << pfad << ": " << GetLastError();
+    }
+    ~LaufendeKopie() {
+        if (!prozess_.hProcess) return;
+        TerminateProcess(prozess_.hProcess, 0);
+        WaitForSingleObject(prozess_.hProcess, 10000);
+        CloseHandle(prozess_.hThread);
+        CloseHandle(prozess_.hProcess);
+    }
+    LaufendeKopie(const LaufendeKopie&) = delete;
+    LaufendeKopie& operator=(const LaufendeKopie&) = delete;
+
+    bool laeuft() const { return prozess_.hProcess && WaitForSingleObject(prozess_.hProcess, 0) == WAIT_TIMEOUT; }
+
+private:
+    PROCESS_INFORMATION prozess_{};
+};
+
+struct Ort {
+    const char* name;
+    const char* lokal;           // LOCALAPPDATA inside the case's folder
+    const char* lokalAlsLiteral; // the same, as it must stand inside the script's literals
+};
+
+class Heruntergeladen : public ::testing::TestWithParam<Ort> {};
+
+TEST_P(Heruntergeladen, HeruntergeladeneKopieRichtetSichEinUndOeffnetDieApp) {
+    Fall fall;
+    const std::string geladen = fall.launcherAblegen(kDownload, block());
+    fall.umgebungSetzen("LOCALAPPDATA", fall.pfad(GetParam().lokal));
+    const std::string ordner = fall.pfad(GetParam().lokal) + "\\Quendrel";
+
+    const Lauf lauf = fall.launcherStarten();
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    EXPECT_EQ(lauf.exitCode, 0u);
+    const auto kopie = fall.lesen(ordner + "\\Quendrel.exe");
+    ASSERT_TRUE(kopie);
+    EXPECT_TRUE(*kopie == fall.lesen(geladen)) << "the copy is the running file, tail block included";
+    const auto symbol = fall.lesen(ordner + "\\icon.ico");
+    ASSERT_TRUE(symbol);
+    EXPECT_TRUE(*symbol == eingebautesSymbol());
+    EXPECT_EQ(pngIconGroessen(*symbol), (std::set<unsigned>{16, 24, 32, 48, 64, 128, 256}));
+    EXPECT_EQ(sortiert(fall.dateienUnter(ordner)), (std::vector<std::string>{"Quendrel.exe", "icon.ico"}))
+        << "no temporary file left";
+
+    const auto ps = lauf.starts("powershell.exe");
+    ASSERT_EQ(ps.size(), 1u) << lauf.bericht();
+    EXPECT_EQ(ps[0].argumente, (std::vector<std::string>{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
+                                                         erwartetesSkript(fall.pfad(GetParam().lokalAlsLiteral) +
+                                                                          "\\Quendrel")}));
+    EXPECT_TRUE(ps[0].versteckt());
+
+    const auto boxen = lauf.boxen();
+    ASSERT_EQ(boxen.size(), 1u) << lauf.bericht();
+    EXPECT_EQ(boxen[0].text, kEingerichtet);
+    EXPECT_EQ(boxen[0].titel, "Quendrel");
+    const auto reg = lauf.starts("reg.exe");
+    ASSERT_FALSE(reg.empty()) << lauf.bericht();
+    EXPECT_LT(stelle(lauf, ps[0]), stelle(lauf, boxen[0])) << lauf.bericht();
+    EXPECT_LT(stelle(lauf, boxen[0]), stelle(lauf, reg[0])) << "the box is over before the browser lookup";
+
+    // The app opens from this run, once: the installed copy was not started in its place.
+    const auto url = lauf.starts("rundll32.exe");
+    ASSERT_EQ(url.size(), 1u) << lauf.bericht();
+    EXPECT_EQ(url[0].argumente, (std::vector<std::string>{"url.dll,FileProtocolHandler", std::string(kUrl) + "/app"}));
+    EXPECT_EQ(lauf.ereignisse.back().roh, url[0].roh);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orte, Heruntergeladen,
+    ::testing::Values(Ort{"schlicht", "lokal", "lokal"},
+                      // Every quote PowerShell knows, each written twice, so the literal holds.
+                      Ort{"Anfuehrungszeichen", "lokal\\O\u2019Brien's \u2018\u201A\u201B",
+                          "lokal\\O\u2019\u2019Brien''s \u2018\u2018\u201A\u201A\u201B\u201B"}),
+    [](const ::testing::TestParamInfo<Ort>& info) { return std::string(info.param.name); });
+
+TEST(Installation, InstallierteKopieRichtetNichtsMehrEin) {
+    Fall fall;
+    fall.launcherAblegen(kDownload, block());
+    ASSERT_TRUE(fall.launcherStarten().beendet);
+    const std::string kopie = fall.pfad("lokal\\Quendrel\\Quendrel.exe");
+    const std::string symbol = fall.pfad("lokal\\Quendrel\\icon.ico");
+    const auto kopieVorher = fall.lesen(kopie);
+    const FILETIME kopieZeit = geschrieben(kopie), symbolZeit = geschrieben(symbol);
+    ASSERT_TRUE(kopieVorher);
+
+    // Spelled differently on purpose: the launcher compares cleaned paths without case.
+    const std::string anders = fall.pfad("LOKAL\\.\\quendrel\\QUENDREL.exe");
+    const Lauf lauf = fall.ausfuehren(anders, "\"" + anders + "\"");
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    EXPECT_TRUE(lauf.starts("powershell.exe").empty()) << lauf.bericht();
+    EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
+    EXPECT_EQ(lauf.starts("rundll32.exe").size(), 1u) << lauf.bericht();
+    EXPECT_TRUE(fall.lesen(kopie) == kopieVorher);
+    const FILETIME kopieNachher = geschrieben(kopie), symbolNachher = geschrieben(symbol);
+    EXPECT_EQ(CompareFileTime(&kopieZeit, &kopieNachher), 0) << "the copy was not written again";
+    EXPECT_EQ(CompareFileTime(&symbolZeit, &symbolNachher), 0) << "the icon was not written again";
+    EXPECT_EQ(sortiert(fall.dateienUnter("lokal\\Quendrel")), (std::vector<std::string>{"Quendrel.exe", "icon.ico"}));
+}
+
+TEST(Installation, LaufendeInstallierteKopieBleibtUnberuehrt) {
+    Fall fall;
+    fall.launcherAblegen(kDownload, block());
+    fall.schreiben("lokal\\Quendrel\\icon.ico", "altes Symbol");
+    LaufendeKopie laufend(fall, "lokal\\Quendrel\\Quendrel.exe");
+    ASSERT_TRUE(laufend.laeuft());
+    const auto vorher = fall.lesen("lokal\\Quendrel\\Quendrel.exe");
+    ASSERT_TRUE(vorher);
+
+    const Lauf lauf = fall.launcherStarten();
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    EXPECT_TRUE(laufend.laeuft());
+    EXPECT_TRUE(fall.lesen("lokal\\Quendrel\\Quendrel.exe") == vorher) << "the old copy stays";
+    EXPECT_EQ(fall.lesen("lokal\\Quendrel\\icon.ico"), "altes Symbol");
+    EXPECT_EQ(sortiert(fall.dateienUnter("lokal\\Quendrel")),
+              (std::vector<std::string>{"Quendrel.exe", "Quendrel.meldung", "icon.ico"}))
+        << "no temporary file left";
+    EXPECT_TRUE(lauf.starts("powershell.exe").empty()) << lauf.bericht();
+    EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
+    EXPECT_EQ(lauf.starts("rundll32.exe").size(), 1u) << "the run goes on to open the app";
+}
+
+}  // namespace
+}  // namespace quendrel::e2e
