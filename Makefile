@@ -21,6 +21,19 @@ test: all
 	scripts/mit-wine.sh ctest --preset windows
 	@$(MAKE) --no-print-directory test-fuzz
 	@$(MAKE) --no-print-directory test-chromium
+	@$(MAKE) --no-print-directory test-signiert
+	@$(MAKE) --no-print-directory test-reproduzierbar
+
+.PHONY: test-signiert test-reproduzierbar
+
+# A launcher signed by osslsigncode, stamped: the signature still verifies, and under Wine the
+# copy opens its stamped address.
+test-signiert: all
+	tools/stamp/tests/signiert_test.sh
+
+# Two clean builds of the committed tree give the same Quendrel.exe.
+test-reproduzierbar: setup
+	scripts/reproduzierbar.sh
 
 # The stamped launcher against the host's real Chromium and a local HTTPS server, on Xvfb.
 test-chromium: all

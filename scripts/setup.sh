@@ -10,6 +10,7 @@ packages=(
   python3
   clang libclang-rt-14-dev
   chromium imagemagick
+  osslsigncode
 )
 packages+=("$@")
 
