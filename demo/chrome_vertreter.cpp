@@ -12,7 +12,9 @@
 // Environment:
 //   QUENDREL_CHROMIUM     Windows path of the Linux browser (default Z:\usr\bin\chromium)
 //   QUENDREL_OHNE_SANDBOX "1" to add --no-sandbox
-//   QUENDREL_PROTOKOLL    Windows path of a file that gets the browser's output (appended)
+//   QUENDREL_PROTOKOLL    Windows path of a file that gets the browser's command line, or why it
+//                         could not start (appended). The browser's own output goes where this
+//                         process's Unix output goes: Wine 8 gives a Linux child no other handles.
 
 #include <windows.h>
 
@@ -79,13 +81,10 @@ void protokollieren(HANDLE protokoll, const std::wstring& zeile) {
   WriteFile(protokoll, utf8.data(), static_cast<DWORD>(utf8.size()), &geschrieben, nullptr);
 }
 
-
-// The browser's output goes to the log file when one is named; the handle is inheritable for that.
 HANDLE protokollOeffnen() {
   std::wstring pfad = umgebung(L"QUENDREL_PROTOKOLL");
   if (pfad.empty()) return INVALID_HANDLE_VALUE;
-  SECURITY_ATTRIBUTES vererbbar{sizeof vererbbar, nullptr, TRUE};
-  return CreateFileW(pfad.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, &vererbbar,
+  return CreateFileW(pfad.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -120,23 +119,13 @@ int wmain(int argc, wchar_t** argv) {
 
   STARTUPINFOW start{};
   start.cb = sizeof start;
-  if (protokoll != INVALID_HANDLE_VALUE) {
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdInput = nullptr;
-    start.hStdOutput = protokoll;
-    start.hStdError = protokoll;
-  }
-
   protokollieren(protokoll, L"starte " + befehlszeile);
   PROCESS_INFORMATION prozess{};
-  BOOL gestartet = CreateProcessW(chromium.c_str(), befehlszeile.data(), nullptr, nullptr,
-                                  protokoll != INVALID_HANDLE_VALUE, 0, nullptr, nullptr, &start, &prozess);
-  if (!gestartet) {
-    DWORD code = GetLastError();
-    protokollieren(protokoll, L"Start fehlgeschlagen, Fehler " + std::to_wstring(code));
-    return 1;
-  }
+  BOOL gestartet = CreateProcessW(chromium.c_str(), befehlszeile.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &start, &prozess);
+  if (!gestartet) protokollieren(protokoll, L"Start fehlgeschlagen, Fehler " + std::to_wstring(GetLastError()));
   if (protokoll != INVALID_HANDLE_VALUE) CloseHandle(protokoll);
+  if (!gestartet) return 1;
   // The Linux browser lives on by itself; Wine cannot wait for it anyway.
   CloseHandle(prozess.hThread);
   CloseHandle(prozess.hProcess);

@@ -6,6 +6,17 @@ demo_ordner=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 demo_sagen() { echo "demo: $*" >&2; }
 
+# The tail of each log that exists, on stderr, without the browser's complaints about a missing
+# D-Bus, which every run without a desktop session has.
+demo_protokolle_zeigen() {
+  local datei
+  for datei in "$@"; do
+    [ -s "$datei" ] || continue
+    echo "--- $datei" >&2
+    grep -v -e 'dbus/' -e 'DBus' "$datei" | tail -n 15 >&2 || true
+  done
+}
+
 # A self-signed certificate for localhost and 127.0.0.1: ORDNER/cert.pem and ORDNER/key.pem.
 demo_zertifikat() {
   local ordner=$1

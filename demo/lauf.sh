@@ -36,9 +36,9 @@ registrieren 'HKCU\Software\Classes\ChromeHTML\shell\open\command' "" "$befehl"
 registrieren 'HKLM\Software\Classes\ChromeHTML\shell\open\command' "" "$befehl"
 
 # The stand-in's switches for the browser; see demo/chrome_vertreter.cpp.
-[ "$(id -u)" -eq 0 ] && export QUENDREL_OHNE_SANDBOX=1
+if [ "$(id -u)" -eq 0 ]; then export QUENDREL_OHNE_SANDBOX=1; else unset QUENDREL_OHNE_SANDBOX; fi
 export QUENDREL_PROTOKOLL
-QUENDREL_PROTOKOLL=$(winepath -w "$DEMO_AUSGABE/chromium.log" 2>/dev/null)
+QUENDREL_PROTOKOLL=$(winepath -w "$DEMO_AUSGABE/vertreter.log" 2>/dev/null)
 
 boxen_pid=""
 aufraeumen() {
@@ -46,6 +46,8 @@ aufraeumen() {
   [ "${DEMO_OFFEN_LASSEN:-}" = 1 ] || demo_browser_beenden "$WINEPREFIX"
 }
 trap aufraeumen EXIT
+# Cleaned up when interrupted, too.
+trap "exit 130" INT TERM
 
 ab=$(wc -l <"$ereignisse")
 SECONDS=0
@@ -56,7 +58,8 @@ if [ "${DEMO_BOXEN:-}" = 1 ]; then
   boxen_pid=$!
 fi
 
-# The launcher returns once it has handed the address on; it waits only for its message box.
+# The launcher returns once it has handed the address on; it waits only for its message box. Its
+# log also gets the Linux browser's output, which Wine passes down from process to process.
 timeout "$sekunden" wine "$launcher" </dev/null >"$DEMO_AUSGABE/launcher.log" 2>&1 ||
   demo_sagen "der Launcher endete mit Status $? (124: Zeit abgelaufen)"
 

@@ -35,6 +35,8 @@ sekunden=90
 
 aufraeumen() { demo_server_beenden; }
 trap aufraeumen EXIT
+# Cleaned up when interrupted, too.
+trap "exit 130" INT TERM
 
 demo_sagen "Zertifikat und HTTPS-Server"
 demo_zertifikat "$ziel/tls"
@@ -62,8 +64,8 @@ status=0
   "$sekunden" "$ziel/app-window.png" >"$ziel/bericht.json" || status=$?
 
 if [ "$status" -ne 0 ]; then
-  demo_sagen "die Seite hat sich nicht gemeldet (Status $status); Protokolle in $ziel/protokolle:"
-  tail -n 5 "$ziel/protokolle/"*.log "$ziel/protokolle/boxen.txt" 2>/dev/null >&2 || true
+  demo_sagen "die Seite hat sich nicht gemeldet (Status $status); Protokolle in $ziel/protokolle"
+  demo_protokolle_zeigen "$ziel/protokolle/"*.log "$ziel/protokolle/boxen.txt" "$ziel/tls/server.log"
   exit 1
 fi
 [ -f "$ziel/protokolle/boxen.txt" ] && sed 's/^/demo: Meldung: /' "$ziel/protokolle/boxen.txt" >&2

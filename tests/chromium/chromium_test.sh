@@ -21,16 +21,18 @@ arbeit=$(mktemp -d /tmp/quendrel-chromium.XXXXXX)
 export WINEPREFIX=$arbeit/prefix DEMO_HELFER=$arbeit/bin DEMO_BOXEN=1
 fehler=0
 aufraeumen() {
+  local status=$?
   demo_server_beenden
   demo_browser_beenden "$WINEPREFIX"
-  if [ "$fehler" -ne 0 ] || [ "${QUENDREL_BEHALTEN:-}" = 1 ]; then
-    echo "chromium_test: Protokolle:" >&2
-    tail -n 20 "$arbeit"/*/*.log "$arbeit"/*/boxen.txt "$arbeit/tls/ereignisse.jsonl" 2>/dev/null >&2 || true
+  if [ "$status" -ne 0 ] || [ "${QUENDREL_BEHALTEN:-}" = 1 ]; then
+    demo_protokolle_zeigen "$arbeit"/*/*.log "$arbeit"/*/boxen.txt "$arbeit/tls/ereignisse.jsonl"
   fi
   if [ "${QUENDREL_BEHALTEN:-}" = 1 ]; then echo "chromium_test: behalten: $arbeit" >&2
   else rm -rf "$arbeit"; fi
 }
 trap aufraeumen EXIT
+# Cleaned up when interrupted, too.
+trap "exit 130" INT TERM
 
 scheitern() { echo "chromium_test: FEHLER: $*" >&2; fehler=1; }
 bestanden() { echo "chromium_test: ok: $*"; }
@@ -97,7 +99,7 @@ grep -qF "Quendrel wurde eingerichtet." "$arbeit/passend/boxen.txt" 2>/dev/null 
   bestanden "die Einrichtungsmeldung kam vor dem App-Fenster" ||
   scheitern "keine Einrichtungsmeldung"
 # The pin reached the browser through the launcher, and nothing looser came with it.
-browser_start=$(grep -m1 "^chrome (demo): starte" "$arbeit/passend/chromium.log" 2>/dev/null || true)
+browser_start=$(grep -m1 "^chrome (demo): starte" "$arbeit/passend/vertreter.log" 2>/dev/null || true)
 case "$browser_start" in
   *"--ignore-certificate-errors "* | *"--ignore-certificate-errors\""*)
     scheitern "der Browser bekam --ignore-certificate-errors" ;;
@@ -114,7 +116,7 @@ else
   scheitern "mit fremdem Pin kam die Seite durch (Status $status): $(neue_ereignisse | tr '\n' ' ')"
 fi
 # Not loading is only a refusal if the browser was there and tried.
-grep -qF -- "--ignore-certificate-errors-spki-list=$falsch" "$arbeit/fremd/chromium.log" 2>/dev/null &&
+grep -qF -- "--ignore-certificate-errors-spki-list=$falsch" "$arbeit/fremd/vertreter.log" 2>/dev/null &&
   neue_ereignisse | grep -qF '"ereignis": "tls-fehler"' &&
   bestanden "der Browser mit dem fremden Pin brach den TLS-Aufbau ab" ||
   scheitern "der Browser hat den Server mit dem fremden Pin nicht versucht"
