@@ -96,9 +96,9 @@ public:
     // Returns the full path.
     std::string launcherAblegen(std::string_view relativ = kDownload,
                                 std::string_view anhang = {});
-    // Places the stand-in as `name` ("reg.exe") in bin\, or in the given folder when `relativ`
-    // holds a backslash ("programme\\Google\\Chrome\\Application\\chrome.exe"). Its output and
-    // exit code as given; returns the full path.
+    // Places the stand-in as `name` ("reg.exe") in bin\, or at that path when `name` holds a
+    // backslash ("programme\\Google\\Chrome\\Application\\chrome.exe"). It prints `ausgabe` and
+    // exits with `status`; returns the full path.
     std::string standInAblegen(std::string_view name, std::string_view ausgabe = {},
                                int status = 0);
 
