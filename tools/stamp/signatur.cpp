@@ -42,7 +42,8 @@ struct Kopf {
 // Nothing when the image has no security directory to read (no optional header of a known kind,
 // or fewer than five data directories): such an image carries no signature.
 std::optional<Kopf> kopfLesen(std::string_view bild) {
-    const std::size_t pe = le(bild, 0x3C, 4);  // checked by programmbildPruefen
+    if (!programmbildPruefen(bild)) return std::nullopt;
+    const std::size_t pe = le(bild, 0x3C, 4);
     const std::size_t coff = pe + 4;
     if (bild.size() < coff + 20) return std::nullopt;
     const std::size_t abschnitte = le(bild, coff + 2, 2);

@@ -27,7 +27,8 @@ struct Zertifikatstabelle {
     std::size_t signaturEnde = 0;    // the end of that entry's PKCS#7 blob; padding follows
 };
 
-// The certificate table of `bild`, nothing for an image without one (unsigned), or the reason
+// The certificate table of `bild`, nothing for an image without one (unsigned, or no Windows
+// program image at all), or the reason
 // it cannot be stamped: a table that is not at the end of the file, that runs out of range or
 // out of alignment, whose entry lengths do not add up to its size, whose last entry holds no
 // PKCS#7 signature, or whose padding holds anything but zero bytes and a tail block.

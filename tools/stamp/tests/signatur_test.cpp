@@ -100,6 +100,17 @@ TEST(SigniertStempeln, UnsigniertMitEchtemKopfWirdAngehaengt) {
     EXPECT_EQ(*gestempelt, unsigniert + *endBlock(kZiel));
 }
 
+TEST(SigniertStempeln, KopfTeileFehlenHeisstUnsigniert) {
+    // Headers cut short anywhere before the security directory: no table to read, no read
+    // beyond the bytes given.
+    const std::string signiert = signiertesBild({eintrag(pkcs7(100))});
+    for (std::size_t laenge = 0; laenge < kVerzeichnis + 8; ++laenge) {
+        const auto tabelle = zertifikatstabelleLesen(signiert.substr(0, laenge));
+        ASSERT_TRUE(tabelle) << laenge;
+        EXPECT_FALSE(*tabelle) << laenge;
+    }
+}
+
 // A damaged or foreign table: refused, naming the problem.
 struct KaputtFall {
     const char* name;

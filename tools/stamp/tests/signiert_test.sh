@@ -106,7 +106,7 @@ pruefen "nothing written: stamping in place leaves the file as it was" \
 windows_pfad() { printf 'Z:%s' "${1//\//\\}"; }
 mkdir -p bin
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -municode -static -s -o bin/rundll32.exe \
-  "$wurzel/tools/stamp/tests/aufzeichner.cpp"
+  "$wurzel/tools/stamp/tests/wine/aufzeichner.cpp"
 export WINEPREFIX=$arbeit/prefix WINEPATH QUENDREL_AUFZEICHNUNG
 WINEPATH=$(windows_pfad "$arbeit/bin")
 QUENDREL_AUFZEICHNUNG=$(windows_pfad "$arbeit/aufzeichnung.txt")

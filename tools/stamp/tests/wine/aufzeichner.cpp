@@ -1,5 +1,6 @@
 // Stands in for rundll32 in the signed-launcher test: appends the command line it was started
-// with, as one UTF-8 line, to the file that QUENDREL_AUFZEICHNUNG names, and exits.
+// with, as one UTF-8 line, to the file that QUENDREL_AUFZEICHNUNG names, and exits. Built by
+// signiert_test.sh with mingw, apart from stamp-tests.
 #include <windows.h>
 
 #include <cstdio>
