@@ -37,7 +37,12 @@ std::string grund(DWORD fehler) {
 }
 
 Fehler systemFehler(std::string_view was, DWORD fehler) {
-    return Fehler{std::string(was) + ": " + grund(fehler)};
+    // Some texts name their subject by the insert "%1" ("%1 is not a valid Win32 application"),
+    // which FORMAT_MESSAGE_IGNORE_INSERTS leaves standing; it is the subject we name anyway.
+    std::string text = grund(fehler);
+    for (std::size_t i = 0; (i = text.find("%1", i)) != std::string::npos; i += was.size())
+        text.replace(i, 2, was);
+    return Fehler{std::string(was) + ": " + text};
 }
 
 }  // namespace quendrel::win

@@ -17,7 +17,7 @@ std::string schmal(std::wstring_view utf16);
 
 // The system's message for an error number, trimmed, followed by the number: "… (Fehler 2)".
 std::string grund(DWORD fehler);
-// "<was>: <grund>", the form every failure of this layer takes.
+// "<was>: <grund>", the form every failure of this layer takes; an insert "%1" becomes <was>.
 Fehler systemFehler(std::string_view was, DWORD fehler);
 
 }  // namespace quendrel::win

@@ -27,7 +27,7 @@ constexpr DWORD kLaengsterPfad = 32768;
 // size given) or returns the size it needs: grow until the whole text fits.
 template <class Holen>
 std::wstring wachsendHolen(Holen holen) {
-    std::wstring puffer(260, L'\0');
+    std::wstring puffer(256, L'\0');
     for (;;) {
         DWORD n = holen(puffer.data(), static_cast<DWORD>(puffer.size()));
         if (n == 0) return {};

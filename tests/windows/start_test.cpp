@@ -151,6 +151,7 @@ TEST_F(StartTest, StartfehlerNennenProgrammUndGrund) {
     EXPECT_EQ(kaputt.fehler().find('\n'), kaputt.fehler().rfind('\n'))  // at most two lines
         << kaputt.fehler();
     EXPECT_EQ(kaputt.fehler().back(), ')');  // trimmed: no line break before the number
+    EXPECT_EQ(kaputt.fehler().find("%1"), std::string::npos) << kaputt.fehler();
 
     auto unbekannt = system_.starten({"quendrel-gibt-es-nicht", {}, false, Warten::nicht});
     ASSERT_FALSE(unbekannt);
