@@ -6,9 +6,10 @@
 #   prefix's default https handler; the downloaded copy is started: the installed message, then the
 #   app window with the page, its certificate accepted by the pin alone. A screenshot goes to
 #   build/demo/app-window.png.
-# With QUENDREL_DISPLAY set to a desktop's display (e.g. QUENDREL_DISPLAY=$DISPLAY make demo) the
-# window shows there, you confirm the message yourself, and the window stays open. Otherwise all of
-# it runs on a private Xvfb, the message is confirmed for you, and everything is stopped at the end.
+# On a desktop (DISPLAY set and answering, or QUENDREL_DISPLAY naming a display) the window shows
+# there, you confirm the message yourself, and the window stays open. Otherwise (or with
+# QUENDREL_DISPLAY set empty) all of it runs on a private Xvfb, the message is confirmed for you,
+# and everything is stopped at the end.
 # Overrides: QUENDREL_LAUNCHER, QUENDREL_STEMPEL (the built programs), QUENDREL_DEMO (output folder).
 set -eu
 wurzel=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,6 +28,9 @@ ziel=$(cd "$ziel" && pwd)
 export WINEPREFIX=$ziel/prefix
 rm -f "$ziel/app-window.png"
 
+if [ -z "${QUENDREL_DISPLAY+gesetzt}" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  export QUENDREL_DISPLAY=$DISPLAY
+fi
 desktop=""
 [ -n "${QUENDREL_DISPLAY:-}" ] && desktop=1
 # On a desktop a person reads the message first; headless, the confirmer clicks at once.
