@@ -59,5 +59,12 @@ fuzz: sanitize
 demo: all
 	scripts/demo.sh
 
+.PHONY: bench
+
+# Size and start cost of the launcher under Wine, as a table. Not a test: a missed goal is
+# reported, never failed.
+bench: windows
+	bench/bench.sh
+
 clean:
 	rm -rf build

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The benchmark behind `make bench`: the size of the release launcher and the cost of its start
+# under Wine, as a table. Never a test: a missed goal is reported, not failed; the exit status is
+# non-zero only when the benchmark itself could not run.
+#   bench/bench.sh [RUNDEN]       (default 15 runs of each kind; BENCH_RUNDEN also sets it)
+# BENCH_BAU (the windows build folder, default build/windows), BENCH_ARBEIT (its own files, default
+# build/bench) and BENCH_PREFIX (default BENCH_ARBEIT/prefix) let a second checkout run beside.
+#
+# How the starts are set up:
+# - The launcher runs as the installed copy (%LOCALAPPDATA%\Quendrel\Quendrel.exe, with a tail
+#   block), so the installation is skipped.
+# - "Nothing to find": no default browser in the registry and empty search roots, so the launcher
+#   runs the real reg once (an empty ProgId ends the lookup) and hands the address to rundll32. A
+#   copy of the empty program stands in for rundll32: the real one would open a browser.
+# - The default browser is a copy of the empty program at a Chrome path, registered as the https
+#   handler for the real reg to find (two reg runs, then the browser).
+# - The empty GUI program is built and linked like the launcher, and runs from the same kind of
+#   place with the same environment.
+# The runner (bench-laeufer.exe) times each start from CreateProcessW to the end of the last
+# process of its job, in a Wine prefix of its own (build/bench/prefix) with a persistent wineserver.
+set -eu
+wurzel=$(cd "$(dirname "$0")/.." && pwd)
+bau=${BENCH_BAU:-$wurzel/build/windows}
+runden=${1:-${BENCH_RUNDEN:-15}}
+arbeit=${BENCH_ARBEIT:-$wurzel/build/bench}
+prefix=${BENCH_PREFIX:-$arbeit/prefix}
+fall=$arbeit/fall
+
+for datei in "$bau/Quendrel.exe" "$bau/bench/bench-leer.exe" "$bau/bench/bench-laeufer.exe"; do
+  [ -f "$datei" ] || { echo "bench: $datei is missing; build the windows preset first" >&2; exit 1; }
+done
+
+rm -rf "$fall"
+mkdir -p "$fall"/{klein,gross}/lokal/Quendrel "$fall"/{bin,roaming,programme,programme86,arbeit}
+mkdir -p "$fall/browser/Google/Chrome/Application"
+cp "$bau/bench/bench-leer.exe" "$fall/leer.exe"
+cp "$bau/bench/bench-leer.exe" "$fall/bin/rundll32.exe"
+cp "$bau/bench/bench-leer.exe" "$fall/browser/Google/Chrome/Application/chrome.exe"
+
+block=$'\n#QAVR-ZIEL#{"url":"https://quendrel.example"}#QAVR-ENDE#\n'
+klein=$fall/klein/lokal/Quendrel/Quendrel.exe
+gross=$fall/gross/lokal/Quendrel/Quendrel.exe
+cp "$bau/Quendrel.exe" "$klein"
+printf '%s' "$block" >>"$klein"
+# Sparse: a hole up to 1 GiB, then the block; no real GiB is written.
+cp "$bau/Quendrel.exe" "$gross"
+truncate -s 1073741824 "$gross"
+printf '%s' "$block" >>"$gross"
+
+tabelle=$arbeit/tabelle.md
+rm -f "$tabelle" "$tabelle.fehler"
+# The runner has no console; it writes the table (or its failure) to a file, shown below.
+WINEPREFIX=$prefix "$wurzel/scripts/mit-wine.sh" \
+  wine "$bau/bench/bench-laeufer.exe" "$bau/Quendrel.exe" "$fall" "$tabelle" "$runden" \
+  </dev/null >/dev/null 2>&1 || true
+
+if [ ! -s "$tabelle" ]; then
+  cat "$tabelle.fehler" 2>/dev/null || echo "bench: the runner wrote no table" >&2
+  exit 1
+fi
+cat "$tabelle"
+echo
+echo "Machine: $(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
+  "$(wine --version 2>/dev/null), $(uname -sr)"
+rm -rf "$fall"
