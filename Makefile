@@ -1,5 +1,6 @@
 # Thin driver over the CMake presets. Every target first installs what it needs.
-.PHONY: all setup native windows test test-native test-windows demo clean sanitize test-fuzz fuzz test-chromium
+.PHONY: all setup native windows sanitize test test-unit test-fuzz test-chromium test-signiert \
+        test-reproduzierbar fuzz demo bench clean
 
 JOBS ?= $(shell nproc)
 
@@ -16,15 +17,35 @@ windows: setup
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
 
+# Clang with AddressSanitizer and UBSan: the native tests again, and the fuzz targets.
+sanitize: setup
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize -j $(JOBS)
+
+# Every layer: native, the Win32 layer and end-to-end under Wine, the sanitizers and fuzzers,
+# the real Chromium, signed stamping, and the reproducible build.
 test: all
-	ctest --preset native
-	scripts/mit-wine.sh ctest --preset windows
+	@$(MAKE) --no-print-directory test-unit
 	@$(MAKE) --no-print-directory test-fuzz
 	@$(MAKE) --no-print-directory test-chromium
 	@$(MAKE) --no-print-directory test-signiert
 	@$(MAKE) --no-print-directory test-reproduzierbar
 
-.PHONY: test-signiert test-reproduzierbar
+# Native GoogleTest, then the Windows GoogleTest and the end-to-end tests under Wine.
+test-unit: all
+	ctest --preset native
+	scripts/mit-wine.sh ctest --preset windows
+
+# The native tests and every committed fuzz input under the sanitizers, then each fuzz target
+# briefly from its committed seeds alone.
+FUZZ_TEST_SEKUNDEN ?= 15
+test-fuzz: sanitize
+	ctest --preset sanitize
+	tests/fuzz/laufen.sh build/sanitize $(FUZZ_TEST_SEKUNDEN) frisch
+
+# The stamped launcher against the host's real Chromium and a local HTTPS server, on Xvfb.
+test-chromium: all
+	tests/chromium/chromium_test.sh
 
 # A launcher signed by osslsigncode, stamped: the signature still verifies, and under Wine the
 # copy opens its stamped address.
@@ -35,22 +56,6 @@ test-signiert: all
 test-reproduzierbar: setup
 	scripts/reproduzierbar.sh
 
-# The stamped launcher against the host's real Chromium and a local HTTPS server, on Xvfb.
-test-chromium: all
-	tests/chromium/chromium_test.sh
-
-# Clang with AddressSanitizer and UBSan: the native tests again, and the fuzz targets.
-sanitize: setup
-	@cmake --preset sanitize >/dev/null
-	@cmake --build --preset sanitize -j $(JOBS)
-
-# The native tests and every committed fuzz input under the sanitizers, then each fuzz target
-# briefly from its committed seeds alone.
-FUZZ_TEST_SEKUNDEN ?= 15
-test-fuzz: sanitize
-	ctest --preset sanitize
-	tests/fuzz/laufen.sh build/sanitize $(FUZZ_TEST_SEKUNDEN) frisch
-
 # Longer runs; the working corpus in build/sanitize/fuzz keeps growing from run to run.
 FUZZ_SEKUNDEN ?= 60
 fuzz: sanitize
@@ -58,8 +63,6 @@ fuzz: sanitize
 
 demo: all
 	scripts/demo.sh
-
-.PHONY: bench
 
 # Size and start cost of the launcher under Wine, as a table. Not a test: a missed goal is
 # reported, never failed.

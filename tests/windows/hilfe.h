@@ -25,6 +25,16 @@ inline void dateiAnlegen(const std::string& pfad, const std::string& inhalt = ""
     CloseHandle(h);
 }
 
+// The arguments the child's C run-time parsed, as "kind echo" writes them: each ended by a zero.
+inline std::vector<std::string> zerlegen(const std::string& ausgabe) {
+    std::vector<std::string> teile;
+    std::size_t anfang = 0;
+    for (std::size_t ende; (ende = ausgabe.find('\0', anfang)) != std::string::npos;
+         anfang = ende + 1)
+        teile.push_back(ausgabe.substr(anfang, ende - anfang));
+    return teile;
+}
+
 inline bool gibtEs(const std::string& pfad) {
     return GetFileAttributesW(w(pfad).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -12,16 +12,6 @@ namespace {
 
 using StartTest = MitOrdner;
 
-// The arguments the child's C run-time parsed, as "kind echo" writes them.
-std::vector<std::string> zerlegen(const std::string& ausgabe) {
-    std::vector<std::string> teile;
-    std::size_t anfang = 0;
-    for (std::size_t ende; (ende = ausgabe.find('\0', anfang)) != std::string::npos;
-         anfang = ende + 1)
-        teile.push_back(ausgabe.substr(anfang, ende - anfang));
-    return teile;
-}
-
 Ergebnis<Bytes> kindFragen(WindowsSystem& system, std::vector<std::string> argumente,
                            bool verborgen = false, const std::string& programm = kindPfad()) {
     return system.starten({programm, std::move(argumente), verborgen, Warten::mitAusgabe});

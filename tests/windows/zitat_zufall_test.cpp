@@ -76,15 +76,6 @@ private:
     std::mt19937_64 gen_;
 };
 
-std::vector<std::string> zerlegen(const std::string& ausgabe) {
-    std::vector<std::string> teile;
-    std::size_t anfang = 0;
-    for (std::size_t ende; (ende = ausgabe.find('\0', anfang)) != std::string::npos;
-         anfang = ende + 1)
-        teile.push_back(ausgabe.substr(anfang, ende - anfang));
-    return teile;
-}
-
 // Bytes as escapes, so that a failure shows what differs in a tab, a line feed or a quote.
 std::string zeigen(const std::vector<std::string>& liste) {
     std::ostringstream aus;
