@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "../gemeinsam/app_schalter.h"
 
 namespace quendrel::e2e {
 namespace {
@@ -72,20 +73,6 @@ private:
     std::vector<std::wstring> klassen_;
 };
 
-std::vector<std::string> schalter(const std::string& url, const std::string& profil, const std::string& pin) {
-    std::vector<std::string> s = {
-        "--app=" + url + "/app",
-        "--user-data-dir=" + profil,
-        "--no-first-run",
-        "--no-default-browser-check",
-        "--window-size=1280,820",
-        "--autoplay-policy=no-user-gesture-required",
-        "--class=Quendrel",
-    };
-    if (!pin.empty()) s.push_back("--ignore-certificate-errors-spki-list=" + pin);
-    return s;
-}
-
 // One case: the harness's folder with the real reg.exe in charge, and the registry it owns.
 struct BrowserFall {
     BrowserFall() {
@@ -131,7 +118,7 @@ TEST(AppFenster, ChromiumStandardbrowserImAppModus) {
     ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
     EXPECT_EQ(starts[0].programm, chrome);
     const std::string profil = b.fall.pfad("Roaming Daten\\Quendrel\\Profil");
-    EXPECT_EQ(starts[0].argumente, schalter("https://q.example:8443", profil, pin)) << lauf.bericht();
+    EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example:8443", profil, pin)) << lauf.bericht();
     EXPECT_TRUE(starts[0].versteckt()) << lauf.bericht();
     EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
     EXPECT_TRUE(b.fall.gibtEs(profil));
@@ -168,7 +155,7 @@ TEST(AppFenster, OhneStandardWurzelnVorBrowsern) {
     ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
     EXPECT_EQ(starts[0].programm, chrome);
     // No pin: seven switches. The address keeps the URL's own slash.
-    EXPECT_EQ(starts[0].argumente, schalter("https://q.example/", b.profil(), "")) << lauf.bericht();
+    EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example/", b.profil(), "")) << lauf.bericht();
     EXPECT_TRUE(starts[0].versteckt());
     EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
     EXPECT_TRUE(b.fall.gibtEs(b.profil()));
@@ -189,7 +176,7 @@ TEST(AppFenster, ChromiumProgIdOhneBefehlSucht) {
         const auto starts = lauf.starts();
         ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
         EXPECT_EQ(starts[0].programm, brave);
-        EXPECT_EQ(starts[0].argumente, schalter("https://q.example", b.profil(), ""));
+        EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example", b.profil(), ""));
         EXPECT_TRUE(starts[0].versteckt());
         EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
     }

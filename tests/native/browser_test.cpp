@@ -7,6 +7,7 @@
 #include "ablauf.h"
 #include "browser.h"
 #include "fake_system.h"
+#include "../gemeinsam/app_schalter.h"
 
 namespace quendrel {
 namespace {
@@ -330,20 +331,6 @@ TEST(StandardBrowserFinden, BefehlUndArt) {
 constexpr const char* kAppData = "C:\\Users\\ana\\AppData\\Roaming";
 constexpr const char* kProfil = "C:\\Users\\ana\\AppData\\Roaming\\Quendrel\\Profil";
 
-std::vector<std::string> schalter(const std::string& url, const std::string& profil, const std::string& pin) {
-    std::vector<std::string> s = {
-        "--app=" + url + "/app",
-        "--user-data-dir=" + profil,
-        "--no-first-run",
-        "--no-default-browser-check",
-        "--window-size=1280,820",
-        "--autoplay-policy=no-user-gesture-required",
-        "--class=Quendrel",
-    };
-    if (!pin.empty()) s.push_back("--ignore-certificate-errors-spki-list=" + pin);
-    return s;
-}
-
 TEST(AppFenster, Entscheidungstabelle) {
     struct Fall {
         const char* name;
@@ -387,7 +374,7 @@ TEST(AppFenster, Entscheidungstabelle) {
         } else {
             ASSERT_EQ(browser.size(), 1u) << f.name;
             EXPECT_EQ(browser[0].programm, f.programm) << f.name;
-            EXPECT_EQ(browser[0].argumente, schalter("https://q.example", kProfil, "pin=")) << f.name;
+            EXPECT_EQ(browser[0].argumente, appSchalter("https://q.example", kProfil, "pin=")) << f.name;
             EXPECT_TRUE(browser[0].verborgen) << f.name;
             EXPECT_EQ(browser[0].warten, Warten::nicht) << f.name;
             EXPECT_EQ(system.nur("ordner"), std::vector<std::string>{std::string("ordner ") + kProfil}) << f.name;
@@ -419,7 +406,7 @@ TEST(AppFenster, SchalterInIhrerOrdnung) {
         system.setzeUmgebung("AppData", kAppData);
         regSpielen(system, {"ChromeHTML", kChrome});
         ASSERT_TRUE(appFensterOeffnen(system, f.url, f.pin));
-        EXPECT_EQ(system.starts.back().argumente, schalter(f.url, kProfil, f.pin)) << f.url << " " << f.pin;
+        EXPECT_EQ(system.starts.back().argumente, appSchalter(f.url, kProfil, f.pin)) << f.url << " " << f.pin;
     }
 }
 
@@ -489,7 +476,7 @@ TEST(AppFensterImAblauf, FehlstartFuehrtZumUrlHandler) {
     ASSERT_GE(system.starts.size(), 2u);
     const Start& versuch = system.starts[system.starts.size() - 2];
     EXPECT_EQ(versuch.programm, kChrome);
-    EXPECT_EQ(versuch.argumente, schalter("https://q.example", kProfil, "abc="));
+    EXPECT_EQ(versuch.argumente, appSchalter("https://q.example", kProfil, "abc="));
     const Start& letzter = system.starts.back();
     EXPECT_EQ(letzter.programm, "rundll32");
     EXPECT_EQ(letzter.argumente, (std::vector<std::string>{"url.dll,FileProtocolHandler", "https://q.example/app"}));
