@@ -7,7 +7,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The downloaded file runs from the downloads folder, where a planted DLL must never be
     // picked up: every later load searches the system folder only.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    quendrel::WindowsSystem system;
-    quendrel::main(system);
+    try {
+        quendrel::WindowsSystem system;
+        quendrel::main(system);
+    } catch (...) {
+        // Only running out of memory can get here. The run ends as every run does: quietly, 0.
+    }
     return 0;
 }
