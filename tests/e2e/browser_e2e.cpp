@@ -23,13 +23,6 @@ constexpr const char* kEdge = "Microsoft\\Edge\\Application\\msedge.exe";
 constexpr const char* kChrome = "Google\\Chrome\\Application\\chrome.exe";
 constexpr const char* kBrave = "BraveSoftware\\Brave-Browser\\Application\\brave.exe";
 
-std::wstring breit(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring aus(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), aus.data(), n);
-    return aus;
-}
-
 // The two places the launcher reads, owned by one case: cleared before and after it.
 // Wine's HKCR shows only the machine's classes, not the user's, so the classes go there.
 class Registrierung {

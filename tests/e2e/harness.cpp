@@ -16,8 +16,6 @@
 
 namespace quendrel::e2e {
 
-namespace {
-
 std::wstring breit(std::string_view utf8) {
     if (utf8.empty()) return {};
     const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
@@ -36,6 +34,8 @@ std::string schmal(std::wstring_view utf16) {
                         nullptr, nullptr);
     return aus;
 }
+
+namespace {
 
 std::string gross(std::string text) {
     for (char& c : text)

@@ -64,6 +64,10 @@ struct Lauf {
 // The tail block the download service appends: line feed, start marker, JSON, end marker, line feed.
 std::string endBlock(std::string_view json);
 
+// UTF-8 and UTF-16 for the tests' own Win32 calls.
+std::wstring breit(std::string_view utf8);
+std::string schmal(std::wstring_view utf16);
+
 // Where the launcher lies by default: a downloads folder, as after a download.
 inline constexpr std::string_view kDownload = "Downloads\\Quendrel.exe";
 

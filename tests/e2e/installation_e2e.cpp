@@ -19,13 +19,6 @@ namespace {
 
 constexpr const char* kUrl = "https://q.example";
 
-std::wstring breit(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring aus(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), aus.data(), n);
-    return aus;
-}
-
 std::string block() { return endBlock(std::string(R"({"url":")") + kUrl + R"("})"); }
 
 // The script as the shortcuts need it; the paths are given already written as literals.
