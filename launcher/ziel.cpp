@@ -96,6 +96,9 @@ private:
 bool jsonLesen(std::string_view json, Ziel& ziel) {
     // The parser would skip a byte-order mark; JSON text does not allow one.
     if (json.substr(0, 3) == "\xEF\xBB\xBF") return false;
+    // The parser also takes a zero byte for the end of its input and would accept whatever
+    // follows it. No JSON text holds one (inside a string it must be escaped).
+    if (json.find('\0') != std::string_view::npos) return false;
     ZielSammler sammler;
     if (!nlohmann::json::sax_parse(json.begin(), json.end(), &sammler,
                                    nlohmann::json::input_format_t::json, true)) {

@@ -72,6 +72,8 @@ std::optional<Erwartung> erwarten(std::string_view json) {
     if (dom.is_discarded()) return std::nullopt;
     // A byte-order mark is not JSON text, although this parser would skip it.
     if (json.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+    // Nor is a zero byte, where this parser would see the end of its input.
+    if (json.find('\0') != std::string_view::npos) return std::nullopt;
     if (dom.is_null()) return Erwartung{};
     if (!dom.is_object()) return Erwartung{{}, false};
     return erwartung;

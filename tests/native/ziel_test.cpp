@@ -8,6 +8,7 @@ namespace quendrel {
 namespace {
 
 using test::FakeSystem;
+using namespace std::string_literals;
 
 struct JsonFall {
     const char* name;
@@ -52,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(Tabelle, JsonLesen, ::testing::Values(
     JsonFall{"formfeedKeinLeerraum", "\f{\"url\":\"u\"}", alt, false, alt},
     JsonFall{"nbspKeinLeerraum", "\xC2\xA0{\"url\":\"u\"}", alt, false, alt},
     JsonFall{"leererText", "", alt, false, alt},
+    // The parser stops at a zero byte; what follows it must not slip through.
+    JsonFall{"nullByteNachObjekt", "{\"url\":\"u\"}\0x}"s, alt, false, alt},
+    JsonFall{"nullByteImText", "{\"url\":\"u\0v\"}"s, alt, false, alt},
+    JsonFall{"nurNullByte", "\0"s, alt, false, alt},
     JsonFall{"nullOben", "null", alt, true, alt},
     JsonFall{"arrayOben", R"([{"url":"u"}])", alt, false, alt},
     JsonFall{"textOben", R"("u")", alt, false, alt},
