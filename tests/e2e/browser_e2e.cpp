@@ -151,23 +151,6 @@ TEST(AppFenster, NeuererSchluesselVorDemAlten) {
     }
 }
 
-TEST(AppFenster, NeuererSchluesselMitAnderemBrowserGehtZumUrlHandler) {
-    BrowserFall b;
-    const std::string firefox = b.fall.standInAblegen("Mozilla Firefox\\firefox.exe");
-    const std::string chrome = b.fall.standInAblegen("Alt\\chrome.exe");
-    b.registrierung.progIdNeuSetzen("QuendrelTest.FirefoxURL");
-    b.registrierung.befehlSetzen("QuendrelTest.FirefoxURL", "\"" + firefox + "\" -osint -url \"%1\"");
-    b.registrierung.progIdSetzen("QuendrelTest.ChromeHTML");
-    b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML", "\"" + chrome + "\" --single-argument %1");
-
-    const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
-
-    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
-    nurUrlHandler(lauf, "https://q.example/app");
-    EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
-    EXPECT_FALSE(b.fall.gibtEs("roaming\\Quendrel"));
-}
-
 // reg prints into a console of its own, in the OEM code page (437 or 850 under Wine), so the
 // path arrives as bytes that are not UTF-8 unless the launcher converts them.
 TEST(AppFenster, BrowserUnterOrdnerMitUmlauten) {
@@ -191,18 +174,29 @@ TEST(AppFenster, BrowserUnterOrdnerMitUmlauten) {
 }
 
 TEST(AppFenster, AndererStandardbrowserGehtZumUrlHandler) {
-    BrowserFall b;
-    const std::string firefox = b.fall.standInAblegen("Mozilla Firefox\\firefox.exe");
-    b.fall.standInAblegen(std::string("programme\\") + kEdge);
-    b.registrierung.progIdSetzen("QuendrelTest.FirefoxURL");
-    b.registrierung.befehlSetzen("QuendrelTest.FirefoxURL", "\"" + firefox + "\" -osint -url \"%1\"");
+    // Firefox in the old key with an Edge installed, or in the newer key over a Chrome in the old.
+    for (const bool imNeueren : {false, true}) {
+        SCOPED_TRACE(imNeueren ? "im neueren Schlüssel" : "im alten Schlüssel");
+        BrowserFall b;
+        const std::string firefox = b.fall.standInAblegen("Mozilla Firefox\\firefox.exe");
+        b.fall.standInAblegen(std::string("programme\\") + kEdge);
+        b.registrierung.befehlSetzen("QuendrelTest.FirefoxURL", "\"" + firefox + "\" -osint -url \"%1\"");
+        if (imNeueren) {
+            const std::string chrome = b.fall.standInAblegen("Alt\\chrome.exe");
+            b.registrierung.progIdNeuSetzen("QuendrelTest.FirefoxURL");
+            b.registrierung.progIdSetzen("QuendrelTest.ChromeHTML");
+            b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML", "\"" + chrome + "\" --single-argument %1");
+        } else {
+            b.registrierung.progIdSetzen("QuendrelTest.FirefoxURL");
+        }
 
-    const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+        const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
 
-    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
-    nurUrlHandler(lauf, "https://q.example/app");
-    EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
-    EXPECT_FALSE(b.fall.gibtEs("roaming\\Quendrel"));
+        ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+        nurUrlHandler(lauf, "https://q.example/app");
+        EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
+        EXPECT_FALSE(b.fall.gibtEs("roaming\\Quendrel"));
+    }
 }
 
 TEST(AppFenster, OhneStandardWurzelnVorBrowsern) {
