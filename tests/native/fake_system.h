@@ -77,7 +77,7 @@ public:
     PfadArt pfadPruefen(const std::string& pfad) override;
     bool gleicheDatei(const std::string& a, const std::string& b) override;
     Ergebnis<Bytes> starten(const Start& start) override;
-    // Code page 850 as far as its letters reach; any other byte from 0x80 up becomes U+FFFD.
+    // Code page 850 for the letters the tests use; any other byte from 0x80 up becomes U+FFFD.
     std::string ausOemCodeseite(const Bytes& text) override;
     void nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) override;
 
