@@ -15,6 +15,10 @@ namespace {
 
 constexpr const char* kUserChoice =
     "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
+// Where Windows 11 keeps the choice from 24H2 on; its sub-key and its value are both "ProgId".
+constexpr const char* kUserChoiceLatest =
+    "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\"
+    "UserChoiceLatest\\ProgId";
 
 constexpr const char* kAppFensterFehler = "Das App-Fenster konnte nicht geöffnet werden:\n";
 
@@ -33,7 +37,7 @@ constexpr std::array<const char*, 3> kBrowserOrte = {
 };
 
 // Bytes in the UTF-8 sequence that this lead byte opens; 1 for a stray byte. Text that is not
-// UTF-8 (reg prints in the console code page) is then walked byte by byte.
+// UTF-8 (a registry value may hold anything) is then walked byte by byte.
 std::size_t zeichenLaenge(unsigned char erstes) {
     if (erstes >= 0xF0 && erstes <= 0xF4) return 4;
     if (erstes >= 0xE0) return erstes <= 0xEF ? 3 : 1;
@@ -81,12 +85,27 @@ bool inKlammern(std::string_view s) {
     return s.size() >= 2 && s.front() == '(' && s.find_first_of("()", 1) == s.size() - 1;
 }
 
+// reg prints into a console of its own, and a new console writes in the OEM code page (850 on
+// German systems), so a path below "C:\Users\Jürgen" would arrive as bytes that are not UTF-8.
+// Output that is UTF-8 already (ASCII, or a system switched to UTF-8) is taken as it is.
+std::string konsolenText(System& system, Bytes ausgabe) {
+    return text::istUtf8(ausgabe) ? std::move(ausgabe) : system.ausOemCodeseite(ausgabe);
+}
+
 // Runs `reg query ARGS` hidden and reads the first string value it prints. Its exit status and
 // a failed start mean nothing here: what was printed (possibly nothing) decides.
 std::string regAbfragen(System& system, std::vector<std::string> argumente) {
     argumente.insert(argumente.begin(), "query");
     auto ausgabe = system.starten(versteckt(Start{"reg", std::move(argumente), false, Warten::mitAusgabe}));
-    return ausgabe ? regWert(*ausgabe) : std::string{};
+    return ausgabe ? regWert(konsolenText(system, std::move(*ausgabe))) : std::string{};
+}
+
+// Windows 11 from 24H2 on writes the user's choice to the newer key only and may leave the old
+// one naming a browser given up long ago; older systems have only the old key.
+std::string progIdFinden(System& system) {
+    std::string progId = regAbfragen(system, {kUserChoiceLatest, "/v", "ProgId"});
+    if (progId.empty()) progId = regAbfragen(system, {kUserChoice, "/v", "ProgId"});
+    return progId;
 }
 
 BrowserBefehl browserWaehlen(System& system) {
@@ -179,7 +198,7 @@ std::string browserSuchen(System& system) {
 }
 
 StandardBrowserInfo standardBrowserFinden(System& system) {
-    const std::string progId = regAbfragen(system, {kUserChoice, "/v", "ProgId"});
+    const std::string progId = progIdFinden(system);
     if (progId.empty()) return {};
     const std::string programm =
         exeAusBefehl(regAbfragen(system, {"HKCR\\" + progId + "\\shell\\open\\command", "/ve"}));

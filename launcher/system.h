@@ -84,6 +84,8 @@ public:
     // Looks the program up, starts it and waits as asked. With Warten::mitAusgabe the value is
     // everything the child wrote to its standard output, byte for byte; otherwise empty.
     virtual Ergebnis<Bytes> starten(const Start& start) = 0;
+    // Text in the OEM code page, the one a new console prints in, as UTF-8.
+    virtual std::string ausOemCodeseite(const Bytes& text) = 0;
 
     // A modal message box; returns when the user has dismissed it.
     virtual void nachrichtZeigen(const std::string& text, const std::string& titel,

@@ -105,6 +105,15 @@ std::string kodieren(std::u32string_view zeichen) {
     return r;
 }
 
+bool istUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const Gelesen g = lesen(s, i);
+        if (!g.gueltig) return false;
+        i += g.laenge;
+    }
+    return true;
+}
+
 std::u16string utf16(std::string_view utf8) {
     std::u16string r;
     r.reserve(utf8.size());

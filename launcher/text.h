@@ -9,6 +9,8 @@ namespace quendrel::text {
 // Decodes UTF-8; each byte that does not start a valid sequence becomes U+FFFD.
 std::u32string dekodieren(std::string_view utf8);
 std::string kodieren(std::u32string_view zeichen);
+// Whether every byte belongs to a valid sequence, by the same strict rules as `dekodieren`.
+bool istUtf8(std::string_view text);
 
 // For the Win32 calls. Invalid UTF-8 becomes U+FFFD; unpaired surrogates likewise on the way back.
 std::u16string utf16(std::string_view utf8);

@@ -17,13 +17,16 @@ namespace {
 
 constexpr const wchar_t* kUserChoice =
     L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
+// Where Windows 11 keeps the choice from 24H2 on; the value sits in its sub-key "ProgId".
+constexpr const wchar_t* kUserChoiceLatest =
+    L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoiceLatest";
 constexpr const char* kFehlerAnfang = "Das App-Fenster konnte nicht geöffnet werden:\n";
 
 constexpr const char* kEdge = "Microsoft\\Edge\\Application\\msedge.exe";
 constexpr const char* kChrome = "Google\\Chrome\\Application\\chrome.exe";
 constexpr const char* kBrave = "BraveSoftware\\Brave-Browser\\Application\\brave.exe";
 
-// The two places the launcher reads, owned by one case: cleared before and after it.
+// The places the launcher reads, owned by one case: cleared before and after it.
 // Wine's HKCR shows only the machine's classes, not the user's, so the classes go there.
 class Registrierung {
 public:
@@ -32,11 +35,9 @@ public:
     Registrierung(const Registrierung&) = delete;
     Registrierung& operator=(const Registrierung&) = delete;
 
-    void progIdSetzen(const std::string& progId) {
-        const std::wstring wert = breit(progId);
-        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kUserChoice, L"ProgId", REG_SZ, wert.c_str(),
-                                  static_cast<DWORD>((wert.size() + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
+    void progIdSetzen(const std::string& progId) { wahlSetzen(kUserChoice, progId); }
+    void progIdNeuSetzen(const std::string& progId) {
+        wahlSetzen(std::wstring(kUserChoiceLatest) + L"\\ProgId", progId);
     }
 
     // The class's open command; without a command only the key, with no default value.
@@ -58,8 +59,16 @@ public:
     }
 
 private:
+    static void wahlSetzen(const std::wstring& schluessel, const std::string& progId) {
+        const std::wstring wert = breit(progId);
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, schluessel.c_str(), L"ProgId", REG_SZ, wert.c_str(),
+                                  static_cast<DWORD>((wert.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+
     void aufraeumen() {
         RegDeleteTreeW(HKEY_CURRENT_USER, kUserChoice);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kUserChoiceLatest);
         for (const auto& klasse : klassen_) RegDeleteTreeW(HKEY_LOCAL_MACHINE, klasse.c_str());
     }
 
@@ -93,6 +102,7 @@ void nurUrlHandler(const Lauf& lauf, const std::string& adresse) {
     EXPECT_FALSE(starts[0].versteckt());
 }
 
+// Only the old key, as Windows before 11 24H2 keeps it.
 TEST(AppFenster, ChromiumStandardbrowserImAppModus) {
     BrowserFall b;
     const std::string chrome = b.fall.standInAblegen("Standard Browser\\chrome.exe");
@@ -117,19 +127,76 @@ TEST(AppFenster, ChromiumStandardbrowserImAppModus) {
     EXPECT_TRUE(b.fall.gibtEs(profil));
 }
 
-TEST(AppFenster, AndererStandardbrowserGehtZumUrlHandler) {
+// Windows 11 from 24H2 on may leave the old key naming a browser the user left long ago; an
+// empty newer value leaves the choice to the old key.
+TEST(AppFenster, NeuererSchluesselVorDemAlten) {
+    for (const bool neuerGesetzt : {true, false}) {
+        SCOPED_TRACE(neuerGesetzt ? "neuerer nennt Chrome" : "neuerer leer");
+        BrowserFall b;
+        const std::string chrome = b.fall.standInAblegen("Neu\\chrome.exe");
+        const std::string edge = b.fall.standInAblegen("Alt\\msedge.exe");
+        b.registrierung.progIdNeuSetzen(neuerGesetzt ? "QuendrelTest.ChromeHTML" : "");
+        b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML", "\"" + chrome + "\" --single-argument %1");
+        b.registrierung.progIdSetzen("QuendrelTest.MSEdgeHTM");
+        b.registrierung.befehlSetzen("QuendrelTest.MSEdgeHTM", "\"" + edge + "\" --single-argument %1");
+
+        const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+
+        ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+        const auto starts = lauf.starts();
+        ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
+        EXPECT_EQ(starts[0].programm, neuerGesetzt ? chrome : edge);
+        EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example", b.profil(), "")) << lauf.bericht();
+        EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
+    }
+}
+
+// reg prints into a console of its own, in the OEM code page (437 or 850 under Wine), so the
+// path arrives as bytes that are not UTF-8 unless the launcher converts them.
+TEST(AppFenster, BrowserUnterOrdnerMitUmlauten) {
     BrowserFall b;
-    const std::string firefox = b.fall.standInAblegen("Mozilla Firefox\\firefox.exe");
-    b.fall.standInAblegen(std::string("programme\\") + kEdge);
-    b.registrierung.progIdSetzen("QuendrelTest.FirefoxURL");
-    b.registrierung.befehlSetzen("QuendrelTest.FirefoxURL", "\"" + firefox + "\" -osint -url \"%1\"");
+    const std::string heim = "Jürgen Größ\\AppData\\";
+    const std::string chrome = b.fall.standInAblegen(heim + "Local\\Google\\Chrome\\Application\\chrome.exe");
+    b.fall.umgebungSetzen("APPDATA", b.fall.pfad(heim + "Roaming"));
+    b.registrierung.progIdSetzen("QuendrelTest.ChromeHTML");
+    b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML", "\"" + chrome + "\" --single-argument %1");
 
     const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
 
     ASSERT_TRUE(lauf.beendet) << lauf.bericht();
-    nurUrlHandler(lauf, "https://q.example/app");
     EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
-    EXPECT_FALSE(b.fall.gibtEs("roaming\\Quendrel"));
+    const auto starts = lauf.starts();
+    ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
+    EXPECT_EQ(starts[0].programm, chrome);
+    const std::string profil = b.fall.pfad(heim + "Roaming\\Quendrel\\Profil");
+    EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example", profil, "")) << lauf.bericht();
+    EXPECT_TRUE(starts[0].versteckt());
+}
+
+TEST(AppFenster, AndererStandardbrowserGehtZumUrlHandler) {
+    // Firefox in the old key with an Edge installed, or in the newer key over a Chrome in the old.
+    for (const bool imNeueren : {false, true}) {
+        SCOPED_TRACE(imNeueren ? "im neueren Schlüssel" : "im alten Schlüssel");
+        BrowserFall b;
+        const std::string firefox = b.fall.standInAblegen("Mozilla Firefox\\firefox.exe");
+        b.fall.standInAblegen(std::string("programme\\") + kEdge);
+        b.registrierung.befehlSetzen("QuendrelTest.FirefoxURL", "\"" + firefox + "\" -osint -url \"%1\"");
+        if (imNeueren) {
+            const std::string chrome = b.fall.standInAblegen("Alt\\chrome.exe");
+            b.registrierung.progIdNeuSetzen("QuendrelTest.FirefoxURL");
+            b.registrierung.progIdSetzen("QuendrelTest.ChromeHTML");
+            b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML", "\"" + chrome + "\" --single-argument %1");
+        } else {
+            b.registrierung.progIdSetzen("QuendrelTest.FirefoxURL");
+        }
+
+        const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+
+        ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+        nurUrlHandler(lauf, "https://q.example/app");
+        EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
+        EXPECT_FALSE(b.fall.gibtEs("roaming\\Quendrel"));
+    }
 }
 
 TEST(AppFenster, OhneStandardWurzelnVorBrowsern) {

@@ -25,6 +25,13 @@ bool endetAufExe(std::string_view s) {
     return text::klein(s.substr(s.size() - 4)) == ".exe";
 }
 
+// Decides whether reg's output is taken as it is or converted from the code page: valid exactly
+// when decoding and encoding again gives the same bytes (a replaced byte grows to three).
+void utf8PruefungPruefen(std::string_view ausgabe) {
+    const bool gueltig = text::kodieren(text::dekodieren(ausgabe)) == ausgabe;
+    pruefe(text::istUtf8(ausgabe) == gueltig, "istUtf8 widerspricht dem Dekodierer");
+}
+
 void regWertPruefen(std::string_view ausgabe) {
     const std::string wert = regWert(ausgabe);
     const auto typ = ausgabe.find("REG_SZ");
@@ -81,6 +88,7 @@ void browserArtPruefen(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
     const std::string_view eingabe(reinterpret_cast<const char*>(daten), groesse);
+    utf8PruefungPruefen(eingabe);
     regWertPruefen(eingabe);
     exeAusBefehlPruefen(eingabe);
     browserArtPruefen(eingabe);

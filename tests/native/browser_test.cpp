@@ -16,6 +16,8 @@ using test::FakeSystem;
 
 constexpr const char* kUserChoice =
     "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
+constexpr const char* kUserChoiceLatest =
+    "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoiceLatest\\ProgId";
 constexpr const char* kChrome = "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe";
 constexpr const char* kEdge = "C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe";
 constexpr const char* kFehlerText = "Das App-Fenster konnte nicht geöffnet werden:\n";
@@ -71,7 +73,7 @@ TEST(RegWert, LiestDenErstenZeichenkettenwert) {
         {"hinter anderem Typ", "    A    REG_EXPAND_SZ    x\r\n    B    REG_SZ    y\r\n", "y"},
         {"nur die Schlüsselzeile", "\r\nHKEY_CURRENT_USER\\X\r\n\r\n", ""},
         {"leer", "", ""},
-        // reg prints in the console code page; such bytes are passed on as they are.
+        // Bytes that are not UTF-8 are passed on as they are: code-page text is converted before.
         {"Bytes ohne Umwandlung", "    ProgId    REG_SZ    Br\x94wser\r\n", "Br\x94wser"},
     };
     for (const auto& f : faelle) EXPECT_EQ(regWert(f.ausgabe), f.erwartet) << f.name;
@@ -242,13 +244,17 @@ TEST(BrowserSuchen, OhneWurzelnKeinZugriff) {
 
 // ---------------------------------------------------------------------------------------------
 
-// The registry as the two `reg query` runs see it. A missing text means that reg prints
-// nothing for that query (key or value absent); a failed start is scripted apart.
+// The registry as the `reg query` runs see it: the old key's ProgId and its class's command,
+// and the newer key's ProgId and its class's command. A missing text means that reg prints
+// nothing for that query (key or value absent); a failed start is scripted apart. The texts are
+// the bytes reg prints, so they may be in the console's code page.
 struct Registrierung {
     std::optional<std::string> progId;
     std::optional<std::string> befehl;
     std::string befehlTyp = "REG_SZ";
     bool regFehlt = false;  // reg itself cannot be started
+    std::optional<std::string> progIdNeu = std::nullopt;
+    std::optional<std::string> befehlNeu = std::nullopt;
 };
 
 // Answers the reg runs from the registry and every other start with `browserStart`.
@@ -257,18 +263,38 @@ void regSpielen(FakeSystem& system, const Registrierung& reg, Ergebnis<Bytes> br
         if (start.programm != "reg") return browserStart;
         if (reg.regFehlt) return Fehler{"reg: nicht gefunden"};
         const std::string& schluessel = start.argumente.at(1);
+        if (schluessel == kUserChoiceLatest) {
+            if (!reg.progIdNeu) return Bytes{};
+            return regAusgabe("Software\\UserChoiceLatest\\ProgId", "ProgId", "REG_SZ", *reg.progIdNeu);
+        }
         if (schluessel == kUserChoice) {
             if (!reg.progId) return Bytes{};
             return regAusgabe("Software\\UserChoice", "ProgId", "REG_SZ", *reg.progId);
         }
-        if (!reg.befehl || !reg.progId || schluessel != "HKCR\\" + *reg.progId + "\\shell\\open\\command") {
-            return Bytes{};
+        for (const auto& [progId, befehl] : {std::pair(reg.progId, reg.befehl), std::pair(reg.progIdNeu, reg.befehlNeu)}) {
+            if (progId && befehl && schluessel == "HKCR\\" + *progId + "\\shell\\open\\command") {
+                return regAusgabe(*progId + "\\shell\\open\\command", "(Standard)", reg.befehlTyp, *befehl);
+            }
         }
-        return regAusgabe(*reg.progId + "\\shell\\open\\command", "(Standard)", reg.befehlTyp, *reg.befehl);
+        return Bytes{};
     };
 }
 
-TEST(StandardBrowserFinden, FragtRegZweimalVersteckt) {
+struct Nachgeschlagen {
+    StandardBrowserInfo info;
+    std::vector<std::string> abgefragt;  // the key of each reg run, in order
+    std::size_t meldungen = 0;
+};
+
+Nachgeschlagen nachschlagen(const Registrierung& reg) {
+    FakeSystem system;
+    regSpielen(system, reg);
+    Nachgeschlagen n{standardBrowserFinden(system), {}, system.meldungen.size()};
+    for (const auto& s : system.starts) n.abgefragt.push_back(s.argumente.at(1));
+    return n;
+}
+
+TEST(StandardBrowserFinden, FragtRegDreimalVersteckt) {
     FakeSystem system;
     regSpielen(system, {"ChromeHTML", "\"" + std::string(kChrome) + "\" --single-argument %1"});
 
@@ -276,12 +302,13 @@ TEST(StandardBrowserFinden, FragtRegZweimalVersteckt) {
 
     EXPECT_EQ(info.befehl, BrowserBefehl{kChrome});
     EXPECT_EQ(info.art, "chromium");
-    ASSERT_EQ(system.starts.size(), 2u);
     const std::vector<std::vector<std::string>> erwartet = {
+        {"query", kUserChoiceLatest, "/v", "ProgId"},
         {"query", kUserChoice, "/v", "ProgId"},
         {"query", "HKCR\\ChromeHTML\\shell\\open\\command", "/ve"},
     };
-    for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(system.starts.size(), erwartet.size());
+    for (std::size_t i = 0; i < erwartet.size(); ++i) {
         EXPECT_EQ(system.starts[i].programm, "reg");
         EXPECT_EQ(system.starts[i].argumente, erwartet[i]);
         EXPECT_TRUE(system.starts[i].verborgen);
@@ -300,29 +327,93 @@ TEST(StandardBrowserFinden, BefehlUndArt) {
     };
     const std::string firefox = "C:\\Program Files\\Mozilla Firefox\\firefox.exe";
     const Fall faelle[] = {
-        {"Firefox", {"FirefoxURL-308046B0AF4A39CB", "\"" + firefox + "\" -osint -url \"%1\""}, {firefox}, "andere", 2},
-        {"reg startet nicht", {"ChromeHTML", "x.exe", "REG_SZ", true}, {}, "", 1},
-        {"keine Wahl getroffen", {std::nullopt, std::nullopt}, {}, "", 1},
-        {"ProgId leer", {"", "chrome.exe"}, {}, "", 1},
-        {"ohne Befehl: Art aus der ProgId", {"MSEdgeHTM", std::nullopt}, {}, "chromium", 2},
-        {"ohne Befehl, fremde ProgId", {"IE.HTTP", std::nullopt}, {}, "andere", 2},
-        {"leerer Befehl", {"ChromeHTML", ""}, {}, "chromium", 2},
-        {"Standardwert nicht gesetzt", {"ChromeHTML", "(value not set)"}, {}, "chromium", 2},
-        {"leere Anführungszeichen", {"BraveHTML", "\"\" %1"}, {}, "chromium", 2},
-        {"REG_EXPAND_SZ zählt nicht", {"ChromeHTML", "%LOCALAPPDATA%\\c.exe", "REG_EXPAND_SZ"}, {}, "chromium", 2},
-        {"der Pfad entscheidet vor der ProgId", {"ChromeHTML", "C:\\Apps\\surf.exe %1"}, {"C:\\Apps\\surf.exe"}, "andere", 2},
+        {"Firefox", {"FirefoxURL-308046B0AF4A39CB", "\"" + firefox + "\" -osint -url \"%1\""}, {firefox}, "andere", 3},
+        {"reg startet nicht", {"ChromeHTML", "x.exe", "REG_SZ", true}, {}, "", 2},
+        {"keine Wahl getroffen", {std::nullopt, std::nullopt}, {}, "", 2},
+        {"ProgId leer", {"", "chrome.exe"}, {}, "", 2},
+        {"ohne Befehl: Art aus der ProgId", {"MSEdgeHTM", std::nullopt}, {}, "chromium", 3},
+        {"ohne Befehl, fremde ProgId", {"IE.HTTP", std::nullopt}, {}, "andere", 3},
+        {"leerer Befehl", {"ChromeHTML", ""}, {}, "chromium", 3},
+        {"Standardwert nicht gesetzt", {"ChromeHTML", "(value not set)"}, {}, "chromium", 3},
+        {"leere Anführungszeichen", {"BraveHTML", "\"\" %1"}, {}, "chromium", 3},
+        {"REG_EXPAND_SZ zählt nicht", {"ChromeHTML", "%LOCALAPPDATA%\\c.exe", "REG_EXPAND_SZ"}, {}, "chromium", 3},
+        {"der Pfad entscheidet vor der ProgId", {"ChromeHTML", "C:\\Apps\\surf.exe %1"}, {"C:\\Apps\\surf.exe"}, "andere", 3},
         {"Pfad macht fremde ProgId zu Chromium", {"AppXq0fevzme2pys", "C:\\Chromium\\bin\\start.exe"},
-         {"C:\\Chromium\\bin\\start.exe"}, "chromium", 2},
+         {"C:\\Chromium\\bin\\start.exe"}, "chromium", 3},
         // A path of blanks is a program path all the same, but of no known kind.
-        {"Pfad aus Leerzeichen", {"ChromeHTML", "\"  \" %1"}, {"  "}, "", 2},
+        {"Pfad aus Leerzeichen", {"ChromeHTML", "\"  \" %1"}, {"  "}, "", 3},
     };
     for (const auto& f : faelle) {
-        FakeSystem system;
-        regSpielen(system, f.reg);
-        const StandardBrowserInfo info = standardBrowserFinden(system);
-        EXPECT_EQ(info.befehl, f.befehl) << f.name;
-        EXPECT_EQ(info.art, f.art) << f.name;
-        EXPECT_EQ(system.starts.size(), f.regLaeufe) << f.name;
+        const Nachgeschlagen n = nachschlagen(f.reg);
+        EXPECT_EQ(n.info.befehl, f.befehl) << f.name;
+        EXPECT_EQ(n.info.art, f.art) << f.name;
+        EXPECT_EQ(n.abgefragt.size(), f.regLaeufe) << f.name;
+    }
+}
+
+// Windows 11 from 24H2 on keeps the choice in the newer key and may leave the old one behind.
+TEST(StandardBrowserFinden, NeuererSchluesselVorDemAlten) {
+    struct Fall {
+        const char* name;
+        Registrierung reg;
+        BrowserBefehl befehl;
+        std::string art;
+        std::vector<std::string> abgefragt;
+    };
+    const std::string chrome = "\"" + std::string(kChrome) + "\" --single-argument %1";
+    const std::string edge = "\"" + std::string(kEdge) + "\" --single-argument %1";
+    const std::string firefox = "C:\\FF\\firefox.exe";
+    const std::string chromeKlasse = "HKCR\\ChromeHTML\\shell\\open\\command";
+    const Fall faelle[] = {
+        {"nur der neuere", {std::nullopt, std::nullopt, "REG_SZ", false, "ChromeHTML", chrome},
+         {kChrome}, "chromium", {kUserChoiceLatest, chromeKlasse}},
+        {"nur der alte", {"ChromeHTML", chrome}, {kChrome}, "chromium",
+         {kUserChoiceLatest, kUserChoice, chromeKlasse}},
+        {"beide, der neuere gilt", {"MSEdgeHTM", edge, "REG_SZ", false, "ChromeHTML", chrome},
+         {kChrome}, "chromium", {kUserChoiceLatest, chromeKlasse}},
+        {"beide, der neuere nennt einen anderen Browser",
+         {"ChromeHTML", chrome, "REG_SZ", false, "FirefoxURL-308046B0AF4A39CB", "\"" + firefox + "\" -url %1"},
+         {firefox}, "andere", {kUserChoiceLatest, "HKCR\\FirefoxURL-308046B0AF4A39CB\\shell\\open\\command"}},
+        {"neuerer leer, der alte gilt", {"ChromeHTML", chrome, "REG_SZ", false, "", edge}, {kChrome}, "chromium",
+         {kUserChoiceLatest, kUserChoice, chromeKlasse}},
+        {"keiner", {std::nullopt, std::nullopt}, {}, "", {kUserChoiceLatest, kUserChoice}},
+    };
+    for (const auto& f : faelle) {
+        const Nachgeschlagen n = nachschlagen(f.reg);
+        EXPECT_EQ(n.info.befehl, f.befehl) << f.name;
+        EXPECT_EQ(n.info.art, f.art) << f.name;
+        EXPECT_EQ(n.abgefragt, f.abgefragt) << f.name;
+    }
+}
+
+// reg prints in the console's code page (the fake's is 850), unless the system uses UTF-8.
+TEST(StandardBrowserFinden, KonsolenTextWirdUtf8) {
+    struct Fall {
+        const char* name;
+        Registrierung reg;
+        BrowserBefehl befehl;
+        std::string klasse;  // the key of the second query
+    };
+    const std::string lokal = "C:\\Users\\J\xc3\xbcrgen Gr\xc3\xb6\xc3\x9f\\AppData\\Local\\";
+    const std::string lokal850 = "C:\\Users\\J\x81rgen Gr\x94\xe1\\AppData\\Local\\";
+    const std::string vivaldi = "Vivaldi\\Application\\vivaldi.exe";
+    const std::string vivaldiKlasse = "HKCR\\VivaldiHTM\\shell\\open\\command";
+    const Fall faelle[] = {
+        {"Codeseite 850", {std::nullopt, std::nullopt, "REG_SZ", false, "VivaldiHTM", "\"" + lokal850 + vivaldi + "\" %1"},
+         {lokal + vivaldi}, vivaldiKlasse},
+        {"UTF-8 bleibt", {std::nullopt, std::nullopt, "REG_SZ", false, "VivaldiHTM", "\"" + lokal + vivaldi + "\" %1"},
+         {lokal + vivaldi}, vivaldiKlasse},
+        // Letters that code page 437 has elsewhere: the system's own code page is asked.
+        {"Zeichen eigen in 850", {std::nullopt, std::nullopt, "REG_SZ", false, "VivaldiHTM", "C:\\\xb5\xd5\\vivaldi.exe"},
+         {"C:\\\xc3\x81\xc4\xb1\\vivaldi.exe"}, vivaldiKlasse},
+        // The ProgId is read the same way, and the class is asked for by its real name.
+        {"ProgId in Codeseite", {"Br\x94wserHTM", "C:\\B\\b.exe"}, {}, "HKCR\\Br\xc3\xb6wserHTM\\shell\\open\\command"},
+    };
+    for (const auto& f : faelle) {
+        const Nachgeschlagen n = nachschlagen(f.reg);
+        EXPECT_EQ(n.info.befehl, f.befehl) << f.name;
+        EXPECT_EQ(n.abgefragt.back(), f.klasse) << f.name;
+        EXPECT_EQ(n.meldungen, 0u) << f.name;
     }
 }
 
@@ -417,7 +508,7 @@ TEST(AppFenster, ProfilordnerVorDemStart) {
 
     ASSERT_TRUE(appFensterOeffnen(system, "https://q", ""));
 
-    const std::vector<std::string> erwartet = {"start reg", "start reg", std::string("ordner ") + kProfil,
+    const std::vector<std::string> erwartet = {"start reg", "start reg", "start reg", std::string("ordner ") + kProfil,
                                                std::string("start ") + kChrome};
     EXPECT_EQ(system.protokoll, erwartet);
     const auto* profil = system.finden(kProfil);

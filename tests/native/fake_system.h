@@ -77,6 +77,8 @@ public:
     PfadArt pfadPruefen(const std::string& pfad) override;
     bool gleicheDatei(const std::string& a, const std::string& b) override;
     Ergebnis<Bytes> starten(const Start& start) override;
+    // Code page 850 for the letters the tests use; any other byte from 0x80 up becomes U+FFFD.
+    std::string ausOemCodeseite(const Bytes& text) override;
     void nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) override;
 
 private:

@@ -35,6 +35,28 @@ INSTANTIATE_TEST_SUITE_P(Tabelle, Dekodieren, ::testing::Values(
     DekodierFall{"nullZeichenBleibt", std::string("a\0b", 3), std::u32string(U"a\0b", 3)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Valid exactly where decoding needs no replacement: the table above holds no U+FFFD of its own.
+TEST_P(Dekodieren, GueltigGenauOhneErsatz) {
+    EXPECT_EQ(istUtf8(GetParam().utf8), GetParam().zeichen.find(U'\uFFFD') == std::u32string::npos);
+}
+
+TEST(IstUtf8, CodeseitenTextIstKeinUtf8) {
+    struct Fall {
+        const char* name;
+        std::string text;
+        bool gueltig;
+    };
+    const Fall faelle[] = {
+        {"ASCII", "C:\\Users\\ana\\chrome.exe\r\n", true},
+        {"Umlaute in UTF-8", "C:\\J\xc3\xbcrgen Gr\xc3\xb6\xc3\x9f", true},
+        {"das Ersatzzeichen selbst", "\xef\xbf\xbd", true},
+        {"Codeseite 850 und 437", "C:\\J\x81rgen Gr\x94\xe1", false},
+        {"Codeseite 1252", "C:\\J\xfcrgen Gr\xf6\xdf", false},
+        {"ein Byte am Ende", "C:\\Users\\\x84", false},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(istUtf8(f.text), f.gueltig) << f.name;
+}
+
 TEST(Kodieren, SchreibtAlleLaengenUndErsetztUnkodierbares) {
     EXPECT_EQ(kodieren(U"\u0024\u00A2\u20AC\U00010348"), "\x24\xC2\xA2\xE2\x82\xAC\xF0\x90\x8D\x88");
     const char32_t falsch[] = {0xD800, 0xDFFF, 0x110000, 'x'};
