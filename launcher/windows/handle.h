@@ -68,7 +68,51 @@ struct SucheArt {
 using DateiHandle = Besitz<DateiArt>;
 // Processes, threads, events: what CreateProcessW and CreateEventW hand out.
 using KernHandle = Besitz<KernArt>;
+struct AktKontextArt {
+    using Wert = HANDLE;
+    static Wert kein() noexcept { return INVALID_HANDLE_VALUE; }
+    static void schliessen(Wert h) noexcept { ReleaseActCtx(h); }
+};
+
 // What FindFirstFileExW hands out.
 using SucheHandle = Besitz<SucheArt>;
+// What CreateActCtxW hands out.
+using AktKontextHandle = Besitz<AktKontextArt>;
+
+// An activation context made the current one of this thread for the life of the object. The system
+// wants activations undone in reverse order on the same thread, so the object can be moved out of
+// the function that made it but never assigned over another.
+class AktKontextAktiv {
+public:
+    AktKontextAktiv() noexcept = default;
+    // Takes the context; if it cannot be activated, it is released at once and nothing changes.
+    explicit AktKontextAktiv(AktKontextHandle kontext) noexcept {
+        if (kontext && ActivateActCtx(kontext.get(), &cookie_)) {
+            kontext_ = std::move(kontext);
+            aktiv_ = true;
+        }
+    }
+    AktKontextAktiv(AktKontextAktiv&& anderer) noexcept
+        : kontext_(std::move(anderer.kontext_)),
+          cookie_(anderer.cookie_),
+          aktiv_(std::exchange(anderer.aktiv_, false)) {}
+    AktKontextAktiv& operator=(AktKontextAktiv&&) = delete;
+    AktKontextAktiv(const AktKontextAktiv&) = delete;
+    AktKontextAktiv& operator=(const AktKontextAktiv&) = delete;
+    ~AktKontextAktiv() {
+        if (aktiv_) {
+            DWORD letzter = GetLastError();
+            DeactivateActCtx(0, cookie_);
+            SetLastError(letzter);
+        }
+    }
+
+    [[nodiscard]] bool aktiv() const noexcept { return aktiv_; }
+
+private:
+    AktKontextHandle kontext_;
+    ULONG_PTR cookie_ = 0;
+    bool aktiv_ = false;
+};
 
 }  // namespace quendrel::win

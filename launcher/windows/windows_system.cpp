@@ -306,6 +306,45 @@ bool WindowsSystem::gleicheDatei(const std::string& a, const std::string& b) {
            x->nFileIndexHigh == y->nFileIndexHigh && x->nFileIndexLow == y->nFileIndexLow;
 }
 
+namespace {
+
+// ---- the message box ----
+
+template <class Typ>
+Typ funktionHolen(HMODULE modul, const char* name) {
+    return reinterpret_cast<Typ>(reinterpret_cast<void*>(GetProcAddress(modul, name)));
+}
+
+// Without this Windows draws the box at 96 dpi and stretches the bitmap on a scaled display, so its
+// text is blurred. Older Windows 10 lacks the function and keeps the box as it was. The awareness is
+// fixed once per process: after the first box the call fails, harmlessly.
+void dpiBewusstMachen(HMODULE user32) {
+    using Typ = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    if (auto setzen = funktionHolen<Typ>(user32, "SetProcessDpiAwarenessContext"))
+        setzen(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+}
+
+// The program carries no manifest, so its box would get the buttons of the classic controls. The
+// shell's own library carries one under this number that asks for the common controls in version
+// 6; a context made from it, active around the box, gives the box today's visual style. Taken from
+// the system folder only. Any failure leaves the box as it would be without.
+constexpr WORD kShellManifest = 124;
+
+win::AktKontextAktiv stilAktivieren() {
+    std::wstring system = wachsendHolen(
+        [](wchar_t* puffer, DWORD groesse) { return GetSystemDirectoryW(puffer, groesse); });
+    if (system.empty()) return {};
+    std::wstring shell32 = system + L"\\shell32.dll";
+    ACTCTXW angabe{};
+    angabe.cbSize = sizeof angabe;
+    angabe.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    angabe.lpSource = shell32.c_str();
+    angabe.lpResourceName = MAKEINTRESOURCEW(kShellManifest);
+    return win::AktKontextAktiv(win::AktKontextHandle(CreateActCtxW(&angabe)));
+}
+
+}  // namespace
+
 void WindowsSystem::nachrichtZeigen(const std::string& text, const std::string& titel,
                                     unsigned stil) {
     // Loaded only now and only from the system folder: the program imports nothing beyond
@@ -314,9 +353,10 @@ void WindowsSystem::nachrichtZeigen(const std::string& text, const std::string& 
     HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!user32) return;
     using MessageBoxWTyp = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
-    auto box = reinterpret_cast<MessageBoxWTyp>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "MessageBoxW")));
+    auto box = funktionHolen<MessageBoxWTyp>(user32, "MessageBoxW");
     if (!box) return;
+    dpiBewusstMachen(user32);
+    win::AktKontextAktiv modern = stilAktivieren();
     auto textW = breit(text);
     auto titelW = breit(titel);
     box(nullptr, textW ? textW->c_str() : nullptr, titelW ? titelW->c_str() : nullptr, stil);
