@@ -64,16 +64,16 @@ struct SucheArt {
     static void schliessen(Wert h) noexcept { FindClose(h); }
 };
 
-// What CreateFileW and CreatePipe hand out.
-using DateiHandle = Besitz<DateiArt>;
-// Processes, threads, events: what CreateProcessW and CreateEventW hand out.
-using KernHandle = Besitz<KernArt>;
 struct AktKontextArt {
     using Wert = HANDLE;
     static Wert kein() noexcept { return INVALID_HANDLE_VALUE; }
     static void schliessen(Wert h) noexcept { ReleaseActCtx(h); }
 };
 
+// What CreateFileW and CreatePipe hand out.
+using DateiHandle = Besitz<DateiArt>;
+// Processes, threads, events: what CreateProcessW and CreateEventW hand out.
+using KernHandle = Besitz<KernArt>;
 // What FindFirstFileExW hands out.
 using SucheHandle = Besitz<SucheArt>;
 // What CreateActCtxW hands out.
