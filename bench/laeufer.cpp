@@ -244,6 +244,9 @@ struct Reihe {
 
 constexpr const char* kUserChoice =
     "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
+// Windows 11 keeps the choice here from 24H2 on; the launcher asks it first.
+constexpr const char* kUserChoiceLatest =
+    "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoiceLatest";
 constexpr const char* kProgId = "ChromeHTML";
 
 void standardBrowserSetzen(const std::string& browser) {
@@ -259,6 +262,7 @@ void standardBrowserSetzen(const std::string& browser) {
 
 void standardBrowserEntfernen() {
     RegDeleteTreeW(HKEY_CURRENT_USER, w(kUserChoice).c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, w(kUserChoiceLatest).c_str());
     RegDeleteTreeW(HKEY_CLASSES_ROOT, w(kProgId).c_str());
 }
 
@@ -300,7 +304,11 @@ int laufen(const std::vector<std::string>& args) {
     const Art gross{in("gross\\lokal\\Quendrel\\Quendrel.exe"),
                     in("gross\\lokal\\Quendrel\\Quendrel.exe"), {}, false, false, false,
                     &umgebungGross};
-    // The launcher's children, started as the launcher starts them.
+    // The launcher's children, started as the launcher starts them. The newer key is empty in
+    // every measure, as on systems before Windows 11 24H2, so the older one is asked too.
+    const Art regNeu{system + "\\reg.exe", "reg",
+                     {"query", std::string("HKCU\\") + kUserChoiceLatest + "\\ProgId", "/v", "ProgId"},
+                     true, true, true, &umgebungKlein};
     const Art reg1{system + "\\reg.exe", "reg",
                    {"query", std::string("HKCU\\") + kUserChoice, "/v", "ProgId"},
                    true, true, true, &umgebungKlein};
@@ -347,7 +355,8 @@ int laufen(const std::vector<std::string>& args) {
     if (gibtEs(profil)) RemoveDirectoryW(w(profil).c_str());
     if (quendrel::regWert(messen(uhr, reg1, arbeit).ausgabe) != "")
         throw std::runtime_error("a default browser is still registered");
-    const auto ohne = reihen({&klein, &leer, &gross, &reg1, &rundll32, &regOhneKonsole, &regLosgeloest});
+    const auto ohne =
+        reihen({&klein, &leer, &gross, &regNeu, &reg1, &rundll32, &regOhneKonsole, &regLosgeloest});
     for (const auto* art : {&klein, &gross}) {
         const std::string ordner = art->datei.substr(0, art->datei.find_last_of('\\'));
         if (gibtEs(ordner + "\\icon.ico"))
@@ -355,13 +364,13 @@ int laufen(const std::vector<std::string>& args) {
     }
     if (gibtEs(profil)) throw std::runtime_error("a browser was started with none to find");
 
-    // With a default browser: two reg runs, then the browser.
+    // With a default browser in the older key: three reg runs, then the browser.
     standardBrowserSetzen(browser);
     const std::string progId = quendrel::regWert(messen(uhr, reg1, arbeit).ausgabe);
     const std::string befehl = quendrel::regWert(messen(uhr, reg2, arbeit).ausgabe);
     if (progId != kProgId || quendrel::exeAusBefehl(befehl) != browser)
         throw std::runtime_error("reg does not see the default browser: " + progId + " / " + befehl);
-    const auto mit = reihen({&klein, &reg1, &reg2, &browserAllein});
+    const auto mit = reihen({&klein, &regNeu, &reg1, &reg2, &browserAllein});
     const bool browserLief = gibtEs(profil);
     standardBrowserEntfernen();
     if (!browserLief) throw std::runtime_error("the launcher did not start the default browser");
@@ -375,7 +384,7 @@ int laufen(const std::vector<std::string>& args) {
 
     const double r2 = ohne[0].med() / ohne[1].med();
     const double r3 = ohne[2].med() / ohne[0].med();
-    const double kinder = mit[1].med() + mit[2].med() + mit[3].med();
+    const double kinder = mit[1].med() + mit[2].med() + mit[3].med() + mit[4].med();
     const double r4 = mit[0].med() / kinder;
     // The tail read is the only thing that could grow with the file; beyond a few per cent the
     // difference is no longer noise.
@@ -404,20 +413,23 @@ int laufen(const std::vector<std::string>& args) {
     t += "  launcher, installed copy        " + ohne[0].text() + "\n";
     t += "  launcher, padded to 1 GiB       " + ohne[2].text() + "\n";
     t += "  empty GUI program               " + ohne[1].text() + "\n";
-    t += "  its children alone: reg query   " + ohne[3].text() + "\n";
-    t += "                      rundll32    " + ohne[4].text() + "  (the empty program)\n";
+    t += "  its children alone: reg newer   " + ohne[3].text() + "\n";
+    t += "                      reg older   " + ohne[4].text() + "\n";
+    t += "                      rundll32    " + ohne[5].text() + "  (the empty program)\n";
     t += "  launcher less its children      " +
-         zahl(ohne[0].med() - ohne[3].med() - ohne[4].med(), 1) + " ms\n";
-    t += "  for comparison, reg query started with CREATE_NO_WINDOW   " + ohne[5].text() + "\n";
-    t += "                                    with DETACHED_PROCESS   " + ohne[6].text() + "\n";
+         zahl(ohne[0].med() - ohne[3].med() - ohne[4].med() - ohne[5].med(), 1) + " ms\n";
+    t += "  for comparison, reg query started with CREATE_NO_WINDOW   " + ohne[6].text() + "\n";
+    t += "                                    with DETACHED_PROCESS   " + ohne[7].text() + "\n";
     t += "With a default browser (row 4):\n";
     t += "  launcher, installed copy        " + mit[0].text() + "\n";
-    t += "  its children alone: reg ProgId  " + mit[1].text() + "\n";
-    t += "                      reg command " + mit[2].text() + "\n";
-    t += "                      browser     " + mit[3].text() + "  (the empty program)\n";
+    t += "  its children alone: reg newer   " + mit[1].text() + "\n";
+    t += "                      reg older   " + mit[2].text() + "\n";
+    t += "                      reg command " + mit[3].text() + "\n";
+    t += "                      browser     " + mit[4].text() + "  (the empty program)\n";
     t += "  launcher less its children      " + zahl(mit[0].med() - kinder, 1) +
          " ms (below zero: the console hosts end while the launcher goes on)\n";
-    const double eigeneKinder = mit[1].eigenMed() + mit[2].eigenMed() + mit[3].eigenMed();
+    double eigeneKinder = 0;
+    for (std::size_t i = 1; i < mit.size(); ++i) eigeneKinder += mit[i].eigenMed();
     t += "  by the started processes' own ends, console hosts left out: launcher " +
          zahl(mit[0].eigenMed(), 1) + " ms against its children's " + zahl(eigeneKinder, 1) +
          " ms, ratio " + zahl(mit[0].eigenMed() / eigeneKinder, 2) + "\n";
