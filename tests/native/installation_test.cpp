@@ -241,7 +241,9 @@ TEST(Installation, FremdeNeuDateienStoerenNicht) {
             ASSERT_TRUE(a.system.finden(fall.pfad));
             EXPECT_EQ(a.system.finden(fall.pfad)->art,
                       fall.ordner ? FakeSystem::Art::ordner : FakeSystem::Art::datei);
-            if (!fall.ordner) EXPECT_EQ(a.system.inhalt(fall.pfad), "Rest");
+            if (!fall.ordner) {
+                EXPECT_EQ(a.system.inhalt(fall.pfad), "Rest");
+            }
         }
     }
 }
