@@ -75,7 +75,8 @@ bool sicherErsetzen(System& system, const std::string& ziel, Fuellen fuellen) {
 }
 
 // Copies the whole file in pieces. The copy counts only when exactly the size seen at the
-// opening arrived: a download that another program cuts short or extends meanwhile is no copy.
+// opening arrived: a download that another program cuts short or extends meanwhile is no copy,
+// and one that keeps growing ends the copying as soon as it passes that size.
 bool kopieren(LeseDatei& quelle, SchreibDatei& ziel, std::string& puffer) {
     std::uint64_t kopiert = 0;
     for (;;) {
@@ -88,7 +89,8 @@ bool kopieren(LeseDatei& quelle, SchreibDatei& ziel, std::string& puffer) {
     }
 }
 
-// The own file is opened once and read through that one handle.
+// The own file is opened once and read through that one handle. The buffer comes first, so
+// that running out of memory for it leaves nothing behind.
 bool kopieAnlegen(System& system, const std::string& eigenerPfad, const std::string& kopie) {
     std::string puffer(kStueck, '\0');
     auto eigeneDatei = system.dateiZumLesen(eigenerPfad);
