@@ -1,6 +1,9 @@
 // The launch sequence.
 #include "ablauf.h"
 
+#include <new>
+#include <optional>
+
 #include "browser.h"
 #include "installation.h"
 #include "meldung.h"
@@ -8,24 +11,41 @@
 #include "ziel.h"
 
 namespace quendrel {
+namespace {
+
+// Running out of memory ends only the stage it happens in, the way that stage's other failures
+// end it; the sequence goes on with its next step.
+template <class Stufe>
+void stufe(Stufe laufen) {
+    try {
+        laufen();
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}  // namespace
 
 std::string appAdresse(const std::string& url) { return url + "/app"; }
 
 void main(System& system) {
     const std::string eigenerPfad = eigenenPfadBestimmen(system);
 
-    // The target check comes before every effect on files or screen.
-    auto ziel = ladeZiel(system, eigenerPfad);
+    // The target check comes before every effect on files or screen. Out of memory no source
+    // can be read, which is what no address means.
+    std::optional<Ziel> ziel;
+    stufe([&] {
+        if (auto geladen = ladeZiel(system, eigenerPfad)) ziel = std::move(*geladen);
+    });
     if (!ziel) {
         meldung(system, kKeineAdresse);
         return;
     }
 
-    installieren(system, eigenerPfad);
+    stufe([&] { installieren(system, eigenerPfad); });
 
-    if (!appFensterOeffnen(system, ziel->URL, ziel->Pin)) {
-        standardBrowser(system, appAdresse(ziel->URL));
-    }
+    bool gestartet = false;
+    stufe([&] { gestartet = appFensterOeffnen(system, ziel->URL, ziel->Pin); });
+    if (!gestartet) stufe([&] { standardBrowser(system, appAdresse(ziel->URL)); });
 }
 
 }  // namespace quendrel

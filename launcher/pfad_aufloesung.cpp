@@ -1,6 +1,7 @@
 // The own path.
 #include "pfad_aufloesung.h"
 
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -111,8 +112,12 @@ Ergebnis<std::string> endgueltigerPfad(System& system, const std::string& pfad) 
 
 std::string eigenenPfadBestimmen(System& system) {
     std::string gemeldet = system.eigenerPfad();
-    auto aufgeloest = endgueltigerPfad(system, gemeldet);
-    return aufgeloest ? *aufgeloest : gemeldet;
+    try {
+        if (auto aufgeloest = endgueltigerPfad(system, gemeldet)) return std::move(*aufgeloest);
+    } catch (const std::bad_alloc&) {
+        // Out of memory the walk fails like any other failed walk.
+    }
+    return gemeldet;
 }
 
 }  // namespace quendrel

@@ -2,9 +2,12 @@
 // implementation lives in windows/; tests use a fake that records what it was asked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ergebnis.h"
@@ -51,6 +54,34 @@ struct PfadArt {
     bool istOrdner = false;
 };
 
+// A file opened once for reading in pieces. Its size is taken at the opening, so that the reader
+// can tell whether what it got is all of what was there.
+class LeseDatei {
+public:
+    LeseDatei() = default;
+    LeseDatei(const LeseDatei&) = delete;
+    LeseDatei& operator=(const LeseDatei&) = delete;
+    virtual ~LeseDatei() = default;  // closes the file
+
+    virtual std::uint64_t groesse() const = 0;
+    // Up to `hoechstens` bytes into `puffer`, possibly fewer; 0 at the end of the file.
+    virtual Ergebnis<std::size_t> lesen(char* puffer, std::size_t hoechstens) = 0;
+};
+
+// A file created for writing in pieces, held for this writer alone until it is destroyed.
+class SchreibDatei {
+public:
+    SchreibDatei() = default;
+    SchreibDatei(const SchreibDatei&) = delete;
+    SchreibDatei& operator=(const SchreibDatei&) = delete;
+    virtual ~SchreibDatei() = default;  // closes the file
+
+    // Writes all the bytes.
+    virtual Ergebnis<void> schreiben(std::string_view stueck) = 0;
+    // Returns once everything written is on the disk, not merely in the system's cache.
+    virtual Ergebnis<void> sichern() = 0;
+};
+
 class System {
 public:
     virtual ~System() = default;
@@ -68,9 +99,14 @@ public:
     // Fails only when the file cannot be opened or its size cannot be had; a failed seek reads
     // from the start, a failed read keeps what it got.
     virtual Ergebnis<Bytes> endeLesen(const std::string& pfad, std::uint64_t hoechstens) = 0;
-    virtual Ergebnis<Bytes> dateiLesen(const std::string& pfad) = 0;
-    // Creates or truncates the file and writes all bytes, leaving an ordinary writable file.
-    virtual Ergebnis<void> dateiSchreiben(const std::string& pfad, const Bytes& inhalt) = 0;
+    // All bytes of the file; fails when it holds more than `hoechstens`.
+    virtual Ergebnis<Bytes> dateiLesen(const std::string& pfad, std::uint64_t hoechstens) = 0;
+    // Opens the file for reading in pieces; other programs may go on using it meanwhile.
+    virtual Ergebnis<std::unique_ptr<LeseDatei>> dateiZumLesen(const std::string& pfad) = 0;
+    // Creates or truncates the file as an ordinary writable file.
+    virtual Ergebnis<std::unique_ptr<SchreibDatei>> dateiZumSchreiben(const std::string& pfad) = 0;
+    // The running process's id: unique among the processes running at the same time.
+    virtual std::uint32_t prozessKennung() = 0;
     // Moves `quelle` over `ziel` in one step, replacing it, and flushes before returning.
     virtual Ergebnis<void> dateiErsetzen(const std::string& quelle, const std::string& ziel) = 0;
     virtual void dateiLoeschen(const std::string& pfad) = 0;

@@ -136,7 +136,7 @@ bool ausEndBlock(System& system, const std::string& eigenerPfad, Ziel& ziel) {
 }
 
 bool ausDatei(System& system, const std::string& pfad, Ziel& ziel) {
-    auto inhalt = system.dateiLesen(pfad);
+    auto inhalt = system.dateiLesen(pfad, kServerJsonHoechstens);
     return inhalt && jsonLesen(*inhalt, ziel) && !ziel.URL.empty();
 }
 

@@ -2,6 +2,7 @@
 // server.json candidates.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ struct Ziel {
 inline constexpr std::string_view kStartMarke = "#QAVR-ZIEL#";
 inline constexpr std::string_view kEndMarke = "#QAVR-ENDE#";
 inline constexpr std::size_t kEndeFenster = 4096;  // only this much of the file's end is read
+// A server.json larger than this counts as unreadable: no real record comes near it, and no
+// file can make the launcher hold more in memory.
+inline constexpr std::uint64_t kServerJsonHoechstens = 1 << 20;
 
 // Decodes one JSON object into the record. Returns false on a decoding error; invalid JSON
 // changes nothing, a wrongly typed value leaves the other key's change in place.

@@ -11,7 +11,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         quendrel::WindowsSystem system;
         quendrel::main(system);
     } catch (...) {
-        // Only running out of memory can get here. The run ends as every run does: quietly, 0.
+        // Only running out of memory can get here, and only outside the stages, which end
+        // themselves when it happens inside them. The run ends as every run does: quietly, 0.
     }
     return 0;
 }

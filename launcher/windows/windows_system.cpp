@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "handle.h"
 #include "systemtext.h"
@@ -54,16 +55,89 @@ DateiHandle oeffnenZumAnsehen(const std::wstring& pfad) {
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
-// Reads until the end of the file or the first failure; reports whether the end was reached.
-bool bisZumEndeLesen(HANDLE datei, Bytes& inhalt) {
+// Reads until the end of the file, the first failure or the first byte beyond `hoechstens`;
+// reports whether the end was reached within the limit.
+bool bisZumEndeLesen(HANDLE datei, Bytes& inhalt, std::uint64_t hoechstens) {
     char stueck[64 * 1024];
     for (;;) {
         DWORD gelesen = 0;
         if (!ReadFile(datei, stueck, sizeof stueck, &gelesen, nullptr)) return false;
         if (gelesen == 0) return true;
         inhalt.append(stueck, gelesen);
+        if (inhalt.size() > hoechstens) {
+            SetLastError(ERROR_FILE_TOO_LARGE);
+            return false;
+        }
     }
 }
+
+// Writes all the bytes, in calls that each stay within what one WriteFile takes.
+bool allesSchreiben(HANDLE datei, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD stueck = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD n = 0;
+        if (!WriteFile(datei, bytes.data(), stueck, &n, nullptr) || n == 0) return false;
+        bytes.remove_prefix(n);
+    }
+    return true;
+}
+
+struct OffeneDatei {
+    DateiHandle datei;
+    std::uint64_t groesse = 0;  // at the opening
+};
+
+Ergebnis<OffeneDatei> mitGroesseOeffnen(const std::string& pfad) {
+    auto weit = breit(pfad);
+    if (!weit) return systemFehler(pfad, ERROR_INVALID_NAME);
+    OffeneDatei offen{oeffnenZumLesen(*weit)};
+    if (!offen.datei) return systemFehler(pfad, GetLastError());
+    LARGE_INTEGER groesse{};
+    if (!GetFileSizeEx(offen.datei.get(), &groesse)) return systemFehler(pfad, GetLastError());
+    offen.groesse = static_cast<std::uint64_t>(groesse.QuadPart);
+    return offen;
+}
+
+class WindowsLeseDatei final : public LeseDatei {
+public:
+    WindowsLeseDatei(DateiHandle datei, std::uint64_t groesse, std::string pfad)
+        : datei_(std::move(datei)), groesse_(groesse), pfad_(std::move(pfad)) {}
+
+    std::uint64_t groesse() const override { return groesse_; }
+
+    Ergebnis<std::size_t> lesen(char* puffer, std::size_t hoechstens) override {
+        const DWORD stueck = static_cast<DWORD>(std::min<std::size_t>(hoechstens, 1u << 30));
+        DWORD gelesen = 0;
+        if (!ReadFile(datei_.get(), puffer, stueck, &gelesen, nullptr))
+            return systemFehler(pfad_, GetLastError());
+        return std::size_t{gelesen};
+    }
+
+private:
+    DateiHandle datei_;
+    std::uint64_t groesse_;
+    std::string pfad_;
+};
+
+class WindowsSchreibDatei final : public SchreibDatei {
+public:
+    WindowsSchreibDatei(DateiHandle datei, std::string pfad)
+        : datei_(std::move(datei)), pfad_(std::move(pfad)) {}
+
+    Ergebnis<void> schreiben(std::string_view stueck) override {
+        if (!allesSchreiben(datei_.get(), stueck)) return systemFehler(pfad_, GetLastError());
+        return {};
+    }
+
+    Ergebnis<void> sichern() override {
+        if (!FlushFileBuffers(datei_.get())) return systemFehler(pfad_, GetLastError());
+        return {};
+    }
+
+private:
+    DateiHandle datei_;
+    std::string pfad_;
+};
 
 // ---- the symbolic-link target ----
 
@@ -208,54 +282,50 @@ std::string WindowsSystem::aktuellerOrdner() {
 }
 
 Ergebnis<Bytes> WindowsSystem::endeLesen(const std::string& pfad, std::uint64_t hoechstens) {
-    auto weit = breit(pfad);
-    if (!weit) return systemFehler(pfad, ERROR_INVALID_NAME);
-    DateiHandle datei = oeffnenZumLesen(*weit);
-    if (!datei) return systemFehler(pfad, GetLastError());
-    LARGE_INTEGER groesse{};
-    if (!GetFileSizeEx(datei.get(), &groesse)) return systemFehler(pfad, GetLastError());
-    std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(groesse.QuadPart),
-                                              hoechstens);
+    auto offen = mitGroesseOeffnen(pfad);
+    if (!offen) return Fehler{offen.fehler()};
+    const HANDLE datei = offen->datei.get();
+    std::uint64_t n = std::min<std::uint64_t>(offen->groesse, hoechstens);
     n = std::min<std::uint64_t>(n, std::numeric_limits<LONGLONG>::max());
     // A failed seek leaves the fresh handle at the start, which is where reading then begins.
     LARGE_INTEGER abstand{};
     abstand.QuadPart = -static_cast<LONGLONG>(n);
-    SetFilePointerEx(datei.get(), abstand, nullptr, FILE_END);
+    SetFilePointerEx(datei, abstand, nullptr, FILE_END);
     Bytes inhalt;
     inhalt.reserve(static_cast<std::size_t>(n));
-    bisZumEndeLesen(datei.get(), inhalt);
+    bisZumEndeLesen(datei, inhalt, std::numeric_limits<std::uint64_t>::max());
     return inhalt;
 }
 
-Ergebnis<Bytes> WindowsSystem::dateiLesen(const std::string& pfad) {
-    auto weit = breit(pfad);
-    if (!weit) return systemFehler(pfad, ERROR_INVALID_NAME);
-    DateiHandle datei = oeffnenZumLesen(*weit);
-    if (!datei) return systemFehler(pfad, GetLastError());
+Ergebnis<Bytes> WindowsSystem::dateiLesen(const std::string& pfad, std::uint64_t hoechstens) {
+    auto offen = mitGroesseOeffnen(pfad);
+    if (!offen) return Fehler{offen.fehler()};
+    if (offen->groesse > hoechstens) return systemFehler(pfad, ERROR_FILE_TOO_LARGE);
     Bytes inhalt;
-    LARGE_INTEGER groesse{};
-    if (GetFileSizeEx(datei.get(), &groesse) && groesse.QuadPart < (1LL << 30))
-        inhalt.reserve(static_cast<std::size_t>(groesse.QuadPart));
-    if (!bisZumEndeLesen(datei.get(), inhalt)) return systemFehler(pfad, GetLastError());
+    inhalt.reserve(static_cast<std::size_t>(offen->groesse));
+    // The limit holds also for a file that grows while it is read.
+    if (!bisZumEndeLesen(offen->datei.get(), inhalt, hoechstens))
+        return systemFehler(pfad, GetLastError());
     return inhalt;
 }
 
-Ergebnis<void> WindowsSystem::dateiSchreiben(const std::string& pfad, const Bytes& inhalt) {
+Ergebnis<std::unique_ptr<LeseDatei>> WindowsSystem::dateiZumLesen(const std::string& pfad) {
+    auto offen = mitGroesseOeffnen(pfad);
+    if (!offen) return Fehler{offen.fehler()};
+    return std::unique_ptr<LeseDatei>(std::make_unique<WindowsLeseDatei>(
+        std::move(offen.wert().datei), offen->groesse, pfad));
+}
+
+Ergebnis<std::unique_ptr<SchreibDatei>> WindowsSystem::dateiZumSchreiben(const std::string& pfad) {
     auto weit = breit(pfad);
     if (!weit) return systemFehler(pfad, ERROR_INVALID_NAME);
     DateiHandle datei(CreateFileW(weit->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!datei) return systemFehler(pfad, GetLastError());
-    for (std::size_t geschrieben = 0; geschrieben < inhalt.size();) {
-        DWORD stueck = static_cast<DWORD>(std::min<std::size_t>(inhalt.size() - geschrieben,
-                                                                1u << 30));
-        DWORD n = 0;
-        if (!WriteFile(datei.get(), inhalt.data() + geschrieben, stueck, &n, nullptr) || n == 0)
-            return systemFehler(pfad, GetLastError());
-        geschrieben += n;
-    }
-    return {};
+    return std::unique_ptr<SchreibDatei>(std::make_unique<WindowsSchreibDatei>(std::move(datei), pfad));
 }
+
+std::uint32_t WindowsSystem::prozessKennung() { return GetCurrentProcessId(); }
 
 Ergebnis<void> WindowsSystem::dateiErsetzen(const std::string& quelle, const std::string& ziel) {
     auto von = breit(quelle);

@@ -12,8 +12,10 @@ public:
     std::optional<std::string> umgebungsVariable(const std::string& name) override;
     std::string aktuellerOrdner() override;
     Ergebnis<Bytes> endeLesen(const std::string& pfad, std::uint64_t hoechstens) override;
-    Ergebnis<Bytes> dateiLesen(const std::string& pfad) override;
-    Ergebnis<void> dateiSchreiben(const std::string& pfad, const Bytes& inhalt) override;
+    Ergebnis<Bytes> dateiLesen(const std::string& pfad, std::uint64_t hoechstens) override;
+    Ergebnis<std::unique_ptr<LeseDatei>> dateiZumLesen(const std::string& pfad) override;
+    Ergebnis<std::unique_ptr<SchreibDatei>> dateiZumSchreiben(const std::string& pfad) override;
+    std::uint32_t prozessKennung() override;
     Ergebnis<void> dateiErsetzen(const std::string& quelle, const std::string& ziel) override;
     void dateiLoeschen(const std::string& pfad) override;
     bool ordnerAnlegen(const std::string& pfad) override;

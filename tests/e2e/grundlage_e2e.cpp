@@ -45,6 +45,11 @@ struct Quelle {
 
 void PrintTo(const Quelle& q, std::ostream* aus) { *aus << q.name; }
 
+// A server.json that would be read if it were not too large: the record, then spaces up to 2 MiB.
+std::string zweiMiBJson(const std::string& json) {
+    return json + std::string((2 << 20) - json.size(), ' ');
+}
+
 Lauf starten(Fall& fall, const Quelle& q) {
     fall.launcherAblegen(q.exe, q.anhang);
     for (const auto& [pfad, inhalt] : q.dateien) fall.schreiben(pfad, inhalt);
@@ -141,6 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                {{"Paket\\MacOS\\server.json", R"({"url":["https://a.example"]})"},
                 {"Paket\\Resources\\server.json", urlJson(kResources)}},
                kResources},
+        Quelle{"ServerJsonUeberEinMiB", "Paket\\MacOS\\Quendrel.exe", "",
+               {{"Paket\\MacOS\\server.json", zweiMiBJson(urlJson(kAndere))},
+                {"Paket\\Resources\\server.json", urlJson(kResources)}},
+               kResources},
         Quelle{"ServerJsonRiesigerMuell", "Paket\\MacOS\\Quendrel.exe", "",
                {{"Paket\\MacOS\\server.json", muell(4 << 20)},
                 {"Paket\\Resources\\server.json", urlJson(kResources)}},
@@ -205,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         Quelle{.name = "EndmarkeTeiltRaute", .anhang = "\n#QAVR-ZIEL#QAVR-ENDE#\n"},
         Quelle{.name = "NurStartmarke", .anhang = "\n#QAVR-ZIEL#" + urlJson(kUrl)},
         Quelle{.name = "RiesigerMuell", .anhang = muell(1 << 20)},
+        Quelle{.name = "ServerJsonUeberEinMiB",
+               .dateien = {{"Downloads\\server.json", zweiMiBJson(urlJson(kAndere))}}},
         Quelle{.name = "MuellMitMarken",
                .anhang = muell(3000) + "#QAVR-ENDE#" + muell(100) + "#QAVR-ZIEL#" + muell(500)},
         Quelle{.name = "AlleQuellenKaputt",

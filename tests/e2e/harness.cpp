@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -311,6 +312,27 @@ std::wstring umgebungsBlock(const std::map<std::string, std::optional<std::strin
     return block;
 }
 
+// The peak working set so far. The system keeps it as a high-water mark; under Wine it can be
+// read only while the process lives, so the waiting reads it as it goes.
+std::uint64_t arbeitsspeicherSpitze(HANDLE prozess) {
+    PROCESS_MEMORY_COUNTERS zaehler{};
+    zaehler.cb = sizeof zaehler;
+    if (!K32GetProcessMemoryInfo(prozess, &zaehler, sizeof zaehler)) return 0;
+    return zaehler.PeakWorkingSetSize;
+}
+
+// Waits up to `grenze` for the process's end; true when it ended.
+bool endeAbwarten(HANDLE prozess, std::chrono::milliseconds grenze, std::uint64_t& spitze) {
+    const auto ende = std::chrono::steady_clock::now() + grenze;
+    bool beendet = false;
+    while (!beendet && std::chrono::steady_clock::now() < ende) {
+        spitze = std::max(spitze, arbeitsspeicherSpitze(prozess));
+        beendet = WaitForSingleObject(prozess, 10) == WAIT_OBJECT_0;
+    }
+    spitze = std::max(spitze, arbeitsspeicherSpitze(prozess));  // Windows still tells after the end
+    return beendet;
+}
+
 bool jobLeer(HANDLE job) {
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
     if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info,
@@ -576,8 +598,7 @@ Lauf Fall::ausfuehren(const std::string& programm, const std::string& befehlszei
         Waechter waechter(imJob ? job.h : nullptr, prozess.dwProcessId, protokoll);
         ResumeThread(prozess.hThread);
         const auto ende = std::chrono::steady_clock::now() + grenze;
-        lauf.beendet = WaitForSingleObject(prozess.hProcess, static_cast<DWORD>(grenze.count())) ==
-                       WAIT_OBJECT_0;
+        lauf.beendet = endeAbwarten(prozess.hProcess, grenze, lauf.spitzeArbeitsspeicher);
         while (lauf.beendet && imJob && !jobLeer(job.h)) {
             if (std::chrono::steady_clock::now() > ende) {
                 lauf.beendet = false;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ struct Ereignis {
 struct Lauf {
     bool beendet = false;         // false: it ran past the time limit and was killed
     unsigned long exitCode = 0;
+    // The started program's peak working set in bytes (its own process, not its children);
+    // 0 when the system would not tell.
+    std::uint64_t spitzeArbeitsspeicher = 0;
     std::vector<Ereignis> ereignisse;  // in the order they happened
 
     std::vector<Ereignis> starts() const;

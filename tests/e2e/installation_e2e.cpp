@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -107,6 +108,67 @@ private:
     PROCESS_INFORMATION prozess_{};
 };
 
+constexpr std::uint64_t kGiB = 1ull << 30;
+constexpr std::uint64_t kMiB = 1ull << 20;
+
+struct DateiGriff {
+    HANDLE h;
+    explicit DateiGriff(HANDLE wert) : h(wert) {}
+    ~DateiGriff() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    DateiGriff(const DateiGriff&) = delete;
+    DateiGriff& operator=(const DateiGriff&) = delete;
+};
+
+// The launcher as a download of 1 GiB: a hole after the program, the tail block at the very end.
+// The file system keeps only the two ends; the launcher must still read every byte.
+void aufEinGiBAuffuellen(const std::string& pfad, const std::string& anhang) {
+    DateiGriff datei(CreateFileW(breit(pfad).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(datei.h, INVALID_HANDLE_VALUE) << pfad;
+    DWORD n = 0;
+    // Where the file system knows no sparse files the hole is written out; the test still holds.
+    DeviceIoControl(datei.h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &n, nullptr);
+    LARGE_INTEGER stelle{};
+    stelle.QuadPart = static_cast<LONGLONG>(kGiB - anhang.size());
+    ASSERT_TRUE(SetFilePointerEx(datei.h, stelle, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(WriteFile(datei.h, anhang.data(), static_cast<DWORD>(anhang.size()), &n, nullptr));
+}
+
+// Whether two files hold the same bytes, read side by side a piece at a time.
+bool gleicheBytes(const std::string& a, const std::string& b) {
+    auto oeffnen = [](const std::string& pfad) {
+        return CreateFileW(breit(pfad).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    };
+    DateiGriff x(oeffnen(a)), y(oeffnen(b));
+    if (x.h == INVALID_HANDLE_VALUE || y.h == INVALID_HANDLE_VALUE) return false;
+    std::string stueckX(kMiB, '\0'), stueckY(kMiB, '\0');
+    for (;;) {
+        DWORD nx = 0, ny = 0;
+        if (!ReadFile(x.h, stueckX.data(), kMiB, &nx, nullptr) ||
+            !ReadFile(y.h, stueckY.data(), kMiB, &ny, nullptr) || nx != ny)
+            return false;
+        if (nx == 0) return true;
+        if (stueckX.compare(0, nx, stueckY, 0, ny) != 0) return false;
+    }
+}
+
+std::uint64_t dateiGroesse(const std::string& pfad) {
+    WIN32_FILE_ATTRIBUTE_DATA daten{};
+    if (!GetFileAttributesExW(breit(pfad).c_str(), GetFileExInfoStandard, &daten)) return 0;
+    return (std::uint64_t{daten.nFileSizeHigh} << 32) | daten.nFileSizeLow;
+}
+
+// Two files of a GiB must not outlive the case, also when it fails.
+struct Wegraeumen {
+    std::vector<std::string> pfade;
+    ~Wegraeumen() {
+        for (const auto& pfad : pfade) DeleteFileW(breit(pfad).c_str());
+    }
+};
+
 struct Ort {
     const char* name;
     const char* lokal;           // LOCALAPPDATA inside the case's folder
@@ -165,6 +227,32 @@ INSTANTIATE_TEST_SUITE_P(
                       Ort{"Anfuehrungszeichen", "lokal\\O\u2019Brien's \u2018\u201A\u201B",
                           "lokal\\O\u2019\u2019Brien''s \u2018\u2018\u201A\u201A\u201B\u201B"}),
     [](const ::testing::TestParamInfo<Ort>& info) { return std::string(info.param.name); });
+
+// Memory does not grow with the file: a download of 1 GiB is copied whole, byte for byte, while
+// the launcher's working set stays small.
+TEST(Installation, GrosseDateiWirdStueckweiseKopiert) {
+    Fall fall;
+    const std::string geladen = fall.launcherAblegen(kDownload);
+    aufEinGiBAuffuellen(geladen, block());
+    const std::string kopie = fall.pfad("lokal\\Quendrel\\Quendrel.exe");
+    Wegraeumen weg{{geladen, kopie}};
+    ASSERT_EQ(dateiGroesse(geladen), kGiB);
+
+    const Lauf lauf = fall.launcherStarten(std::chrono::minutes(2));
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    EXPECT_EQ(lauf.exitCode, 0u);
+    const auto boxen = lauf.boxen();
+    ASSERT_EQ(boxen.size(), 1u) << lauf.bericht();
+    EXPECT_EQ(boxen[0].text, kEingerichtet);
+    EXPECT_EQ(dateiGroesse(kopie), kGiB);
+    EXPECT_TRUE(gleicheBytes(kopie, geladen)) << "the copy is the download, tail block included";
+    EXPECT_EQ(sortiert(fall.dateienUnter("lokal\\Quendrel")),
+              (std::vector<std::string>{"Quendrel.exe", "icon.ico"}));
+    EXPECT_GT(lauf.spitzeArbeitsspeicher, 0u) << "the working set could not be read";
+    EXPECT_LT(lauf.spitzeArbeitsspeicher, 64 * kMiB);
+    EXPECT_EQ(lauf.starts("rundll32.exe").size(), 1u) << lauf.bericht();
+}
 
 TEST(Installation, InstallierteKopieRichtetNichtsMehrEin) {
     Fall fall;

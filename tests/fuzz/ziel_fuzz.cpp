@@ -143,7 +143,8 @@ std::optional<Ziel> ladenErwartet(const std::string& datei, const std::vector<co
         return ziel;
     }
     for (const std::string* inhalt : kandidaten) {
-        if (inhalt && jsonLesen(*inhalt, ziel) && !ziel.URL.empty()) return ziel;
+        const bool lesbar = inhalt && inhalt->size() <= kServerJsonHoechstens;
+        if (lesbar && jsonLesen(*inhalt, ziel) && !ziel.URL.empty()) return ziel;
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 
 #include "ablauf.h"
 #include "fake_system.h"
+#include "installation.h"
 #include "meldung.h"
 
 namespace quendrel {
@@ -74,6 +75,46 @@ TEST(Ablauf, FehlschlagDesUrlHandlersBleibtStill) {
     quendrel::main(system);
 
     EXPECT_EQ(system.starts.back().programm, "rundll32");
+}
+
+// Running out of memory ends the stage it happens in as that stage's other failures end it;
+// the run goes on with the next step and returns normally.
+TEST(Ablauf, SpeichermangelEndetNurSeineStufe) {
+    const std::string kLokal = "C:\\Users\\ana\\AppData\\Local";
+    const std::string kKopie = kLokal + "\\Quendrel\\Quendrel.exe";
+    struct Fall {
+        const char* name;
+        std::string bei;                    // the operation that runs out of memory
+        std::vector<std::string> starts;    // the programs started or tried, in order
+        std::vector<std::string> meldungen;
+        bool installiert;
+    };
+    const Fall faelle[] = {
+        {"target", std::string("ende ") + kExe, {}, {kKeineAdresse}, false},
+        {"copy", std::string("oeffnen ") + kExe, {"reg", "rundll32"}, {}, false},
+        {"shortcuts", "start powershell", {"powershell", "reg", "rundll32"}, {}, true},
+        {"browser lookup", "start reg", {"powershell", "reg", "rundll32"}, {kEingerichtet}, true},
+        {"URL handler", "start rundll32", {"powershell", "reg", "rundll32"}, {kEingerichtet}, true},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        FakeSystem system;
+        system.modulPfad = kExe;
+        system.datei(kExe, mitBlock(R"({"url":"https://q"})"));
+        system.setzeUmgebung("LOCALAPPDATA", kLokal);
+        system.speicherMangelBei = fall.bei;
+
+        quendrel::main(system);
+
+        EXPECT_TRUE(system.speicherMangelBei.empty()) << "the operation was reached";
+        std::vector<std::string> programme;
+        for (const auto& zeile : system.nur("start")) programme.push_back(zeile.substr(6));
+        EXPECT_EQ(programme, fall.starts);
+        std::vector<std::string> texte;
+        for (const auto& m : system.meldungen) texte.push_back(m.text);
+        EXPECT_EQ(texte, fall.meldungen);
+        EXPECT_EQ(system.inhalt(kKopie).has_value(), fall.installiert);
+    }
 }
 
 TEST(Ablauf, AppAdresseHaengtNurAppAn) {

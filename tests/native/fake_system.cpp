@@ -2,6 +2,7 @@
 #include "fake_system.h"
 
 #include <algorithm>
+#include <new>
 
 #include "pfad.h"
 #include "text.h"
@@ -14,6 +15,14 @@ std::string FakeSystem::gross(const std::string& s) {
     std::string r = s;
     for (auto& c : r) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return r;
+}
+
+void FakeSystem::protokollieren(std::string zeile) {
+    const bool mangel = !speicherMangelBei.empty() && zeile == speicherMangelBei;
+    protokoll.push_back(std::move(zeile));
+    if (!mangel) return;
+    speicherMangelBei.clear();  // once: what the launcher does next to clean up may succeed
+    throw std::bad_alloc();
 }
 
 bool FakeSystem::enthalten(const std::set<std::string>& menge, const std::string& pfad) const {
@@ -70,6 +79,16 @@ std::optional<Bytes> FakeSystem::inhalt(const std::string& pfad) const {
     return e->inhalt;
 }
 
+std::vector<std::string> FakeSystem::unter(const std::string& ordner) const {
+    std::vector<std::string> namen;
+    for (const auto& eintrag : eintraege_) {
+        const std::string& p = eintrag.second.pfad;
+        if (schluessel(pfad::ordner(p)) == schluessel(ordner)) namen.push_back(pfad::dateiname(p));
+    }
+    std::sort(namen.begin(), namen.end());
+    return namen;
+}
+
 std::vector<std::string> FakeSystem::nur(const std::string& art) const {
     std::vector<std::string> r;
     for (const auto& zeile : protokoll) {
@@ -100,22 +119,84 @@ std::optional<std::string> FakeSystem::umgebungsVariable(const std::string& name
 }
 
 Ergebnis<Bytes> FakeSystem::endeLesen(const std::string& pfad, std::uint64_t hoechstens) {
-    protokoll.push_back("ende " + pfad);
+    protokollieren("ende " + pfad);
     const Eintrag* e = folgen(pfad);
     if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return Fehler{"nicht lesbar: " + pfad};
     const std::size_t n = std::min<std::uint64_t>(hoechstens, e->inhalt.size());
     return e->inhalt.substr(e->inhalt.size() - n);
 }
 
-Ergebnis<Bytes> FakeSystem::dateiLesen(const std::string& pfad) {
-    protokoll.push_back("lesen " + pfad);
+Ergebnis<Bytes> FakeSystem::dateiLesen(const std::string& pfad, std::uint64_t hoechstens) {
+    protokollieren("lesen " + pfad);
     const Eintrag* e = folgen(pfad);
     if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return Fehler{"nicht lesbar: " + pfad};
+    if (e->inhalt.size() > hoechstens) return Fehler{"zu gross: " + pfad};
     return e->inhalt;
 }
 
-Ergebnis<void> FakeSystem::dateiSchreiben(const std::string& pfad, const Bytes& inhalt) {
-    protokoll.push_back("schreiben " + pfad);
+// Reads the file as it is at each read, so that a change made meanwhile shows.
+class FakeSystem::Leser final : public LeseDatei {
+public:
+    Leser(FakeSystem& system, std::string pfad, std::uint64_t groesse)
+        : system_(system), pfad_(std::move(pfad)), groesse_(groesse) {}
+
+    std::uint64_t groesse() const override { return groesse_; }
+
+    Ergebnis<std::size_t> lesen(char* puffer, std::size_t hoechstens) override {
+        if (system_.beimLesen) system_.beimLesen(pfad_, gelesen_);
+        const Eintrag* e = system_.folgen(pfad_);
+        if (!e || system_.enthalten(system_.leseFehler, pfad_)) return Fehler{"Lesefehler: " + pfad_};
+        const std::size_t rest = gelesen_ < e->inhalt.size() ? e->inhalt.size() - gelesen_ : 0;
+        const std::size_t n = std::min({hoechstens, system_.leseStueck, rest});
+        e->inhalt.copy(puffer, n, gelesen_);
+        gelesen_ += n;
+        return n;
+    }
+
+private:
+    FakeSystem& system_;
+    std::string pfad_;
+    std::uint64_t groesse_;
+    std::size_t gelesen_ = 0;
+};
+
+// Writes straight into the entry; while it is open the file can be neither moved nor deleted.
+class FakeSystem::Schreiber final : public SchreibDatei {
+public:
+    Schreiber(FakeSystem& system, std::string pfad) : system_(system), pfad_(std::move(pfad)) {
+        system_.offenZumSchreiben_.insert(schluessel(pfad_));
+    }
+    ~Schreiber() override { system_.offenZumSchreiben_.erase(schluessel(pfad_)); }
+
+    Ergebnis<void> schreiben(std::string_view stueck) override {
+        if (system_.enthalten(system_.platzFehler, pfad_)) return Fehler{"kein Platz: " + pfad_};
+        Eintrag& e = system_.eintraege_.at(schluessel(pfad_));
+        e.inhalt.append(stueck);
+        e.ungesichert = true;
+        return {};
+    }
+
+    Ergebnis<void> sichern() override {
+        system_.protokollieren("sichern " + pfad_);
+        if (system_.enthalten(system_.sichernFehler, pfad_)) return Fehler{"nicht gesichert: " + pfad_};
+        system_.eintraege_.at(schluessel(pfad_)).ungesichert = false;
+        return {};
+    }
+
+private:
+    FakeSystem& system_;
+    std::string pfad_;
+};
+
+Ergebnis<std::unique_ptr<LeseDatei>> FakeSystem::dateiZumLesen(const std::string& pfad) {
+    protokollieren("oeffnen " + pfad);
+    const Eintrag* e = folgen(pfad);
+    if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return Fehler{"nicht lesbar: " + pfad};
+    return std::unique_ptr<LeseDatei>(std::make_unique<Leser>(*this, pfad, e->inhalt.size()));
+}
+
+Ergebnis<std::unique_ptr<SchreibDatei>> FakeSystem::dateiZumSchreiben(const std::string& pfad) {
+    protokollieren("anlegen " + pfad);
     const std::string eltern = pfad::ordner(pfad);
     const Eintrag* ordner = finden(eltern);
     const bool wurzel = pfad::laufwerk(eltern).size() + 1 >= eltern.size();
@@ -124,14 +205,16 @@ Ergebnis<void> FakeSystem::dateiSchreiben(const std::string& pfad, const Bytes& 
     }
     const Eintrag* vorher = finden(pfad);
     if (vorher && vorher->art == Art::ordner) return Fehler{"ein Ordner: " + pfad};
-    eintragen(pfad, {Art::datei, {}, inhalt, {}});
-    return {};
+    if (offenZumSchreiben_.count(schluessel(pfad))) return Fehler{"schon offen: " + pfad};
+    eintragen(pfad, {Art::datei, {}, {}, {}});
+    return std::unique_ptr<SchreibDatei>(std::make_unique<Schreiber>(*this, pfad));
 }
 
 Ergebnis<void> FakeSystem::dateiErsetzen(const std::string& quelle, const std::string& ziel) {
-    protokoll.push_back("ersetzen " + quelle + " -> " + ziel);
+    protokollieren("ersetzen " + quelle + " -> " + ziel);
     const Eintrag* q = finden(quelle);
     if (!q || enthalten(ersetzenFehler, ziel)) return Fehler{"nicht ersetzbar: " + ziel};
+    if (offenZumSchreiben_.count(schluessel(quelle))) return Fehler{"noch offen: " + quelle};
     Eintrag neu = *q;
     eintraege_.erase(schluessel(quelle));
     eintragen(ziel, std::move(neu));
@@ -139,12 +222,15 @@ Ergebnis<void> FakeSystem::dateiErsetzen(const std::string& quelle, const std::s
 }
 
 void FakeSystem::dateiLoeschen(const std::string& pfad) {
-    protokoll.push_back("loeschen " + pfad);
+    protokollieren("loeschen " + pfad);
+    // As DeleteFileW: an open file stays, and a folder is no file.
+    const Eintrag* e = finden(pfad);
+    if (!e || e->art == Art::ordner || offenZumSchreiben_.count(schluessel(pfad))) return;
     eintraege_.erase(schluessel(pfad));
 }
 
 bool FakeSystem::ordnerAnlegen(const std::string& pfad) {
-    protokoll.push_back("ordner " + pfad);
+    protokollieren("ordner " + pfad);
     if (ordnerFehler) return false;
     const Eintrag* e = finden(pfad);
     if (e) return e->art == Art::ordner;
@@ -165,7 +251,7 @@ bool FakeSystem::gleicheDatei(const std::string& a, const std::string& b) {
 }
 
 Ergebnis<Bytes> FakeSystem::starten(const Start& start) {
-    protokoll.push_back("start " + start.programm);
+    protokollieren("start " + start.programm);
     starts.push_back(start);
     if (beimStart) return beimStart(start);
     return Bytes{};
@@ -187,7 +273,7 @@ std::string FakeSystem::ausOemCodeseite(const Bytes& text) {
 }
 
 void FakeSystem::nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) {
-    protokoll.push_back("meldung " + text);
+    protokollieren("meldung " + text);
     meldungen.push_back({text, titel, stil});
 }
 

@@ -22,6 +22,7 @@ public:
         std::string pfad;  // as spelled when it was made: the stored spelling
         Bytes inhalt;
         std::string ziel;  // of a link
+        bool ungesichert = false;  // written but not yet flushed: a power cut could lose it
     };
 
     struct Meldung {
@@ -45,21 +46,35 @@ public:
     std::string modulPfad;
     std::string aktuellerOrdnerWert = "C:\\Users\\ana\\Downloads";
     std::set<std::string> unlesbar;        // paths (any spelling) whose reads fail
-    std::set<std::string> schreibFehler;   // paths whose writes fail
+    std::set<std::string> schreibFehler;   // paths that cannot be created for writing
     std::set<std::string> ersetzenFehler;  // targets that cannot be replaced (a running program)
+    // Faults of files read and written in pieces, by path.
+    std::set<std::string> leseFehler;      // a read fails after the opening
+    std::set<std::string> platzFehler;     // a write fails, as on a full disk
+    std::set<std::string> sichernFehler;   // the flush fails
+    std::size_t leseStueck = static_cast<std::size_t>(-1);  // at most this much per read
+    // Runs before each read of a file opened for reading, with what was read of it so far: a
+    // test changes the file there as another program would while it is read.
+    std::function<void(const std::string& pfad, std::uint64_t gelesen)> beimLesen;
+    // The protocol line at which the next operation runs out of memory (std::bad_alloc).
+    std::string speicherMangelBei;
+    std::uint32_t prozessKennungWert = 4242;
     bool ordnerFehler = false;             // folder creation fails
     // Decides each start; without it every start succeeds with no output.
     std::function<Ergebnis<Bytes>(const Start&)> beimStart;
 
     // --- what was asked ---------------------------------------------------------------------
-    // One line per effect or file query, in order: "ende P", "lesen P", "schreiben P",
-    // "ersetzen Q -> Z", "loeschen P", "ordner P", "start PROGRAMM", "meldung TEXT".
+    // One line per effect or file query, in order: "ende P", "lesen P",
+    // "oeffnen P", "anlegen P", "sichern P", "ersetzen Q -> Z", "loeschen P", "ordner P",
+    // "start PROGRAMM", "meldung TEXT". Reads and writes of pieces are not listed.
     std::vector<std::string> protokoll;
     std::vector<Start> starts;
     std::vector<Meldung> meldungen;
 
     const Eintrag* finden(const std::string& pfad) const;  // no links followed
     std::optional<Bytes> inhalt(const std::string& pfad) const;
+    // The names of the entries directly inside the folder, sorted.
+    std::vector<std::string> unter(const std::string& ordner) const;
     // Just the lines of the protocol that begin with the given word.
     std::vector<std::string> nur(const std::string& art) const;
 
@@ -69,8 +84,10 @@ public:
     std::optional<std::string> umgebungsVariable(const std::string& name) override;
     std::string aktuellerOrdner() override { return aktuellerOrdnerWert; }
     Ergebnis<Bytes> endeLesen(const std::string& pfad, std::uint64_t hoechstens) override;
-    Ergebnis<Bytes> dateiLesen(const std::string& pfad) override;
-    Ergebnis<void> dateiSchreiben(const std::string& pfad, const Bytes& inhalt) override;
+    Ergebnis<Bytes> dateiLesen(const std::string& pfad, std::uint64_t hoechstens) override;
+    Ergebnis<std::unique_ptr<LeseDatei>> dateiZumLesen(const std::string& pfad) override;
+    Ergebnis<std::unique_ptr<SchreibDatei>> dateiZumSchreiben(const std::string& pfad) override;
+    std::uint32_t prozessKennung() override { return prozessKennungWert; }
     Ergebnis<void> dateiErsetzen(const std::string& quelle, const std::string& ziel) override;
     void dateiLoeschen(const std::string& pfad) override;
     bool ordnerAnlegen(const std::string& pfad) override;
@@ -82,6 +99,10 @@ public:
     void nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) override;
 
 private:
+    class Leser;
+    class Schreiber;
+
+    void protokollieren(std::string zeile);
     static std::string schluessel(const std::string& pfad);
     static std::string gross(const std::string& s);
     void eintragen(const std::string& pfad, Eintrag eintrag);
@@ -93,6 +114,7 @@ private:
     std::map<std::string, Eintrag> eintraege_;
     std::map<std::string, std::string> aliasNamen_;  // key of alias -> stored name
     std::map<std::string, std::string> umgebung_;
+    std::set<std::string> offenZumSchreiben_;  // keys: such a file can be neither moved nor deleted
 };
 
 }  // namespace quendrel::test

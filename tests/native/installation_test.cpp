@@ -142,6 +142,11 @@ TEST(Installation, OhneLocalAppDataGeschiehtNichts) {
 
 // --- what it does ------------------------------------------------------------------------
 
+// The temporary files beside the copy and the icon, named for this run's process.
+const std::string kKopieNeu = std::string(kKopie) + ".4242.neu";
+const std::string kSymbolNeu = std::string(kSymbol) + ".4242.neu";
+const std::vector<std::string> kNurKopieUndSymbol = {"Quendrel.exe", "icon.ico"};
+
 TEST(Installation, KopieSymbolVerknuepfungenMeldungInDieserFolge) {
     Aufbau a;
     a.system.datei(kKopie, "alte Kopie");
@@ -149,22 +154,23 @@ TEST(Installation, KopieSymbolVerknuepfungenMeldungInDieserFolge) {
 
     installieren(a.system, kGeladen);
 
-    const std::string kopieNeu = std::string(kKopie) + ".neu";
-    const std::string symbolNeu = std::string(kSymbol) + ".neu";
     EXPECT_EQ(a.system.protokoll, (std::vector<std::string>{
                                       std::string("ordner ") + kOrdner,
-                                      std::string("lesen ") + kGeladen,
-                                      "schreiben " + kopieNeu,
-                                      "ersetzen " + kopieNeu + " -> " + kKopie,
-                                      "schreiben " + symbolNeu,
-                                      "ersetzen " + symbolNeu + " -> " + kSymbol,
+                                      std::string("oeffnen ") + kGeladen,
+                                      "anlegen " + kKopieNeu,
+                                      "sichern " + kKopieNeu,
+                                      "ersetzen " + kKopieNeu + " -> " + kKopie,
+                                      "anlegen " + kSymbolNeu,
+                                      "sichern " + kSymbolNeu,
+                                      "ersetzen " + kSymbolNeu + " -> " + kSymbol,
                                       "start powershell",
                                       std::string("meldung ") + kEingerichtet,
                                   }));
     EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
     EXPECT_EQ(a.system.inhalt(kSymbol), Bytes(eingebautesSymbol()));
-    EXPECT_FALSE(a.system.finden(kopieNeu));
-    EXPECT_FALSE(a.system.finden(symbolNeu));
+    EXPECT_FALSE(a.system.finden(kKopie)->ungesichert) << "flushed before the move";
+    EXPECT_FALSE(a.system.finden(kSymbol)->ungesichert) << "flushed before the move";
+    EXPECT_EQ(a.system.unter(kOrdner), kNurKopieUndSymbol);
 
     ASSERT_EQ(a.system.starts.size(), 1u);
     const Start& ps = a.system.starts[0];
@@ -182,30 +188,99 @@ TEST(Installation, KopieSymbolVerknuepfungenMeldungInDieserFolge) {
     EXPECT_EQ(a.system.meldungen[0].stil, 0x40u);
 }
 
-TEST(Installation, LiegengebliebeneNeuDateiWirdUeberschrieben) {
-    Aufbau a;
-    a.system.datei(std::string(kKopie) + ".neu", "Rest eines abgebrochenen Laufs");
-    installieren(a.system, kGeladen);
-    EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
-    EXPECT_FALSE(a.system.finden(std::string(kKopie) + ".neu"));
+// The copy goes piece by piece through one opening of the own file, never a whole-file read,
+// whatever pieces the system hands out and however many it takes.
+TEST(Installation, KopieStueckweiseAusEinerOeffnung) {
+    struct Fall { std::size_t groesse; std::size_t stueck; };
+    for (const Fall fall : {Fall{0, 5}, Fall{55, 1}, Fall{55, 7}, Fall{(3u << 20) + 5, 100000},
+                            Fall{(2u << 20) + 1, static_cast<std::size_t>(-1)}}) {
+        SCOPED_TRACE(std::to_string(fall.groesse) + " in pieces of " + std::to_string(fall.stueck));
+        Bytes eigen(fall.groesse, '\0');
+        for (std::size_t i = 0; i < eigen.size(); ++i) eigen[i] = static_cast<char>(i * 131 + i / 977);
+        Aufbau a;
+        a.system.datei(kGeladen, eigen);
+        a.system.leseStueck = fall.stueck;
+
+        installieren(a.system, kGeladen);
+
+        EXPECT_TRUE(a.system.inhalt(kKopie) == eigen);
+        EXPECT_EQ(a.system.nur("oeffnen"), std::vector<std::string>{std::string("oeffnen ") + kGeladen});
+        EXPECT_TRUE(a.system.nur("lesen").empty());
+        EXPECT_EQ(a.system.meldungen.size(), 1u);
+    }
+}
+
+// Another run's temporary file, or a file or folder under the name an older launcher used, is
+// no obstacle and stays as it is; only a file of this run's own name is overwritten.
+TEST(Installation, FremdeNeuDateienStoerenNicht) {
+    struct Fall {
+        const char* name;
+        std::string pfad;
+        bool ordner;
+        bool bleibt;
+    };
+    const Fall faelle[] = {
+        {"old name, a file", std::string(kKopie) + ".neu", false, true},
+        {"old name, a folder", std::string(kKopie) + ".neu", true, true},
+        {"another run installing", std::string(kKopie) + ".777.neu", false, true},
+        {"another run's folder", std::string(kKopie) + ".777.neu", true, true},
+        {"this run's name, left by a dead run", kKopieNeu, false, false},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Aufbau a;
+        if (fall.ordner) a.system.ordner(fall.pfad);
+        else a.system.datei(fall.pfad, "Rest");
+
+        installieren(a.system, kGeladen);
+
+        EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
+        EXPECT_EQ(a.system.meldungen.size(), 1u);
+        EXPECT_FALSE(a.system.finden(kKopieNeu));
+        if (fall.bleibt) {
+            ASSERT_TRUE(a.system.finden(fall.pfad));
+            EXPECT_EQ(a.system.finden(fall.pfad)->art,
+                      fall.ordner ? FakeSystem::Art::ordner : FakeSystem::Art::datei);
+            if (!fall.ordner) {
+                EXPECT_EQ(a.system.inhalt(fall.pfad), "Rest");
+            }
+        }
+    }
 }
 
 TEST(Installation, FehlschlaegeLassenDieAlteKopieUndKeineNeuDatei) {
-    const std::string kopieNeu = std::string(kKopie) + ".neu";
     struct Fall {
         const char* name;
         void (*stoeren)(FakeSystem&);
-        std::vector<std::string> ende;  // the last lines of the protocol
+        std::string letzte;  // the protocol's last line
     };
+    const std::string weg = "loeschen " + kKopieNeu;
     const Fall faelle[] = {
         {"own file unreadable", [](FakeSystem& s) { s.unlesbar.insert(kGeladen); },
-         {std::string("ordner ") + kOrdner, std::string("lesen ") + kGeladen}},
-        {"temporary copy not writable",
-         [](FakeSystem& s) { s.schreibFehler.insert(std::string(kKopie) + ".neu"); },
-         {"schreiben " + kopieNeu, "loeschen " + kopieNeu}},
-        {"installed copy running",
-         [](FakeSystem& s) { s.ersetzenFehler.insert(kKopie); },
-         {"schreiben " + kopieNeu, "ersetzen " + kopieNeu + " -> " + kKopie, "loeschen " + kopieNeu}},
+         std::string("oeffnen ") + kGeladen},
+        {"a read fails", [](FakeSystem& s) { s.leseFehler.insert(kGeladen); }, weg},
+        {"cut short while copied", [](FakeSystem& s) {
+             s.leseStueck = 8;
+             s.beimLesen = [&s](const std::string& pfad, std::uint64_t gelesen) {
+                 if (gelesen == 16) s.datei(pfad, kEigeneBytes.substr(0, 16));
+             };
+         }, weg},
+        {"extended while copied", [](FakeSystem& s) {
+             s.leseStueck = 8;
+             s.beimLesen = [&s](const std::string& pfad, std::uint64_t gelesen) {
+                 if (gelesen == 16) s.datei(pfad, kEigeneBytes + "mehr");
+             };
+         }, weg},
+        {"a writer that never stops", [](FakeSystem& s) {
+             s.leseStueck = 8;
+             s.beimLesen = [&s](const std::string& pfad, std::uint64_t) { s.datei(pfad, *s.inhalt(pfad) + "mehr"); };
+         }, weg},
+        {"temporary copy not creatable", [](FakeSystem& s) { s.schreibFehler.insert(kKopieNeu); }, weg},
+        {"disk full", [](FakeSystem& s) { s.platzFehler.insert(kKopieNeu); }, weg},
+        {"flush fails", [](FakeSystem& s) { s.sichernFehler.insert(kKopieNeu); }, weg},
+        {"installed copy running", [](FakeSystem& s) { s.ersetzenFehler.insert(kKopie); }, weg},
+        {"out of memory while copying", [](FakeSystem& s) { s.speicherMangelBei = "sichern " + kKopieNeu; },
+         weg},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -217,13 +292,13 @@ TEST(Installation, FehlschlaegeLassenDieAlteKopieUndKeineNeuDatei) {
         installieren(a.system, kGeladen);
 
         const auto& p = a.system.protokoll;
-        ASSERT_GE(p.size(), fall.ende.size());
-        EXPECT_EQ(std::vector<std::string>(p.end() - fall.ende.size(), p.end()), fall.ende);
-        EXPECT_LT(stelle(p, std::string("ordner ") + kOrdner), stelle(p, std::string("lesen ") + kGeladen))
+        ASSERT_FALSE(p.empty());
+        EXPECT_EQ(p.back(), fall.letzte);
+        EXPECT_LT(stelle(p, std::string("ordner ") + kOrdner), stelle(p, std::string("oeffnen ") + kGeladen))
             << "the folder comes before the read";
         EXPECT_EQ(a.system.inhalt(kKopie), "alte Kopie");
         EXPECT_EQ(a.system.inhalt(kSymbol), "altes Symbol");
-        EXPECT_FALSE(a.system.finden(kopieNeu));
+        EXPECT_EQ(a.system.unter(kOrdner), kNurKopieUndSymbol) << "no temporary file left";
         EXPECT_TRUE(a.system.starts.empty());
         EXPECT_TRUE(a.system.meldungen.empty());
     }
@@ -233,10 +308,9 @@ TEST(Installation, OhneOrdnerEndetEsBeimSchreiben) {
     Aufbau a;
     a.system.ordnerFehler = true;
     installieren(a.system, kGeladen);
-    const std::string kopieNeu = std::string(kKopie) + ".neu";
     EXPECT_EQ(a.system.protokoll, (std::vector<std::string>{
-                                      std::string("ordner ") + kOrdner, std::string("lesen ") + kGeladen,
-                                      "schreiben " + kopieNeu, "loeschen " + kopieNeu}));
+                                      std::string("ordner ") + kOrdner, std::string("oeffnen ") + kGeladen,
+                                      "anlegen " + kKopieNeu, "loeschen " + kKopieNeu}));
 }
 
 TEST(Installation, OrdnerFehlerBeiVorhandenemOrdnerStoertNicht) {
@@ -249,11 +323,13 @@ TEST(Installation, OrdnerFehlerBeiVorhandenemOrdnerStoertNicht) {
 }
 
 TEST(Installation, OhneSymbolOderVerknuepfungenKommtDieMeldungDennoch) {
-    const std::string symbolNeu = std::string(kSymbol) + ".neu";
     struct Fall { const char* name; void (*stoeren)(FakeSystem&); };
     const Fall faelle[] = {
-        {"icon not writable", [](FakeSystem& s) { s.schreibFehler.insert(std::string(kSymbol) + ".neu"); }},
+        {"icon not creatable", [](FakeSystem& s) { s.schreibFehler.insert(kSymbolNeu); }},
+        {"icon not written", [](FakeSystem& s) { s.platzFehler.insert(kSymbolNeu); }},
+        {"icon not flushed", [](FakeSystem& s) { s.sichernFehler.insert(kSymbolNeu); }},
         {"icon not replaceable", [](FakeSystem& s) { s.ersetzenFehler.insert(kSymbol); }},
+        {"out of memory for the icon", [](FakeSystem& s) { s.speicherMangelBei = "sichern " + kSymbolNeu; }},
         {"powershell fails", [](FakeSystem& s) {
              s.beimStart = [](const Start&) -> Ergebnis<Bytes> { return Fehler{"nicht gefunden"}; };
          }},
@@ -267,7 +343,7 @@ TEST(Installation, OhneSymbolOderVerknuepfungenKommtDieMeldungDennoch) {
         installieren(a.system, kGeladen);
 
         EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
-        EXPECT_FALSE(a.system.finden(symbolNeu));
+        EXPECT_FALSE(a.system.finden(kSymbolNeu));
         EXPECT_EQ(a.system.nur("start"), std::vector<std::string>{"start powershell"});
         EXPECT_EQ(a.system.protokoll.back(), std::string("meldung ") + kEingerichtet);
     }

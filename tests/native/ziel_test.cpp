@@ -201,6 +201,20 @@ TEST(LadeZiel, UnlesbareEigeneDateiFuehrtZuServerJson) {
     EXPECT_EQ(geladen(system).URL, "d");
 }
 
+// A larger server.json counts as unreadable and passes on: no file can fill the memory.
+TEST(LadeZiel, ServerJsonHoechstensEinMiB) {
+    const std::string json = R"({"url":"d"})";
+    struct Fall { std::size_t groesse; const char* url; };
+    for (const Fall fall : {Fall{1 << 20, "d"}, Fall{(1 << 20) + 1, "r"}, Fall{2 << 20, "r"}}) {
+        SCOPED_TRACE(fall.groesse);
+        FakeSystem system;
+        system.datei(kExe, programm(""));
+        system.datei(kDaneben, json + std::string(fall.groesse - json.size(), ' '));
+        system.datei(kResources, R"({"url":"r"})");
+        EXPECT_EQ(geladen(system).URL, fall.url);
+    }
+}
+
 TEST(LadeZiel, AktuellerOrdnerSpieltKeineRolle) {
     FakeSystem system;
     system.datei(kExe, programm(""));

@@ -97,7 +97,7 @@ TEST_F(SystemTest, UnixLinksUnterWine) {
     EXPECT_FALSE(system_.pfadPruefen(in("verwaist")).gibtEs);
     EXPECT_TRUE(system_.gleicheDatei(in("ordnerlink\\datei.txt"), in("echt\\datei.txt")));
     EXPECT_TRUE(system_.gleicheDatei(in("dateilink"), in("echt\\datei.txt")));
-    EXPECT_EQ(*system_.dateiLesen(in("dateilink")), "inhalt");
+    EXPECT_EQ(*system_.dateiLesen(in("dateilink"), 100), "inhalt");
 }
 
 TEST_F(SystemTest, UmgebungUnterscheidetFehlendVonLeer) {
@@ -161,34 +161,101 @@ TEST_F(SystemTest, EndeLesenKurzerDateienUndFehler) {
     EXPECT_NE(fehlt.fehler().find("(Fehler 2)"), std::string::npos) << fehlt.fehler();
 }
 
-TEST_F(SystemTest, DateiSchreibenUndLesen) {
+// Everything a piecewise writer wrote, read back through a piecewise reader.
+std::string stueckweiseLesen(LeseDatei& datei, std::size_t stueck) {
+    std::string inhalt, puffer(stueck, '\0');
+    for (;;) {
+        auto n = datei.lesen(puffer.data(), puffer.size());
+        if (!n || *n == 0) return inhalt;
+        inhalt.append(puffer.data(), *n);
+    }
+}
+
+TEST_F(SystemTest, StueckweiseSchreibenSichernUndLesen) {
     const std::string binaer("\0\x01\xff\r\n\n\x1a ende", 12);
-    ASSERT_TRUE(system_.dateiSchreiben(in("d.bin"), std::string(200000, 'z')));
-    ASSERT_TRUE(system_.dateiSchreiben(in("d.bin"), binaer));  // truncates
-    auto gelesen = system_.dateiLesen(in("d.bin"));
-    ASSERT_TRUE(gelesen) << gelesen.fehler();
-    EXPECT_EQ(*gelesen, binaer);
+    dateiAnlegen(in("d.bin"), std::string(200000, 'z'));
+    {
+        auto datei = system_.dateiZumSchreiben(in("d.bin"));  // truncates
+        ASSERT_TRUE(datei) << datei.fehler();
+        ASSERT_TRUE((*datei)->schreiben(binaer.substr(0, 5)));
+        ASSERT_TRUE((*datei)->schreiben(""));
+        ASSERT_TRUE((*datei)->schreiben(binaer.substr(5)));
+        EXPECT_TRUE((*datei)->sichern());
+        // Held for this writer alone: no second writer meanwhile.
+        EXPECT_FALSE(system_.dateiZumSchreiben(in("d.bin")));
+    }
     DWORD attribute = GetFileAttributesW(w(in("d.bin")).c_str());
     EXPECT_FALSE(attribute & FILE_ATTRIBUTE_READONLY);
 
-    ASSERT_TRUE(system_.dateiSchreiben(in("leer.bin"), ""));
-    EXPECT_EQ(*system_.dateiLesen(in("leer.bin")), "");
+    auto datei = system_.dateiZumLesen(in("d.bin"));
+    ASSERT_TRUE(datei) << datei.fehler();
+    EXPECT_EQ((*datei)->groesse(), binaer.size());
+    EXPECT_EQ(stueckweiseLesen(**datei, 5), binaer);
+    char rest = 0;
+    EXPECT_EQ(*(*datei)->lesen(&rest, 1), 0u) << "at the end";
 
-    auto ohneOrdner = system_.dateiSchreiben(in("fehlt\\d.bin"), "x");
+    ASSERT_TRUE(system_.dateiZumSchreiben(in("leer.bin")));
+    auto leer = system_.dateiZumLesen(in("leer.bin"));
+    ASSERT_TRUE(leer);
+    EXPECT_EQ((*leer)->groesse(), 0u);
+    EXPECT_EQ(stueckweiseLesen(**leer, 5), "");
+}
+
+// The size is the one at the opening; what another program writes meanwhile shows in the
+// reading, so a reader can tell the two apart.
+TEST_F(SystemTest, StueckweiseLesenBehaeltDieGroesseDerOeffnung) {
+    dateiAnlegen(in("waechst.bin"), "abc");
+    auto datei = system_.dateiZumLesen(in("waechst.bin"));
+    ASSERT_TRUE(datei) << datei.fehler();
+    HANDLE anderer = CreateFileW(w(in("waechst.bin")).c_str(), FILE_APPEND_DATA,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(anderer, INVALID_HANDLE_VALUE) << "others may write while it is read";
+    DWORD n = 0;
+    WriteFile(anderer, "de", 2, &n, nullptr);
+    CloseHandle(anderer);
+    EXPECT_EQ((*datei)->groesse(), 3u);
+    EXPECT_EQ(stueckweiseLesen(**datei, 2), "abcde");
+}
+
+TEST_F(SystemTest, StueckweiseFehlerNennenPfadUndGrund) {
+    auto ohneOrdner = system_.dateiZumSchreiben(in("fehlt\\d.bin"));
     ASSERT_FALSE(ohneOrdner);
     EXPECT_NE(ohneOrdner.fehler().find(in("fehlt\\d.bin")), std::string::npos);
     EXPECT_NE(ohneOrdner.fehler().find("(Fehler 3)"), std::string::npos) << ohneOrdner.fehler();
-    EXPECT_FALSE(system_.dateiLesen(in("fehlt.bin")));
-    EXPECT_FALSE(system_.dateiLesen(in(".")));  // a folder is no file
+    ASSERT_TRUE(CreateDirectoryW(w(in("ordner.neu")).c_str(), nullptr));
+    EXPECT_FALSE(system_.dateiZumSchreiben(in("ordner.neu")));
+
+    auto fehlt = system_.dateiZumLesen(in("fehlt.bin"));
+    ASSERT_FALSE(fehlt);
+    EXPECT_NE(fehlt.fehler().find("(Fehler 2)"), std::string::npos) << fehlt.fehler();
+    EXPECT_FALSE(system_.dateiZumLesen(in(".")));  // a folder is no file
 }
 
-TEST_F(SystemTest, DateiSchreibenScheitertAnEinemLaufendenProgramm) {
+TEST_F(SystemTest, DateiLesenHoechstens) {
+    dateiAnlegen(in("vier.bin"), std::string("ab\0d", 4));
+    EXPECT_EQ(*system_.dateiLesen(in("vier.bin"), 4), std::string("ab\0d", 4));
+    auto zuGross = system_.dateiLesen(in("vier.bin"), 3);
+    ASSERT_FALSE(zuGross);
+    EXPECT_NE(zuGross.fehler().find(in("vier.bin")), std::string::npos) << zuGross.fehler();
+    dateiAnlegen(in("leer.bin"));
+    EXPECT_EQ(*system_.dateiLesen(in("leer.bin"), 0), "");
+    EXPECT_FALSE(system_.dateiLesen(in("fehlt.bin"), 100));
+    EXPECT_FALSE(system_.dateiLesen(in("."), 100));  // a folder is no file
+}
+
+TEST_F(SystemTest, ProzessKennungIstDieEigene) {
+    EXPECT_EQ(system_.prozessKennung(), GetCurrentProcessId());
+}
+
+TEST_F(SystemTest, SchreibenScheitertAnEinemLaufendenProgramm) {
     ASSERT_TRUE(CopyFileW(w(kindPfad()).c_str(), w(in("laeuft.exe")).c_str(), FALSE));
     ASSERT_TRUE(system_.starten({in("laeuft.exe"), {"warte", "3000", in("fertig")}, false,
                                  Warten::nicht}));
     Sleep(300);  // until the image is mapped
-    auto ergebnis = system_.dateiSchreiben(in("laeuft.exe"), "neu");
-    EXPECT_FALSE(ergebnis);
+    EXPECT_FALSE(system_.dateiZumSchreiben(in("laeuft.exe")));
+    dateiAnlegen(in("neu.tmp"), "neu");
+    EXPECT_FALSE(system_.dateiErsetzen(in("neu.tmp"), in("laeuft.exe")));
     for (int i = 0; i < 200 && !gibtEs(in("fertig")); ++i) Sleep(50);
     Sleep(200);  // until it has gone and the folder can be removed
 }
@@ -197,7 +264,7 @@ TEST_F(SystemTest, DateiErsetzenUndLoeschen) {
     dateiAnlegen(in("neu.tmp"), "neu");
     dateiAnlegen(in("alt.txt"), "alt");
     ASSERT_TRUE(system_.dateiErsetzen(in("neu.tmp"), in("alt.txt")));
-    EXPECT_EQ(*system_.dateiLesen(in("alt.txt")), "neu");
+    EXPECT_EQ(*system_.dateiLesen(in("alt.txt"), 100), "neu");
     EXPECT_FALSE(gibtEs(in("neu.tmp")));
 
     auto ohneQuelle = system_.dateiErsetzen(in("neu.tmp"), in("alt.txt"));
