@@ -14,6 +14,7 @@
 
 #include "pin.h"
 #include "stempel.h"
+#include "url.h"
 
 namespace quendrel::stempel {
 
@@ -103,8 +104,10 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
         return auftrag;
     }
     if (!auftrag.url) return Fehler{"--url is missing (see --help)"};
-    if (auftrag.url->empty()) return Fehler{"the URL is empty"};
     if (auftrag.pin && auftrag.pinDatei) return Fehler{"--pin and --pin-from exclude each other"};
+    if (auto form = urlPruefen(*auftrag.url, auftrag.pin || auftrag.pinDatei); !form) {
+        return Fehler{form.fehler()};
+    }
     if (auftrag.dateien.size() != 2) {
         return Fehler{"expected LAUNCHER and OUT, got " + std::to_string(auftrag.dateien.size()) +
                       " file arguments (see --help)"};

@@ -143,33 +143,36 @@ INSTANTIATE_TEST_SUITE_P(Tabelle, Ablehnungen, ::testing::Values(
     Ablehnung{"leereUrl", {"--url", "", "{L}", "{O}"}, "URL is empty"},
     Ablehnung{"urlOhneWert", {"{L}", "{O}", "--url"}, "--url needs a value"},
     Ablehnung{"urlZweimal", {"--url", "a", "--url", "b", "{L}", "{O}"}, "--url given twice"},
+    Ablehnung{"urlMitSchraegstrichAmEnde", {"--url", "https://a.example/", "{L}", "{O}"}, "ends in \"/\""},
+    Ablehnung{"urlMitAbfrage", {"--url", "https://a.example/?x", "{L}", "{O}"}, "query or fragment"},
+    Ablehnung{"httpMitPinDatei", {"--url", "http://a.example", "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "a pin needs https"},
     Ablehnung{"urlKeinUtf8", {"--url", "https://a.example/\xC3", "{L}", "{O}"}, "UTF-8"},
-    Ablehnung{"beidePinOptionen", {"--url", "u", "--pin", kPin, "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "exclude each other"},
-    Ablehnung{"pinFalsch", {"--url", "u", "--pin", "abc", "{L}", "{O}"}, "malformed pin"},
-    Ablehnung{"pinZuKurz", {"--url", "u", "--pin", "2jmj7l5rSw0yVb/vlWAYkK/YBwk=", "{L}", "{O}"}, "decodes to 20 bytes"},
-    Ablehnung{"pinDateiFehlt", {"--url", "u", "--pin-from", "{D}/fehlt.pem", "{L}", "{O}"}, "cannot open key file"},
-    Ablehnung{"pinDateiUnlesbar", {"--url", "u", "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "unreadable key material"},
-    Ablehnung{"pinDateiIstOrdner", {"--url", "u", "--pin-from", "{D}", "{L}", "{O}"}, "key file"},
-    Ablehnung{"launcherFehlt", {"--url", "u", "{D}/fehlt.exe", "{O}"}, "cannot open LAUNCHER"},
-    Ablehnung{"launcherKeinProgramm", {"--url", "u", "{D}/kein.exe", "{O}"}, "no MZ header"},
-    Ablehnung{"launcherOhnePeSignatur", {"--url", "u", "{D}/ohne-pe.exe", "{O}"}, "no PE signature"},
-    Ablehnung{"signiertBlockHinterDerTabelle", {"--url", "u", "{D}/angehaengt.exe", "{O}"}, "not at the end of the file"},
-    Ablehnung{"signiertKaputteTabelle", {"--url", "u", "{D}/kaputt.exe", "{O}"}, "damaged certificate table"},
+    Ablehnung{"beidePinOptionen", {"--url", "https://u.example", "--pin", kPin, "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "exclude each other"},
+    Ablehnung{"pinFalsch", {"--url", "https://u.example", "--pin", "abc", "{L}", "{O}"}, "malformed pin"},
+    Ablehnung{"pinZuKurz", {"--url", "https://u.example", "--pin", "2jmj7l5rSw0yVb/vlWAYkK/YBwk=", "{L}", "{O}"}, "decodes to 20 bytes"},
+    Ablehnung{"pinDateiFehlt", {"--url", "https://u.example", "--pin-from", "{D}/fehlt.pem", "{L}", "{O}"}, "cannot open key file"},
+    Ablehnung{"pinDateiUnlesbar", {"--url", "https://u.example", "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "unreadable key material"},
+    Ablehnung{"pinDateiIstOrdner", {"--url", "https://u.example", "--pin-from", "{D}", "{L}", "{O}"}, "key file"},
+    Ablehnung{"launcherFehlt", {"--url", "https://u.example", "{D}/fehlt.exe", "{O}"}, "cannot open LAUNCHER"},
+    Ablehnung{"launcherKeinProgramm", {"--url", "https://u.example", "{D}/kein.exe", "{O}"}, "no MZ header"},
+    Ablehnung{"launcherOhnePeSignatur", {"--url", "https://u.example", "{D}/ohne-pe.exe", "{O}"}, "no PE signature"},
+    Ablehnung{"signiertBlockHinterDerTabelle", {"--url", "https://u.example", "{D}/angehaengt.exe", "{O}"}, "not at the end of the file"},
+    Ablehnung{"signiertKaputteTabelle", {"--url", "https://u.example", "{D}/kaputt.exe", "{O}"}, "damaged certificate table"},
     Ablehnung{"zeigenMitUrl", {"--show", "{L}", "--url", "u"}, "--show takes only FILE"},
     Ablehnung{"zeigenMitZweiterDatei", {"--show", "{L}", "{O}"}, "--show takes only FILE"},
     Ablehnung{"zeigenOhneDatei", {"--show"}, "--show needs a value"},
     Ablehnung{"zeigenDateiFehlt", {"--show", "{D}/fehlt.exe"}, "cannot open FILE"},
     Ablehnung{"blockZuLang", {"--url", "https://a.example/" + std::string(4096, 'a'), "{L}", "{O}"}, "too long"},
-    Ablehnung{"ohneOut", {"--url", "u", "{L}"}, "expected LAUNCHER and OUT"},
-    Ablehnung{"dreiDateien", {"--url", "u", "{L}", "{O}", "{O}"}, "expected LAUNCHER and OUT"},
-    Ablehnung{"unbekannteOption", {"--url", "u", "--pins", kPin, "{L}", "{O}"}, "unknown option --pins"},
-    Ablehnung{"outOrdnerFehlt", {"--url", "u", "{L}", "{D}/fehlt/out.exe"}, "temporary file"},
-    Ablehnung{"outIstOrdner", {"--url", "u", "{L}", "{D}"}, "cannot write"}),
+    Ablehnung{"ohneOut", {"--url", "https://u.example", "{L}"}, "expected LAUNCHER and OUT"},
+    Ablehnung{"dreiDateien", {"--url", "https://u.example", "{L}", "{O}", "{O}"}, "expected LAUNCHER and OUT"},
+    Ablehnung{"unbekannteOption", {"--url", "https://u.example", "--pins", kPin, "{L}", "{O}"}, "unknown option --pins"},
+    Ablehnung{"outOrdnerFehlt", {"--url", "https://u.example", "{L}", "{D}/fehlt/out.exe"}, "temporary file"},
+    Ablehnung{"outIstOrdner", {"--url", "https://u.example", "{L}", "{D}"}, "cannot write"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Aufruf, AblehnungLaesstVorhandenesOutUnberuehrt) {
     schreiben(aus, "alt");
-    EXPECT_NE(aufrufen({"--url", "u", "--pin", "abc", "{L}", "{O}"}), 0);
+    EXPECT_NE(aufrufen({"--url", "https://u.example", "--pin", "abc", "{L}", "{O}"}), 0);
     EXPECT_EQ(lesen(aus), "alt");
 }
 
@@ -177,7 +180,7 @@ TEST_F(Aufruf, AblehnungLaesstSigniertenLauncherUnberuehrt) {
     std::string kaputt = test::signiertesBild({test::eintrag(test::pkcs7(1501))});
     kaputt.back() = 'x';  // foreign bytes in the padding
     schreiben(launcher, kaputt);
-    EXPECT_EQ(aufrufen({"--url", "u", "{L}", "{L}"}), 2);
+    EXPECT_EQ(aufrufen({"--url", "https://u.example", "{L}", "{L}"}), 2);
     EXPECT_NE(fehler.str().find("unknown bytes follow the signature"), std::string::npos) << fehler.str();
     EXPECT_EQ(lesen(launcher), kaputt);
     EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe"}));
