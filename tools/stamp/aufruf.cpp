@@ -1,10 +1,6 @@
 // The command line of quendrel-stamp: reading the arguments and the files, writing OUT.
 #include "aufruf.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "datei.h"
 #include "pin.h"
 #include "stempel.h"
 #include "url.h"
@@ -144,71 +141,52 @@ Ergebnis<std::string> pinBestimmen(const Auftrag& auftrag) {
     return pin;
 }
 
-bool allesSchreiben(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t geschrieben = ::write(fd, bytes.data(), bytes.size());
-        if (geschrieben < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(geschrieben));
-    }
-    return true;
+Fehler standardAusgabeFehler() {
+    return Fehler{std::string("cannot write to standard output") + (errno ? std::string(": ") + std::strerror(errno) : "")};
 }
 
-// The permissions a newly created file gets, as for any other program's output.
-mode_t neueDateiRechte() {
-    const mode_t maske = ::umask(0);
-    ::umask(maske);
-    return 0666 & ~maske;
+Ergebnis<void> inDenStrom(const Plan& plan, const Quelle& quelle, std::ostream& aus) {
+    errno = 0;
+    auto geschrieben = planDurchlaufen(plan, quelle, [&](std::string_view teil) -> Ergebnis<void> {
+        if (!aus.write(teil.data(), static_cast<std::streamsize>(teil.size()))) return standardAusgabeFehler();
+        return {};
+    });
+    if (!geschrieben) return geschrieben;
+    if (!aus.flush()) return standardAusgabeFehler();
+    return {};
 }
 
-// Writes into a temporary file in OUT's folder and renames it over OUT: OUT is either the old
+// Written into a temporary file in OUT's folder that is renamed over OUT: OUT is either the old
 // file or the complete new one, never a half-written launcher.
-Ergebnis<void> dateiErsetzen(const std::string& pfad, std::string_view bytes) {
-    const std::filesystem::path ziel(pfad);
-    const auto ordner = ziel.parent_path();
-    std::string vorlage =
-        (ordner / ("." + ziel.filename().string() + ".quendrel-stamp-XXXXXX")).string();
-    const int fd = ::mkstemp(vorlage.data());
-    if (fd < 0) return Fehler{"cannot create a temporary file for " + pfad + ": " + std::strerror(errno)};
-
-    const bool ok = allesSchreiben(fd, bytes) && ::fchmod(fd, neueDateiRechte()) == 0 &&
-                    ::fsync(fd) == 0;
-    const int grund = errno;
-    if (::close(fd) != 0 || !ok) {
-        ::unlink(vorlage.c_str());
-        return Fehler{"cannot write " + pfad + ": " + std::strerror(ok ? errno : grund)};
-    }
-    if (::rename(vorlage.c_str(), pfad.c_str()) != 0) {
-        const int umbenennFehler = errno;
-        ::unlink(vorlage.c_str());
-        return Fehler{"cannot write " + pfad + ": " + std::strerror(umbenennFehler)};
-    }
-    return {};
-}
-
-Ergebnis<void> ausgabeSchreiben(const std::string& pfad, std::string_view bytes, std::ostream& aus) {
-    if (pfad != "-") return dateiErsetzen(pfad, bytes);
-    aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    aus.flush();
-    if (!aus) return Fehler{"cannot write to standard output"};
-    return {};
+Ergebnis<void> inDieDatei(const std::string& pfad, const DateiQuelle& launcher, const Ziel& ziel) {
+    auto datei = Ausgabedatei::anlegen(pfad);
+    if (!datei) return Fehler{datei.fehler()};
+    auto plan = stempelPlan(launcher, ziel);
+    if (!plan) return Fehler{plan.fehler()};
+    Ausgabedatei& ausgabe = *datei;
+    if (auto geschrieben = ausgabe.schreiben(*plan, launcher); !geschrieben) return geschrieben;
+    return ausgabe.ersetzen();
 }
 
 Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     // Every check comes before the first byte of output.
     auto pin = pinBestimmen(auftrag);
     if (!pin) return Fehler{pin.fehler()};
+    const std::string& ausPfad = auftrag.dateien[1];
+    if (ausPfad != "-") {
+        if (auto art = ausgabePruefen(ausPfad); !art) return Fehler{art.fehler()};
+    }
     const std::string& launcherPfad = auftrag.dateien[0];
-    auto launcher = dateiLesen(launcherPfad, "LAUNCHER");
+    auto launcher = DateiQuelle::oeffnen(launcherPfad, "LAUNCHER");
     if (!launcher) return Fehler{launcher.fehler()};
     if (auto bild = programmbildPruefen(*launcher); !bild) {
         return Fehler{"LAUNCHER " + launcherPfad + " is " + bild.fehler()};
     }
-    auto gestempelt = stempeln(*launcher, Ziel{*auftrag.url, *pin});
-    if (!gestempelt) return Fehler{gestempelt.fehler()};
-    return ausgabeSchreiben(auftrag.dateien[1], *gestempelt, aus);
+    const Ziel ziel{*auftrag.url, *pin};
+    if (ausPfad != "-") return inDieDatei(ausPfad, *launcher, ziel);
+    auto plan = stempelPlan(*launcher, ziel);
+    if (!plan) return Fehler{plan.fehler()};
+    return inDenStrom(*plan, *launcher, aus);
 }
 
 // A file name may hold line breaks; the message must stay one line.
@@ -219,21 +197,33 @@ std::string eineZeile(std::string text) {
     return text;
 }
 
-// The launcher's view of FILE: 0 with URL and pin, 1 with the reason it would find nothing.
+int ablehnen(std::ostream& fehler, const std::string& grund) {
+    fehler << "quendrel-stamp: " << eineZeile(grund) << '\n';
+    return 2;
+}
+
+// `text` on standard output, then `status`; a failed write is a refusal of its own.
+int ausgeben(std::ostream& aus, std::ostream& fehler, const std::string& text, int status) {
+    errno = 0;
+    if (!(aus << text) || !aus.flush()) return ablehnen(fehler, standardAusgabeFehler().text);
+    return status;
+}
+
+// The launcher's view of FILE: 0 with URL and pin, 1 with the reason it would find nothing or
+// would not even start.
 int zeigen(const std::string& pfad, std::ostream& aus, std::ostream& fehler) {
-    auto datei = dateiLesen(pfad, "FILE");
-    if (!datei) {
-        fehler << "quendrel-stamp: " << eineZeile(datei.fehler()) << '\n';
-        return 2;
+    auto datei = DateiQuelle::oeffnen(pfad, "FILE");
+    if (!datei) return ablehnen(fehler, datei.fehler());
+    if (auto bild = programmbildPruefen(*datei); !bild) {
+        return ausgeben(aus, fehler, "no complete launcher: " + bild.fehler() + "\n", 1);
     }
-    auto ziel = endBlockPruefen(*datei);
-    if (!ziel) {
-        aus << "no usable tail block: " << ziel.fehler() << '\n';
-        aus.flush();
-        return 1;
-    }
-    aus << "url: " << lesbarerText(ziel->URL) << '\n' << "pin: " << lesbarerText(ziel->Pin) << '\n';
-    return aus.flush() ? 0 : 2;
+    const std::uint64_t groesse = datei->groesse();
+    auto ende = datei->lesen(groesse - std::min<std::uint64_t>(groesse, kEndeFenster),
+                             std::min<std::uint64_t>(groesse, kEndeFenster));
+    if (!ende) return ablehnen(fehler, ende.fehler());
+    auto ziel = endBlockPruefen(*ende);
+    if (!ziel) return ausgeben(aus, fehler, "no usable tail block: " + ziel.fehler() + "\n", 1);
+    return ausgeben(aus, fehler, "url: " + lesbarerText(ziel->URL) + "\npin: " + lesbarerText(ziel->Pin) + "\n", 0);
 }
 
 }  // namespace
@@ -241,15 +231,10 @@ int zeigen(const std::string& pfad, std::ostream& aus, std::ostream& fehler) {
 int stempelAufruf(const std::vector<std::string>& argumente, std::ostream& aus,
                   std::ostream& fehler) {
     auto auftrag = auftragLesen(argumente);
-    if (auftrag && auftrag->hilfe) {
-        aus << kHilfe;
-        return aus.flush() ? 0 : 1;
-    }
+    if (auftrag && auftrag->hilfe) return ausgeben(aus, fehler, kHilfe, 0);
     if (auftrag && auftrag->zeigen) return zeigen(*auftrag->zeigen, aus, fehler);
     Ergebnis<void> erfolg = auftrag ? ausfuehren(*auftrag, aus) : Fehler{auftrag.fehler()};
-    if (erfolg) return 0;
-    fehler << "quendrel-stamp: " << eineZeile(erfolg.fehler()) << '\n';
-    return 2;
+    return erfolg ? 0 : ablehnen(fehler, erfolg.fehler());
 }
 
 }  // namespace quendrel::stempel

@@ -42,14 +42,6 @@ void zeichenAnhaengen(std::string& json, std::string_view bytes, char32_t c, boo
     }
 }
 
-std::uint32_t le32(std::string_view bytes, std::size_t stelle) {
-    std::uint32_t wert = 0;
-    for (int k = 3; k >= 0; --k) {
-        wert = (wert << 8) | static_cast<unsigned char>(bytes[stelle + k]);
-    }
-    return wert;
-}
-
 }  // namespace
 
 std::optional<Zeichen> zeichenLesen(std::string_view text, std::size_t i) {
@@ -161,24 +153,12 @@ std::string_view ohneEndBlock(std::string_view bild) {
     return bild.substr(0, zeilenAnfang);
 }
 
-Ergebnis<void> programmbildPruefen(std::string_view bild) {
-    constexpr std::size_t kKopfGroesse = 0x40;  // the DOS header, which ends in e_lfanew
-    if (bild.size() < kKopfGroesse || !bild.starts_with("MZ")) {
-        return Fehler{"not a Windows program image (no MZ header)"};
-    }
-    const std::uint32_t peStelle = le32(bild, 0x3C);
-    if (peStelle > bild.size() - 4 || bild.substr(peStelle, 4) != std::string_view("PE\0\0", 4)) {
-        return Fehler{"not a Windows program image (no PE signature at offset " +
-                      std::to_string(peStelle) + ")"};
-    }
-    return {};
-}
-
-Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
-    if (auto bild = programmbildPruefen(launcher); !bild) return Fehler{bild.fehler()};
+Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Ziel& ziel) {
+    const auto kopf = programmbildPruefen(launcher);
+    if (!kopf) return Fehler{kopf.fehler()};
     if (ziel.URL.empty()) return Fehler{"the URL is empty"};  // the launcher would ignore the block
     auto block = endBlock(ziel);
-    if (!block) return block;
+    if (!block) return Fehler{block.fehler()};
 
     // The leading line feed may fall outside the window; the start marker may not.
     const std::size_t gelesenerTeil = block->size() - 1;
@@ -188,24 +168,36 @@ Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
                       " bytes of its file"};
     }
 
-    const auto tabelle = zertifikatstabelleLesen(launcher);
+    const auto tabelle = zertifikatstabelleLesen(launcher, *kopf);
     if (!tabelle) return Fehler{tabelle.fehler()};
-    Bytes gestempelt;
+    Plan plan;
     if (*tabelle) {
         auto signiert = inZertifikatstabelle(launcher, **tabelle, *block);
         if (!signiert) return signiert;
-        gestempelt = std::move(signiert).wert();
+        plan = std::move(signiert).wert();
     } else {
-        gestempelt = ohneEndBlock(launcher);
-        gestempelt += *block;
+        const auto ohneAltenBlock = ohneEndBlockEnde(launcher, 0);
+        if (!ohneAltenBlock) return Fehler{ohneAltenBlock.fehler()};
+        plan.bereich(0, *ohneAltenBlock);
+        plan.bytes(*block);
     }
 
     // The launcher's own reader must see exactly what was asked for, or the copy is useless.
-    const auto gelesen = endBlockLesen(gestempelt);
+    const std::uint64_t groesse = plan.groesse();
+    const auto ende = planEnde(plan, launcher, groesse - std::min<std::uint64_t>(groesse, kEndeFenster));
+    if (!ende) return Fehler{ende.fehler()};
+    const auto gelesen = endBlockLesen(*ende);
     if (!gelesen || gelesen->URL != ziel.URL || gelesen->Pin != ziel.Pin) {
         return Fehler{"the launcher would not read back the tail block as written"};
     }
-    return gestempelt;
+    return plan;
+}
+
+Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
+    const TextQuelle quelle(launcher);
+    const auto plan = stempelPlan(quelle, ziel);
+    if (!plan) return Fehler{plan.fehler()};
+    return planEnde(*plan, quelle, 0);
 }
 
 }  // namespace quendrel::stempel

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "bild.h"
 #include "ergebnis.h"
+#include "plan.h"
 #include "system.h"
 #include "ziel.h"
 
@@ -32,9 +34,6 @@ Ergebnis<Bytes> endBlock(const Ziel& ziel);
 // The image without the tail block it ends in, or unchanged when its last line is not one.
 std::string_view ohneEndBlock(std::string_view bild);
 
-// Checks for the MZ header and the PE signature it points to.
-Ergebnis<void> programmbildPruefen(std::string_view bild);
-
 // `wert` quoted for people to read, on one line: escaped like jsonText, but "#" stays as it
 // is, and a byte that is not valid UTF-8 shows as \xNN.
 std::string lesbarerText(std::string_view wert);
@@ -49,9 +48,12 @@ std::optional<Ziel> endBlockLesen(std::string_view datei);
 
 // The stamped launcher: the image, any old block replaced by one for `ziel`. An unsigned image
 // gets the block appended; a signed one gets it inside its certificate table, where it leaves
-// the signature valid (signatur.h). Refuses what the launcher would not read back exactly (a
-// block too long for the window the launcher scans) and a signed image whose certificate table
-// it cannot safely change.
+// the signature valid (signatur.h). Refuses an image that is incomplete (bild.h), what the
+// launcher would not read back exactly (a block too long for the window the launcher scans) and
+// a signed image whose certificate table it cannot safely change.
+Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Ziel& ziel);
+
+// The same for an image in memory, carried out.
 Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel);
 
 }  // namespace quendrel::stempel

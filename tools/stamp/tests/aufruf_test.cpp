@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Tabelle, Ablehnungen, ::testing::Values(
     Ablehnung{"dreiDateien", {"--url", "https://u.example", "{L}", "{O}", "{O}"}, "expected LAUNCHER and OUT"},
     Ablehnung{"unbekannteOption", {"--url", "https://u.example", "--pins", kPin, "{L}", "{O}"}, "unknown option --pins"},
     Ablehnung{"outOrdnerFehlt", {"--url", "https://u.example", "{L}", "{D}/fehlt/out.exe"}, "temporary file"},
-    Ablehnung{"outIstOrdner", {"--url", "https://u.example", "{L}", "{D}"}, "cannot write"}),
+    Ablehnung{"outIstOrdner", {"--url", "https://u.example", "{L}", "{D}"}, "is a folder, not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Aufruf, AblehnungLaesstVorhandenesOutUnberuehrt) {
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Tabelle, Zeigen, ::testing::Values(
     ZeigeFall{"zeilenbruchSichtbar", programmbild() + block(R"({"url":"https://a.example/#x\n\u2028\"\\"})"), 0,
               "url: \"https://a.example/#x\\n\\u2028\\\"\\\\\"\npin: \"\"\n"},
     ZeigeFall{"ungestempelt", programmbild(), 1, kKeinBlock},
-    ZeigeFall{"leereDatei", "", 1, kKeinBlock},
+    ZeigeFall{"leereDatei", "", 1, "no complete launcher: not a Windows program image (no MZ header)\n"},
     ZeigeFall{"ausserhalbDesFensters", programmbild() + block(R"({"url":"u"})") + std::string(4096 - 12, 'x'), 1, kKeinBlock},
     ZeigeFall{"ohneEndMarke", programmbild() + "\n#QAVR-ZIEL#{\"url\":\"u\"}\n", 1,
               "no usable tail block: no end marker after the last start marker in the last 4096 bytes\n"},
