@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "aufruf.h"
@@ -78,6 +79,62 @@ TEST_F(Aufruf, StempeltAuchAnOrtUndStelle) {
         << fehler.str();
     EXPECT_EQ(lesen(launcher), programmbild() + *endBlock(Ziel{"https://neu.example", kPin}));
     EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe"}));
+}
+
+TEST_F(Aufruf, OutNamenJederErlaubtenLaenge) {
+    aus = (ordner / std::string(255, 'n')).string();
+    ASSERT_EQ(aufrufen({"--url", "https://a.example", "{L}", "{O}"}), 0) << fehler.str();
+    EXPECT_EQ(lesen(aus), programmbild() + *endBlock(Ziel{"https://a.example", ""}));
+    // And in place, where the temporary file stands beside a name of that length.
+    ASSERT_EQ(aufrufen({"--url", "https://b.example", "{O}", "{O}"}), 0) << fehler.str();
+    EXPECT_EQ(lesen(aus), programmbild() + *endBlock(Ziel{"https://b.example", ""}));
+    EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe", std::string(255, 'n')}));
+}
+
+TEST_F(Aufruf, BehaeltDieRechteDesErsetztenOut) {
+    schreiben(aus, "alt");
+    fs::permissions(aus, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(aufrufen({"--url", "https://a.example", "{L}", "{O}"}), 0) << fehler.str();
+    EXPECT_EQ(fs::status(aus).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(lesen(aus), programmbild() + *endBlock(Ziel{"https://a.example", ""}));
+}
+
+TEST_F(Aufruf, LauncherMitLuecken) {
+    // A sparse launcher: data, a hole, data, a hole up to the end. The copy holds the same bytes.
+    schreiben(launcher, programmbild());
+    {
+        std::fstream datei(launcher, std::ios::in | std::ios::out | std::ios::binary);
+        datei.seekp(3 << 20);
+        datei << "mitten";
+    }
+    fs::resize_file(launcher, 5 << 20);
+    const std::string vorher = lesen(launcher);
+    ASSERT_EQ(aufrufen({"--url", "https://a.example", "{L}", "{O}"}), 0) << fehler.str();
+    EXPECT_TRUE(lesen(aus) == vorher + *endBlock(Ziel{"https://a.example", ""}));
+}
+
+TEST_F(Aufruf, AbgeschnittenerLauncher) {
+    const std::string bild = test::signiertesBild({test::eintrag(test::pkcs7(1501))});
+    schreiben(launcher, bild.substr(0, 0x300));
+    EXPECT_EQ(aufrufen({"--url", "https://a.example", "{L}", "{O}"}), 2);
+    EXPECT_NE(fehler.str().find("LAUNCHER " + launcher + " is an incomplete Windows program image: "
+                                "the file ends at byte 768, within the raw data of section 1"),
+              std::string::npos) << fehler.str();
+    EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe"}));
+    EXPECT_EQ(aufrufen({"--show", "{L}"}), 1);
+    EXPECT_TRUE(ausgabe.str().starts_with("no complete launcher: an incomplete Windows program image: "))
+        << ausgabe.str();
+}
+
+TEST_F(Aufruf, LauncherKeineRegulaereDatei) {
+    const std::string fifo = (ordner / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(aufrufen({"--url", "https://a.example", "{D}/fifo", "{O}"}), 2);
+    EXPECT_NE(fehler.str().find("LAUNCHER " + fifo + " is a FIFO, not a regular file"), std::string::npos)
+        << fehler.str();
+    EXPECT_EQ(aufrufen({"--show", "{D}/fifo"}), 2);
+    EXPECT_NE(fehler.str().find("FILE " + fifo + " is a FIFO"), std::string::npos) << fehler.str();
 }
 
 TEST_F(Aufruf, PinAusZertifikatsdatei) {
