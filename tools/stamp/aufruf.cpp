@@ -25,8 +25,13 @@ Writes to OUT a copy of LAUNCHER (the Windows program Quendrel.exe) that carries
 block at its end, the server address it opens and optionally the pin of the server's
 certificate. OUT "-" writes the copy to standard output.
 
-  --url URL        the server's base address, e.g. https://chat.example.org (no trailing
-                   slash: the launcher appends "/app")
+  --url URL        the server's base address, e.g. https://chat.example.org; the launcher
+                   appends "/app". Accepted: http or https (any letter case), "://", a host
+                   (a name of letters of any script, digits, dots and hyphens; an IPv4
+                   address; an IPv6 address in brackets), optionally ":" and a port from 1
+                   to 65535, optionally a path that does not end in "/". Refused: a user
+                   name or password, a query ("?"), a fragment ("#"), white space and
+                   control characters anywhere, and http together with a pin.
   --pin PIN        the Base64 of the SHA-256 digest of the server certificate's DER
                    SubjectPublicKeyInfo (44 characters); the browser then accepts the
                    certificate by this pin alone
@@ -34,15 +39,29 @@ certificate. OUT "-" writes the copy to standard output.
                    public key (PEM)
   --show FILE      prints what the launcher reads from FILE's tail block, by the
                    launcher's own code: the URL and the pin, each quoted, one a line;
-                   exit status 0, or 1 with the reason when the launcher would find no
-                   usable block there (and fall back to server.json)
+                   exit status 0, or 1 with the reason when FILE is no complete launcher
+                   or the launcher would find no usable block there (and fall back to
+                   server.json)
   --help           shows this text
 
 Without a pin option the block holds an empty pin and the certificate must be trusted as
 usual. The block is one line: line feed, "#QAVR-ZIEL#", {"pin":"...","url":"..."},
 "#QAVR-ENDE#", line feed. A LAUNCHER that already ends in such a block has it replaced.
-OUT is written to a temporary file beside it and renamed into place, so OUT may be LAUNCHER
-itself, and a failure leaves no OUT behind.
+
+LAUNCHER and FILE must be regular files. Only their headers and their ends are read into
+memory; the rest is copied piece by piece (by the kernel where it can, holes of a sparse
+file staying holes), so a launcher of any size takes little memory. A LAUNCHER whose DOS or
+PE headers, section table, section data or certificate table the file does not hold in full
+(a copy taken while it was still being written) is refused as incomplete.
+
+OUT must be a regular file or not exist yet: a device, a FIFO, a socket, a folder or a
+symbolic link of any kind (such as /dev/stdout) is refused and left alone; standard output
+is written only through "-". OUT is written to a temporary file in its folder (without a
+name where the file system allows, else one of 22 bytes, so OUT may have any name the
+file system allows) and renamed into place, with the permission bits of the file it
+replaces, so OUT may be LAUNCHER itself, and a failure leaves no OUT behind. A run ended
+by SIGTERM, SIGINT or SIGHUP removes its temporary file first; a file-size limit is a
+write error.
 
 A LAUNCHER signed with Authenticode stays signed: the block goes inside its certificate
 table, as padding after the signature of the table's last entry, with that entry's length,
@@ -51,10 +70,12 @@ the signature covers. It is still the last bytes of the file. Sign first, then s
 download. A signed LAUNCHER is refused when its certificate table is not at the end of the
 file or is damaged, or when that padding holds anything but zeros and an old block.
 
-Refused, with a message and a non-zero exit status: a missing or empty URL, both pin
-options, a malformed pin, unreadable key material, a LAUNCHER that is missing or not a
-Windows program image, and a block too long to lie within the last 4096 bytes of the
-file, which is all the launcher reads. Exit status 2 for every refusal.
+Refused, with a one-line message and exit status 2: a missing or malformed URL, both pin
+options, a malformed pin, unreadable key material, a LAUNCHER that is missing, not a
+regular file, not a Windows program image or incomplete, an OUT that is no regular file,
+a block too long to lie within the last 4096 bytes of the file, which is all the launcher
+reads, and every failure to read or write, standard output included. Exit status 0
+otherwise; 1 only from --show, as above.
 )";
 
 struct Auftrag {

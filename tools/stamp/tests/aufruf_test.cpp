@@ -155,7 +155,9 @@ TEST_F(Aufruf, PinAusZertifikatsdatei) {
 TEST_F(Aufruf, HilfeNenntAlles) {
     ASSERT_EQ(aufrufen({"--help"}), 0);
     for (const char* wort : {"--url", "--pin", "--pin-from", "LAUNCHER", "OUT", "\"-\"", "4096",
-                             "#QAVR-ZIEL#", "SubjectPublicKeyInfo", "--show", "certificate table"}) {
+                             "#QAVR-ZIEL#", "SubjectPublicKeyInfo", "--show", "certificate table",
+                             "65535", "regular file", "incomplete", "SIGTERM", "no complete launcher",
+                             "permission bits", "exit status 2"}) {
         EXPECT_NE(ausgabe.str().find(wort), std::string::npos) << wort;
     }
     EXPECT_EQ(fehler.str(), "");
