@@ -29,9 +29,10 @@ certificate. OUT "-" writes the copy to standard output.
                    appends "/app". Accepted: http or https (any letter case), "://", a host
                    (a name of letters of any script, digits, dots and hyphens; an IPv4
                    address; an IPv6 address in brackets), optionally ":" and a port from 1
-                   to 65535, optionally a path that does not end in "/". Refused: a user
-                   name or password, a query ("?"), a fragment ("#"), white space and
-                   control characters anywhere, and http together with a pin.
+                   to 65535, optionally a path that does not end in "/" (nor in "\",
+                   which browsers read as "/"). Refused: a user name or password, a query
+                   ("?"), a fragment ("#"), white space and control characters anywhere,
+                   and http together with a pin.
   --pin PIN        the Base64 of the SHA-256 digest of the server certificate's DER
                    SubjectPublicKeyInfo (44 characters); the browser then accepts the
                    certificate by this pin alone

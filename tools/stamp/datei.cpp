@@ -141,6 +141,7 @@ Ergebnis<DateiQuelle> DateiQuelle::oeffnen(const std::string& pfad, const std::s
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0) return Fehler{"cannot read " + name + ": " + grund(errno)};
     if (!S_ISREG(status.st_mode)) return Fehler{name + " is " + artVon(status.st_mode) + ", not a regular file"};
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     return DateiQuelle(std::move(fd), static_cast<std::uint64_t>(status.st_size), name);
 }
 

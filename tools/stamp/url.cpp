@@ -108,8 +108,10 @@ Ergebnis<void> portPruefen(std::u32string_view port) {
 }
 
 Ergebnis<void> pfadPruefen(std::u32string_view pfad) {
-    if (pfad.ends_with(U"/")) {
-        return Fehler{"it ends in \"/\", and the launcher appends \"/app\" (drop the slash)"};
+    // Browsers read a backslash in an http(s) path as a slash.
+    if (pfad.ends_with(U"/") || pfad.ends_with(U"\\")) {
+        return Fehler{"it ends in \"" + utf8(pfad.substr(pfad.size() - 1)) +
+                      "\", and the launcher appends \"/app\" (drop the slash)"};
     }
     return {};
 }

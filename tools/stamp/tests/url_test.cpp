@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Abgelehnt, UrlPruefen, ::testing::Values(
     UrlFall{"zweiPorts", "https://a.example:1:2", false, "not a number"},
     UrlFall{"schraegstrichAmEnde", "https://a.example/", false, "ends in \"/\""},
     UrlFall{"pfadMitSchraegstrichAmEnde", "https://a.example/chat/", false, "ends in \"/\""},
+    UrlFall{"rueckstrichAmEnde", "https://a.example/chat\\", false, "ends in \"\\\""},
     UrlFall{"portUndSchraegstrich", "https://a.example:8443/", false, "ends in \"/\""},
     UrlFall{"abfrage", "https://a.example/chat?raum=1", false, "query or fragment"},
     UrlFall{"leereAbfrage", "https://a.example?", false, "query or fragment"},
