@@ -1,19 +1,16 @@
 // The command line of quendrel-stamp: reading the arguments and the files, writing OUT.
 #include "aufruf.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "datei.h"
 #include "pin.h"
 #include "stempel.h"
+#include "url.h"
 
 namespace quendrel::stempel {
 
@@ -27,8 +24,14 @@ Writes to OUT a copy of LAUNCHER (the Windows program Quendrel.exe) that carries
 block at its end, the server address it opens and optionally the pin of the server's
 certificate. OUT "-" writes the copy to standard output.
 
-  --url URL        the server's base address, e.g. https://chat.example.org (no trailing
-                   slash: the launcher appends "/app")
+  --url URL        the server's base address, e.g. https://chat.example.org; the launcher
+                   appends "/app". Accepted: http or https (any letter case), "://", a host
+                   (a name of letters of any script, digits, dots and hyphens; an IPv4
+                   address; an IPv6 address in brackets), optionally ":" and a port from 1
+                   to 65535, optionally a path that does not end in "/" (nor in "\",
+                   which browsers read as "/"). Refused: a user name or password, a query
+                   ("?"), a fragment ("#"), white space and control characters anywhere,
+                   and http together with a pin.
   --pin PIN        the Base64 of the SHA-256 digest of the server certificate's DER
                    SubjectPublicKeyInfo (44 characters); the browser then accepts the
                    certificate by this pin alone
@@ -36,15 +39,29 @@ certificate. OUT "-" writes the copy to standard output.
                    public key (PEM)
   --show FILE      prints what the launcher reads from FILE's tail block, by the
                    launcher's own code: the URL and the pin, each quoted, one a line;
-                   exit status 0, or 1 with the reason when the launcher would find no
-                   usable block there (and fall back to server.json)
+                   exit status 0, or 1 with the reason when FILE is no complete launcher
+                   or the launcher would find no usable block there (and fall back to
+                   server.json)
   --help           shows this text
 
 Without a pin option the block holds an empty pin and the certificate must be trusted as
 usual. The block is one line: line feed, "#QAVR-ZIEL#", {"pin":"...","url":"..."},
 "#QAVR-ENDE#", line feed. A LAUNCHER that already ends in such a block has it replaced.
-OUT is written to a temporary file beside it and renamed into place, so OUT may be LAUNCHER
-itself, and a failure leaves no OUT behind.
+
+LAUNCHER and FILE must be regular files. Only their headers and their ends are read into
+memory; the rest is copied piece by piece (by the kernel where it can, holes of a sparse
+file staying holes), so a launcher of any size takes little memory. A LAUNCHER whose DOS or
+PE headers, section table, section data or certificate table the file does not hold in full
+(a copy taken while it was still being written) is refused as incomplete.
+
+OUT must be a regular file or not exist yet: a device, a FIFO, a socket, a folder or a
+symbolic link of any kind (such as /dev/stdout) is refused and left alone; standard output
+is written only through "-". OUT is written to a temporary file in its folder (without a
+name where the file system allows, else one of 22 bytes, so OUT may have any name the
+file system allows) and renamed into place, with the permission bits of the file it
+replaces, so OUT may be LAUNCHER itself, and a failure leaves no OUT behind. A run ended
+by SIGTERM, SIGINT or SIGHUP removes its temporary file first; a file-size limit is a
+write error.
 
 A LAUNCHER signed with Authenticode stays signed: the block goes inside its certificate
 table, as padding after the signature of the table's last entry, with that entry's length,
@@ -53,10 +70,12 @@ the signature covers. It is still the last bytes of the file. Sign first, then s
 download. A signed LAUNCHER is refused when its certificate table is not at the end of the
 file or is damaged, or when that padding holds anything but zeros and an old block.
 
-Refused, with a message and a non-zero exit status: a missing or empty URL, both pin
-options, a malformed pin, unreadable key material, a LAUNCHER that is missing or not a
-Windows program image, and a block too long to lie within the last 4096 bytes of the
-file, which is all the launcher reads. Exit status 2 for every refusal.
+Refused, with a one-line message and exit status 2: a missing or malformed URL, both pin
+options, a malformed pin, unreadable key material, a LAUNCHER that is missing, not a
+regular file, not a Windows program image or incomplete, an OUT that is no regular file,
+a block too long to lie within the last 4096 bytes of the file, which is all the launcher
+reads, and every failure to read or write, standard output included. Exit status 0
+otherwise; 1 only from --show, as above.
 )";
 
 struct Auftrag {
@@ -103,8 +122,10 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
         return auftrag;
     }
     if (!auftrag.url) return Fehler{"--url is missing (see --help)"};
-    if (auftrag.url->empty()) return Fehler{"the URL is empty"};
     if (auftrag.pin && auftrag.pinDatei) return Fehler{"--pin and --pin-from exclude each other"};
+    if (auto form = urlPruefen(*auftrag.url, auftrag.pin || auftrag.pinDatei); !form) {
+        return Fehler{form.fehler()};
+    }
     if (auftrag.dateien.size() != 2) {
         return Fehler{"expected LAUNCHER and OUT, got " + std::to_string(auftrag.dateien.size()) +
                       " file arguments (see --help)"};
@@ -141,71 +162,52 @@ Ergebnis<std::string> pinBestimmen(const Auftrag& auftrag) {
     return pin;
 }
 
-bool allesSchreiben(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t geschrieben = ::write(fd, bytes.data(), bytes.size());
-        if (geschrieben < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(geschrieben));
-    }
-    return true;
+Fehler standardAusgabeFehler() {
+    return Fehler{std::string("cannot write to standard output") + (errno ? std::string(": ") + std::strerror(errno) : "")};
 }
 
-// The permissions a newly created file gets, as for any other program's output.
-mode_t neueDateiRechte() {
-    const mode_t maske = ::umask(0);
-    ::umask(maske);
-    return 0666 & ~maske;
+Ergebnis<void> inDenStrom(const Plan& plan, const Quelle& quelle, std::ostream& aus) {
+    errno = 0;
+    auto geschrieben = planDurchlaufen(plan, quelle, [&](std::string_view teil) -> Ergebnis<void> {
+        if (!aus.write(teil.data(), static_cast<std::streamsize>(teil.size()))) return standardAusgabeFehler();
+        return {};
+    });
+    if (!geschrieben) return geschrieben;
+    if (!aus.flush()) return standardAusgabeFehler();
+    return {};
 }
 
-// Writes into a temporary file in OUT's folder and renames it over OUT: OUT is either the old
+// Written into a temporary file in OUT's folder that is renamed over OUT: OUT is either the old
 // file or the complete new one, never a half-written launcher.
-Ergebnis<void> dateiErsetzen(const std::string& pfad, std::string_view bytes) {
-    const std::filesystem::path ziel(pfad);
-    const auto ordner = ziel.parent_path();
-    std::string vorlage =
-        (ordner / ("." + ziel.filename().string() + ".quendrel-stamp-XXXXXX")).string();
-    const int fd = ::mkstemp(vorlage.data());
-    if (fd < 0) return Fehler{"cannot create a temporary file for " + pfad + ": " + std::strerror(errno)};
-
-    const bool ok = allesSchreiben(fd, bytes) && ::fchmod(fd, neueDateiRechte()) == 0 &&
-                    ::fsync(fd) == 0;
-    const int grund = errno;
-    if (::close(fd) != 0 || !ok) {
-        ::unlink(vorlage.c_str());
-        return Fehler{"cannot write " + pfad + ": " + std::strerror(ok ? errno : grund)};
-    }
-    if (::rename(vorlage.c_str(), pfad.c_str()) != 0) {
-        const int umbenennFehler = errno;
-        ::unlink(vorlage.c_str());
-        return Fehler{"cannot write " + pfad + ": " + std::strerror(umbenennFehler)};
-    }
-    return {};
-}
-
-Ergebnis<void> ausgabeSchreiben(const std::string& pfad, std::string_view bytes, std::ostream& aus) {
-    if (pfad != "-") return dateiErsetzen(pfad, bytes);
-    aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    aus.flush();
-    if (!aus) return Fehler{"cannot write to standard output"};
-    return {};
+Ergebnis<void> inDieDatei(const std::string& pfad, const DateiQuelle& launcher, const Ziel& ziel) {
+    auto datei = Ausgabedatei::anlegen(pfad);
+    if (!datei) return Fehler{datei.fehler()};
+    auto plan = stempelPlan(launcher, ziel);
+    if (!plan) return Fehler{plan.fehler()};
+    Ausgabedatei& ausgabe = *datei;
+    if (auto geschrieben = ausgabe.schreiben(*plan, launcher); !geschrieben) return geschrieben;
+    return ausgabe.ersetzen();
 }
 
 Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     // Every check comes before the first byte of output.
     auto pin = pinBestimmen(auftrag);
     if (!pin) return Fehler{pin.fehler()};
+    const std::string& ausPfad = auftrag.dateien[1];
+    if (ausPfad != "-") {
+        if (auto art = ausgabePruefen(ausPfad); !art) return Fehler{art.fehler()};
+    }
     const std::string& launcherPfad = auftrag.dateien[0];
-    auto launcher = dateiLesen(launcherPfad, "LAUNCHER");
+    auto launcher = DateiQuelle::oeffnen(launcherPfad, "LAUNCHER");
     if (!launcher) return Fehler{launcher.fehler()};
     if (auto bild = programmbildPruefen(*launcher); !bild) {
         return Fehler{"LAUNCHER " + launcherPfad + " is " + bild.fehler()};
     }
-    auto gestempelt = stempeln(*launcher, Ziel{*auftrag.url, *pin});
-    if (!gestempelt) return Fehler{gestempelt.fehler()};
-    return ausgabeSchreiben(auftrag.dateien[1], *gestempelt, aus);
+    const Ziel ziel{*auftrag.url, *pin};
+    if (ausPfad != "-") return inDieDatei(ausPfad, *launcher, ziel);
+    auto plan = stempelPlan(*launcher, ziel);
+    if (!plan) return Fehler{plan.fehler()};
+    return inDenStrom(*plan, *launcher, aus);
 }
 
 // A file name may hold line breaks; the message must stay one line.
@@ -216,21 +218,33 @@ std::string eineZeile(std::string text) {
     return text;
 }
 
-// The launcher's view of FILE: 0 with URL and pin, 1 with the reason it would find nothing.
+int ablehnen(std::ostream& fehler, const std::string& grund) {
+    fehler << "quendrel-stamp: " << eineZeile(grund) << '\n';
+    return 2;
+}
+
+// `text` on standard output, then `status`; a failed write is a refusal of its own.
+int ausgeben(std::ostream& aus, std::ostream& fehler, const std::string& text, int status) {
+    errno = 0;
+    if (!(aus << text) || !aus.flush()) return ablehnen(fehler, standardAusgabeFehler().text);
+    return status;
+}
+
+// The launcher's view of FILE: 0 with URL and pin, 1 with the reason it would find nothing or
+// would not even start.
 int zeigen(const std::string& pfad, std::ostream& aus, std::ostream& fehler) {
-    auto datei = dateiLesen(pfad, "FILE");
-    if (!datei) {
-        fehler << "quendrel-stamp: " << eineZeile(datei.fehler()) << '\n';
-        return 2;
+    auto datei = DateiQuelle::oeffnen(pfad, "FILE");
+    if (!datei) return ablehnen(fehler, datei.fehler());
+    if (auto bild = programmbildPruefen(*datei); !bild) {
+        return ausgeben(aus, fehler, "no complete launcher: " + bild.fehler() + "\n", 1);
     }
-    auto ziel = endBlockPruefen(*datei);
-    if (!ziel) {
-        aus << "no usable tail block: " << ziel.fehler() << '\n';
-        aus.flush();
-        return 1;
-    }
-    aus << "url: " << lesbarerText(ziel->URL) << '\n' << "pin: " << lesbarerText(ziel->Pin) << '\n';
-    return aus.flush() ? 0 : 2;
+    const std::uint64_t groesse = datei->groesse();
+    auto ende = datei->lesen(groesse - std::min<std::uint64_t>(groesse, kEndeFenster),
+                             std::min<std::uint64_t>(groesse, kEndeFenster));
+    if (!ende) return ablehnen(fehler, ende.fehler());
+    auto ziel = endBlockPruefen(*ende);
+    if (!ziel) return ausgeben(aus, fehler, "no usable tail block: " + ziel.fehler() + "\n", 1);
+    return ausgeben(aus, fehler, "url: " + lesbarerText(ziel->URL) + "\npin: " + lesbarerText(ziel->Pin) + "\n", 0);
 }
 
 }  // namespace
@@ -238,15 +252,10 @@ int zeigen(const std::string& pfad, std::ostream& aus, std::ostream& fehler) {
 int stempelAufruf(const std::vector<std::string>& argumente, std::ostream& aus,
                   std::ostream& fehler) {
     auto auftrag = auftragLesen(argumente);
-    if (auftrag && auftrag->hilfe) {
-        aus << kHilfe;
-        return aus.flush() ? 0 : 1;
-    }
+    if (auftrag && auftrag->hilfe) return ausgeben(aus, fehler, kHilfe, 0);
     if (auftrag && auftrag->zeigen) return zeigen(*auftrag->zeigen, aus, fehler);
     Ergebnis<void> erfolg = auftrag ? ausfuehren(*auftrag, aus) : Fehler{auftrag.fehler()};
-    if (erfolg) return 0;
-    fehler << "quendrel-stamp: " << eineZeile(erfolg.fehler()) << '\n';
-    return 2;
+    return erfolg ? 0 : ablehnen(fehler, erfolg.fehler());
 }
 
 }  // namespace quendrel::stempel

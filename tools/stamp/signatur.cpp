@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::uint16_t kRevision2 = 0x0200;       // WIN_CERT_REVISION_2_0
 constexpr std::uint16_t kPkcsSignedData = 0x0002;  // WIN_CERT_TYPE_PKCS_SIGNED_DATA
-constexpr std::size_t kEintragKopf = 8;            // dwLength, wRevision, wCertificateType
-constexpr std::size_t kAusrichtung = 8;            // entries start on 8-byte boundaries
+constexpr std::uint64_t kEintragKopf = 8;          // dwLength, wRevision, wCertificateType
+constexpr std::uint64_t kAusrichtung = 8;          // entries start on 8-byte boundaries
 
 std::uint32_t le(std::string_view bytes, std::size_t stelle, int breite) {
     std::uint32_t wert = 0;
@@ -24,161 +24,170 @@ std::uint32_t le(std::string_view bytes, std::size_t stelle, int breite) {
     return wert;
 }
 
-void le32Setzen(Bytes& bytes, std::size_t stelle, std::uint32_t wert) {
-    for (int k = 0; k < 4; ++k) bytes[stelle + k] = static_cast<char>((wert >> (8 * k)) & 0xFF);
-}
+std::uint64_t aufgerundet(std::uint64_t n) { return (n + kAusrichtung - 1) / kAusrichtung * kAusrichtung; }
 
-std::size_t aufgerundet(std::size_t n) { return (n + kAusrichtung - 1) / kAusrichtung * kAusrichtung; }
+std::string zahl(std::uint64_t n) { return std::to_string(n); }
 
-std::string zahl(std::size_t n) { return std::to_string(n); }
-
-// The fields of the headers that lead to the security directory.
-struct Kopf {
-    std::size_t pruefsumme;
-    std::size_t verzeichnis;
-    std::size_t ende;  // the end of the section table: nothing of the certificate table before it
-};
-
-// Nothing when the image has no security directory to read (no optional header of a known kind,
-// or fewer than five data directories): such an image carries no signature.
-std::optional<Kopf> kopfLesen(std::string_view bild) {
-    if (!programmbildPruefen(bild)) return std::nullopt;
-    const std::size_t pe = le(bild, 0x3C, 4);
-    const std::size_t coff = pe + 4;
-    if (bild.size() < coff + 20) return std::nullopt;
-    const std::size_t abschnitte = le(bild, coff + 2, 2);
-    const std::size_t optionalGroesse = le(bild, coff + 16, 2);
-    const std::size_t optional = coff + 20;
-    if (optionalGroesse < 2 || bild.size() < optional + optionalGroesse) return std::nullopt;
-
-    std::size_t verzeichnisse;  // the data directories' offset in the optional header
-    switch (le(bild, optional, 2)) {
-        case 0x10B: verzeichnisse = 96; break;   // PE32
-        case 0x20B: verzeichnisse = 112; break;  // PE32+
-        default: return std::nullopt;
-    }
-    constexpr std::size_t kSicherheit = 4;  // IMAGE_DIRECTORY_ENTRY_SECURITY
-    const std::size_t eintrag = verzeichnisse + 8 * kSicherheit;
-    if (optionalGroesse < eintrag + 8 || le(bild, optional + verzeichnisse - 4, 4) <= kSicherheit) {
-        return std::nullopt;
-    }
-    return Kopf{optional + 64, optional + eintrag, optional + optionalGroesse + 40 * abschnitte};
-}
-
-// The length of the DER element at the start of `blob`, or nothing when it is no SEQUENCE of
-// definite length that fits.
-std::optional<std::size_t> derLaenge(std::string_view blob) {
-    if (blob.size() < 2 || static_cast<unsigned char>(blob[0]) != 0x30) return std::nullopt;
-    const unsigned char erstes = static_cast<unsigned char>(blob[1]);
-    std::size_t kopf = 2;
-    std::size_t inhalt = erstes;
+// The length of the DER element that starts with `kopf` (its first bytes) within `platz` bytes,
+// or nothing when it is no SEQUENCE of definite length that fits.
+std::optional<std::uint64_t> derLaenge(std::string_view kopf, std::uint64_t platz) {
+    kopf = kopf.substr(0, platz);
+    if (kopf.size() < 2 || static_cast<unsigned char>(kopf[0]) != 0x30) return std::nullopt;
+    const unsigned char erstes = static_cast<unsigned char>(kopf[1]);
+    std::uint64_t laenge = 2;
+    std::uint64_t inhalt = erstes;
     if (erstes >= 0x80) {
         const std::size_t stellen = erstes & 0x7F;  // 0: indefinite length, which DER forbids
-        if (stellen == 0 || stellen > 4 || blob.size() < 2 + stellen) return std::nullopt;
+        if (stellen == 0 || stellen > 4 || kopf.size() < 2 + stellen) return std::nullopt;
         inhalt = 0;
         for (std::size_t k = 0; k < stellen; ++k) {
-            inhalt = (inhalt << 8) | static_cast<unsigned char>(blob[2 + k]);
+            inhalt = (inhalt << 8) | static_cast<unsigned char>(kopf[2 + k]);
         }
-        kopf += stellen;
+        laenge += stellen;
     }
-    if (inhalt > blob.size() - kopf) return std::nullopt;
-    return kopf + inhalt;
+    if (inhalt > platz - laenge) return std::nullopt;
+    return laenge + inhalt;
 }
 
 Fehler kaputt(const std::string& warum) {
     return Fehler{"damaged certificate table: " + warum};
 }
 
+Ergebnis<std::uint32_t> le32Lesen(const Quelle& bild, std::uint64_t stelle) {
+    auto bytes = bild.lesen(stelle, 4);
+    if (!bytes) return Fehler{bytes.fehler()};
+    return le(*bytes, 0, 4);
+}
+
+// Whether [von, bis) holds zero bytes alone.
+Ergebnis<bool> nurNullen(const Quelle& bild, std::uint64_t von, std::uint64_t bis) {
+    for (std::uint64_t stelle = von; stelle < bis; stelle += kStueckGroesse) {
+        auto teil = bild.lesen(stelle, std::min<std::uint64_t>(kStueckGroesse, bis - stelle));
+        if (!teil) return Fehler{teil.fehler()};
+        if (std::any_of(teil->begin(), teil->end(), [](char c) { return c != '\0'; })) return false;
+    }
+    return true;
+}
+
+// The entries must tile the table exactly, each starting where the last one's padding ends.
+Ergebnis<std::uint64_t> letzterEintrag(const Quelle& bild, std::uint64_t anfang) {
+    std::uint64_t letzter = anfang;
+    for (std::uint64_t stelle = anfang; stelle < bild.groesse();) {
+        auto laenge = le32Lesen(bild, stelle);
+        if (!laenge) return Fehler{laenge.fehler()};
+        if (*laenge < kEintragKopf || aufgerundet(*laenge) > bild.groesse() - stelle) {
+            return kaputt("the entry at offset " + zahl(stelle) + " has length " + zahl(*laenge) +
+                          ", which does not fit the " + zahl(bild.groesse() - stelle) +
+                          " bytes left in the table");
+        }
+        letzter = stelle;
+        stelle += aufgerundet(*laenge);
+    }
+    return letzter;
+}
+
+// The end of the last entry's PKCS#7 signature.
+Ergebnis<std::uint64_t> signaturEnde(const Quelle& bild, std::uint64_t letzter) {
+    auto kopf = bild.lesen(letzter, std::min<std::uint64_t>(kEintragKopf + 6, bild.groesse() - letzter));
+    if (!kopf) return Fehler{kopf.fehler()};
+    const auto revision = le(*kopf, 4, 2);
+    const auto typ = le(*kopf, 6, 2);
+    if (revision != kRevision2 || typ != kPkcsSignedData) {
+        return kaputt("its last entry is no Authenticode signature (revision " + zahl(revision) +
+                      ", type " + zahl(typ) + ")");
+    }
+    const std::uint64_t eintrag = le(*kopf, 0, 4);
+    const auto signatur = derLaenge(std::string_view(*kopf).substr(kEintragKopf), eintrag - kEintragKopf);
+    if (!signatur) {
+        return kaputt("the PKCS#7 signature at offset " + zahl(letzter + kEintragKopf) +
+                      " is not one DER element within its entry");
+    }
+    return letzter + kEintragKopf + *signatur;
+}
+
 }  // namespace
 
-Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(std::string_view bild) {
-    const auto kopf = kopfLesen(bild);
-    if (!kopf) return std::optional<Zertifikatstabelle>();
-    const std::size_t anfang = le(bild, kopf->verzeichnis, 4);
-    const std::size_t groesse = le(bild, kopf->verzeichnis + 4, 4);
-    if (anfang == 0 && groesse == 0) return std::optional<Zertifikatstabelle>();
+Ergebnis<std::uint64_t> ohneEndBlockEnde(const Quelle& bild, std::uint64_t ab) {
+    // A block the launcher can read is at most the window and its leading line feed long.
+    const std::uint64_t anfang = std::max(ab, bild.groesse() - std::min<std::uint64_t>(bild.groesse(), kEndeFenster + 1));
+    auto ende = bisZumEnde(bild, anfang, bild.groesse() - std::min(anfang, bild.groesse()));
+    if (!ende) return Fehler{ende.fehler()};
+    return anfang + ohneEndBlock(*ende).size();
+}
+
+Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(const Quelle& bild,
+                                                                    const Bildkopf& kopf) {
+    const std::uint64_t anfang = kopf.tabelle;
+    const std::uint64_t groesse = kopf.tabellenGroesse;
+    if (!kopf.verzeichnis || (anfang == 0 && groesse == 0)) return std::optional<Zertifikatstabelle>();
 
     const std::string lage = "offset " + zahl(anfang) + ", size " + zahl(groesse);
     if (anfang == 0 || groesse == 0) return kaputt("the security directory names " + lage);
-    if (anfang < kopf->ende) return kaputt(lage + " overlaps the image headers");
-    if (anfang > bild.size() || groesse > bild.size() - anfang) {
-        return kaputt(lage + " runs past the end of the file (" + zahl(bild.size()) + " bytes)");
+    if (anfang < kopf.kopfEnde) return kaputt(lage + " overlaps the image headers");
+    if (anfang > bild.groesse() || groesse > bild.groesse() - anfang) {
+        return kaputt(lage + " runs past the end of the file (" + zahl(bild.groesse()) + " bytes)");
     }
-    if (anfang + groesse != bild.size()) {
+    if (anfang + groesse != bild.groesse()) {
         return Fehler{"the certificate table (" + lage + ") is not at the end of the file: " +
-                      zahl(bild.size() - anfang - groesse) +
+                      zahl(bild.groesse() - anfang - groesse) +
                       " bytes follow it, which the signature covers"};
     }
     if (anfang % kAusrichtung != 0 || groesse % kAusrichtung != 0) {
         return kaputt(lage + " is not 8-byte aligned");
     }
 
-    // The entries must tile the table exactly, each starting where the last one's padding ends.
-    std::size_t letzter = anfang;
-    for (std::size_t stelle = anfang; stelle < bild.size(); stelle += aufgerundet(le(bild, stelle, 4))) {
-        const std::size_t laenge = le(bild, stelle, 4);
-        if (laenge < kEintragKopf || aufgerundet(laenge) > bild.size() - stelle) {
-            return kaputt("the entry at offset " + zahl(stelle) + " has length " + zahl(laenge) +
-                          ", which does not fit the " + zahl(bild.size() - stelle) +
-                          " bytes left in the table");
-        }
-        letzter = stelle;
-    }
-
-    const auto revision = le(bild, letzter + 4, 2);
-    const auto typ = le(bild, letzter + 6, 2);
-    if (revision != kRevision2 || typ != kPkcsSignedData) {
-        return kaputt("its last entry is no Authenticode signature (revision " + zahl(revision) +
-                      ", type " + zahl(typ) + ")");
-    }
-    const auto eintrag = bild.substr(letzter, le(bild, letzter, 4));
-    const auto signatur = derLaenge(eintrag.substr(kEintragKopf));
-    if (!signatur) return kaputt("the PKCS#7 signature at offset " + zahl(letzter + kEintragKopf) +
-                                 " is not one DER element within its entry");
-    const std::size_t signaturEnde = letzter + kEintragKopf + *signatur;
+    auto letzter = letzterEintrag(bild, anfang);
+    if (!letzter) return Fehler{letzter.fehler()};
+    auto ende = signaturEnde(bild, *letzter);
+    if (!ende) return Fehler{ende.fehler()};
 
     // Behind the signature only alignment zeros and a block of ours: nothing of someone else's
     // is thrown away by stamping.
-    const auto polster = ohneEndBlock(bild.substr(signaturEnde));
-    if (std::any_of(polster.begin(), polster.end(), [](char c) { return c != '\0'; })) {
-        return kaputt("unknown bytes follow the signature at offset " + zahl(signaturEnde) +
+    auto polster = ohneEndBlockEnde(bild, *ende);
+    if (!polster) return Fehler{polster.fehler()};
+    auto leer = nurNullen(bild, *ende, *polster);
+    if (!leer) return Fehler{leer.fehler()};
+    if (!*leer) {
+        return kaputt("unknown bytes follow the signature at offset " + zahl(*ende) +
                       " (neither zero padding nor a tail block)");
     }
     return std::optional<Zertifikatstabelle>(
-        Zertifikatstabelle{kopf->verzeichnis, kopf->pruefsumme, anfang, letzter, signaturEnde});
+        Zertifikatstabelle{kopf.verzeichnis, kopf.pruefsumme, anfang, *letzter, *ende});
 }
 
-std::uint32_t pePruefsumme(std::string_view bild, std::size_t pruefsummeStelle) {
-    const auto byte = [&](std::size_t k) -> std::uint32_t {
-        if (k >= bild.size() || (k >= pruefsummeStelle && k < pruefsummeStelle + 4)) return 0;
-        return static_cast<unsigned char>(bild[k]);
-    };
-    std::uint32_t summe = 0;
-    for (std::size_t k = 0; k < bild.size(); k += 2) {
-        summe += byte(k) | (byte(k + 1) << 8);
-        summe = (summe & 0xFFFF) + (summe >> 16);
-    }
-    summe = (summe & 0xFFFF) + (summe >> 16);
-    return static_cast<std::uint32_t>(summe + bild.size());
+Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(std::string_view bild) {
+    const TextQuelle quelle(bild);
+    const auto kopf = bildkopfLesen(quelle);
+    if (!kopf) return std::optional<Zertifikatstabelle>();
+    return zertifikatstabelleLesen(quelle, *kopf);
 }
 
-Ergebnis<Bytes> inZertifikatstabelle(std::string_view bild, const Zertifikatstabelle& tabelle,
-                                     std::string_view block) {
-    Bytes neu(bild.substr(0, tabelle.signaturEnde));
+Ergebnis<Plan> inZertifikatstabelle(const Quelle& bild, const Zertifikatstabelle& tabelle,
+                                    std::string_view block) {
     // The zeros go before the block: the block must stay the last bytes of the file.
-    const std::size_t ohneFuellung = tabelle.signaturEnde - tabelle.letzterEintrag + block.size();
-    neu.append(aufgerundet(ohneFuellung) - ohneFuellung, '\0');
-    neu += block;
-
-    const std::size_t eintrag = neu.size() - tabelle.letzterEintrag;
-    const std::size_t groesse = neu.size() - tabelle.anfang;
+    const std::uint64_t ohneFuellung = tabelle.signaturEnde - tabelle.letzterEintrag + block.size();
+    const std::uint64_t fuellung = aufgerundet(ohneFuellung) - ohneFuellung;
+    const std::uint64_t neueGroesse = tabelle.signaturEnde + fuellung + block.size();
+    const std::uint64_t groesse = neueGroesse - tabelle.anfang;
     if (groesse > std::numeric_limits<std::uint32_t>::max()) {
         return Fehler{"the certificate table would grow beyond 4 GiB"};
     }
-    le32Setzen(neu, tabelle.letzterEintrag, static_cast<std::uint32_t>(eintrag));
-    le32Setzen(neu, tabelle.verzeichnis + 4, static_cast<std::uint32_t>(groesse));
-    le32Setzen(neu, tabelle.pruefsumme, pePruefsumme(neu, tabelle.pruefsumme));
-    return neu;
+
+    Plan plan;
+    plan.mitFeldern(tabelle.signaturEnde,
+                    {{tabelle.letzterEintrag, static_cast<std::uint32_t>(neueGroesse - tabelle.letzterEintrag)},
+                     {tabelle.verzeichnis + 4, static_cast<std::uint32_t>(groesse)},
+                     {tabelle.pruefsumme, 0}});
+    plan.bytes(Bytes(fuellung, '\0') + Bytes(block));
+
+    Pruefsumme summe;
+    auto gelesen = planDurchlaufen(plan, bild, [&](std::string_view teil) -> Ergebnis<void> {
+        summe.hinzu(teil);
+        return {};
+    });
+    if (!gelesen) return Fehler{gelesen.fehler()};
+    plan.feldSetzen(tabelle.pruefsumme, summe.wert());
+    return plan;
 }
 
 }  // namespace quendrel::stempel

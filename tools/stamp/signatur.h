@@ -13,35 +13,40 @@
 #include <optional>
 #include <string_view>
 
+#include "bild.h"
 #include "ergebnis.h"
+#include "plan.h"
 #include "system.h"
 
 namespace quendrel::stempel {
 
 // Where stamping writes in a signed image; all offsets are file offsets.
 struct Zertifikatstabelle {
-    std::size_t verzeichnis = 0;     // the security directory entry: table offset, then size
-    std::size_t pruefsumme = 0;      // the optional header's CheckSum field
-    std::size_t anfang = 0;          // the table; it ends at the end of the file
-    std::size_t letzterEintrag = 0;  // the table's last WIN_CERTIFICATE
-    std::size_t signaturEnde = 0;    // the end of that entry's PKCS#7 blob; padding follows
+    std::uint64_t verzeichnis = 0;     // the security directory entry: table offset, then size
+    std::uint64_t pruefsumme = 0;      // the optional header's CheckSum field
+    std::uint64_t anfang = 0;          // the table; it ends at the end of the file
+    std::uint64_t letzterEintrag = 0;  // the table's last WIN_CERTIFICATE
+    std::uint64_t signaturEnde = 0;    // the end of that entry's PKCS#7 blob; padding follows
 };
 
-// The certificate table of `bild`, nothing for an image without one (unsigned, or no Windows
-// program image at all), or the reason
-// it cannot be stamped: a table that is not at the end of the file, that runs out of range or
-// out of alignment, whose entry lengths do not add up to its size, whose last entry holds no
-// PKCS#7 signature, or whose padding holds anything but zero bytes and a tail block.
+// The certificate table of `bild`, whose headers `kopf` holds, nothing for an image without one,
+// or the reason it cannot be stamped: a table that is not at the end of the file, that runs out
+// of range or out of alignment, whose entry lengths do not add up to its size, whose last entry
+// holds no PKCS#7 signature, or whose padding holds anything but zero bytes and a tail block.
+Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(const Quelle& bild,
+                                                                    const Bildkopf& kopf);
+// The same for bytes in memory; nothing also for bytes that are no Windows program image.
 Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(std::string_view bild);
 
-// The image checksum: the sum of the file's 16-bit little-endian words, each carry folded back
-// in, with the CheckSum field (at `pruefsummeStelle`) taken as zero; plus the file's length.
-std::uint32_t pePruefsumme(std::string_view bild, std::size_t pruefsummeStelle);
+// The end of `bild` without the tail block that is its last line, looked for from `ab` on; the
+// file's end when there is none. Only a block as long as the launcher can read counts.
+Ergebnis<std::uint64_t> ohneEndBlockEnde(const Quelle& bild, std::uint64_t ab);
 
 // The signed image with `block` as the last bytes of its last certificate entry, after zero
 // bytes that keep the entry a multiple of 8 long; whatever padding was there before (an older
-// block) is gone. Entry length, table size and checksum are updated.
-Ergebnis<Bytes> inZertifikatstabelle(std::string_view bild, const Zertifikatstabelle& tabelle,
-                                     std::string_view block);
+// block) is gone. Entry length, table size and checksum are updated; the checksum is computed
+// over the whole new file, read piece by piece.
+Ergebnis<Plan> inZertifikatstabelle(const Quelle& bild, const Zertifikatstabelle& tabelle,
+                                    std::string_view block);
 
 }  // namespace quendrel::stempel

@@ -12,41 +12,6 @@ namespace quendrel::stempel {
 
 namespace {
 
-// The code point of the UTF-8 sequence at `text[i]` and its length, or nothing when the bytes
-// there are not a well-formed sequence (overlong forms and surrogates included).
-struct Zeichen {
-    char32_t wert;
-    std::size_t laenge;
-};
-
-std::optional<Zeichen> zeichenLesen(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    const unsigned char b0 = byte(0);
-    if (b0 < 0x80) return Zeichen{b0, 1};
-
-    std::size_t laenge;
-    char32_t wert;
-    char32_t kleinster;
-    if ((b0 & 0xE0) == 0xC0) {
-        laenge = 2, wert = b0 & 0x1F, kleinster = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        laenge = 3, wert = b0 & 0x0F, kleinster = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        laenge = 4, wert = b0 & 0x07, kleinster = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - i < laenge) return std::nullopt;
-    for (std::size_t k = 1; k < laenge; ++k) {
-        if ((byte(k) & 0xC0) != 0x80) return std::nullopt;
-        wert = (wert << 6) | (byte(k) & 0x3F);
-    }
-    if (wert < kleinster || wert > 0x10FFFF || (wert >= 0xD800 && wert <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return Zeichen{wert, laenge};
-}
-
 bool mussEscaped(char32_t c, bool raute) {
     return c < 0x20 || (raute && c == '#') || (c >= 0x7F && c <= 0x9F) || c == 0x2028 ||
            c == 0x2029;
@@ -77,15 +42,35 @@ void zeichenAnhaengen(std::string& json, std::string_view bytes, char32_t c, boo
     }
 }
 
-std::uint32_t le32(std::string_view bytes, std::size_t stelle) {
-    std::uint32_t wert = 0;
-    for (int k = 3; k >= 0; --k) {
-        wert = (wert << 8) | static_cast<unsigned char>(bytes[stelle + k]);
-    }
-    return wert;
-}
-
 }  // namespace
+
+std::optional<Zeichen> zeichenLesen(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char b0 = byte(0);
+    if (b0 < 0x80) return Zeichen{b0, 1};
+
+    std::size_t laenge;
+    char32_t wert;
+    char32_t kleinster;
+    if ((b0 & 0xE0) == 0xC0) {
+        laenge = 2, wert = b0 & 0x1F, kleinster = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        laenge = 3, wert = b0 & 0x0F, kleinster = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        laenge = 4, wert = b0 & 0x07, kleinster = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() - i < laenge) return std::nullopt;
+    for (std::size_t k = 1; k < laenge; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return std::nullopt;
+        wert = (wert << 6) | (byte(k) & 0x3F);
+    }
+    if (wert < kleinster || wert > 0x10FFFF || (wert >= 0xD800 && wert <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return Zeichen{wert, laenge};
+}
 
 Ergebnis<Ziel> endBlockPruefen(std::string_view datei) {
     const auto fenster = datei.substr(datei.size() - std::min(datei.size(), kEndeFenster));
@@ -168,24 +153,12 @@ std::string_view ohneEndBlock(std::string_view bild) {
     return bild.substr(0, zeilenAnfang);
 }
 
-Ergebnis<void> programmbildPruefen(std::string_view bild) {
-    constexpr std::size_t kKopfGroesse = 0x40;  // the DOS header, which ends in e_lfanew
-    if (bild.size() < kKopfGroesse || !bild.starts_with("MZ")) {
-        return Fehler{"not a Windows program image (no MZ header)"};
-    }
-    const std::uint32_t peStelle = le32(bild, 0x3C);
-    if (peStelle > bild.size() - 4 || bild.substr(peStelle, 4) != std::string_view("PE\0\0", 4)) {
-        return Fehler{"not a Windows program image (no PE signature at offset " +
-                      std::to_string(peStelle) + ")"};
-    }
-    return {};
-}
-
-Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
-    if (auto bild = programmbildPruefen(launcher); !bild) return Fehler{bild.fehler()};
+Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Ziel& ziel) {
+    const auto kopf = programmbildPruefen(launcher);
+    if (!kopf) return Fehler{kopf.fehler()};
     if (ziel.URL.empty()) return Fehler{"the URL is empty"};  // the launcher would ignore the block
     auto block = endBlock(ziel);
-    if (!block) return block;
+    if (!block) return Fehler{block.fehler()};
 
     // The leading line feed may fall outside the window; the start marker may not.
     const std::size_t gelesenerTeil = block->size() - 1;
@@ -195,24 +168,36 @@ Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
                       " bytes of its file"};
     }
 
-    const auto tabelle = zertifikatstabelleLesen(launcher);
+    const auto tabelle = zertifikatstabelleLesen(launcher, *kopf);
     if (!tabelle) return Fehler{tabelle.fehler()};
-    Bytes gestempelt;
+    Plan plan;
     if (*tabelle) {
         auto signiert = inZertifikatstabelle(launcher, **tabelle, *block);
         if (!signiert) return signiert;
-        gestempelt = std::move(signiert).wert();
+        plan = std::move(signiert).wert();
     } else {
-        gestempelt = ohneEndBlock(launcher);
-        gestempelt += *block;
+        const auto ohneAltenBlock = ohneEndBlockEnde(launcher, 0);
+        if (!ohneAltenBlock) return Fehler{ohneAltenBlock.fehler()};
+        plan.bereich(0, *ohneAltenBlock);
+        plan.bytes(*block);
     }
 
     // The launcher's own reader must see exactly what was asked for, or the copy is useless.
-    const auto gelesen = endBlockLesen(gestempelt);
+    const std::uint64_t groesse = plan.groesse();
+    const auto ende = planEnde(plan, launcher, groesse - std::min<std::uint64_t>(groesse, kEndeFenster));
+    if (!ende) return Fehler{ende.fehler()};
+    const auto gelesen = endBlockLesen(*ende);
     if (!gelesen || gelesen->URL != ziel.URL || gelesen->Pin != ziel.Pin) {
         return Fehler{"the launcher would not read back the tail block as written"};
     }
-    return gestempelt;
+    return plan;
+}
+
+Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
+    const TextQuelle quelle(launcher);
+    const auto plan = stempelPlan(quelle, ziel);
+    if (!plan) return Fehler{plan.fehler()};
+    return planEnde(*plan, quelle, 0);
 }
 
 }  // namespace quendrel::stempel

@@ -6,11 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "bild.h"
 #include "ergebnis.h"
+#include "plan.h"
 #include "system.h"
 #include "ziel.h"
 
 namespace quendrel::stempel {
+
+// The code point of the UTF-8 sequence at `text[i]` and its length, or nothing when the bytes
+// there are not a well-formed sequence (overlong forms and surrogates included).
+struct Zeichen {
+    char32_t wert;
+    std::size_t laenge;
+};
+std::optional<Zeichen> zeichenLesen(std::string_view text, std::size_t i);
 
 // `wert` as a JSON string literal, quotes included. Every character that could break the block's
 // single line (control characters, U+2028, U+2029) is escaped, and so is "#", so that neither
@@ -23,9 +33,6 @@ Ergebnis<Bytes> endBlock(const Ziel& ziel);
 
 // The image without the tail block it ends in, or unchanged when its last line is not one.
 std::string_view ohneEndBlock(std::string_view bild);
-
-// Checks for the MZ header and the PE signature it points to.
-Ergebnis<void> programmbildPruefen(std::string_view bild);
 
 // `wert` quoted for people to read, on one line: escaped like jsonText, but "#" stays as it
 // is, and a byte that is not valid UTF-8 shows as \xNN.
@@ -41,9 +48,12 @@ std::optional<Ziel> endBlockLesen(std::string_view datei);
 
 // The stamped launcher: the image, any old block replaced by one for `ziel`. An unsigned image
 // gets the block appended; a signed one gets it inside its certificate table, where it leaves
-// the signature valid (signatur.h). Refuses what the launcher would not read back exactly (a
-// block too long for the window the launcher scans) and a signed image whose certificate table
-// it cannot safely change.
+// the signature valid (signatur.h). Refuses an image that is incomplete (bild.h), what the
+// launcher would not read back exactly (a block too long for the window the launcher scans) and
+// a signed image whose certificate table it cannot safely change.
+Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Ziel& ziel);
+
+// The same for an image in memory, carried out.
 Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel);
 
 }  // namespace quendrel::stempel

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "aufruf.h"
@@ -80,6 +81,62 @@ TEST_F(Aufruf, StempeltAuchAnOrtUndStelle) {
     EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe"}));
 }
 
+TEST_F(Aufruf, OutNamenJederErlaubtenLaenge) {
+    aus = (ordner / std::string(255, 'n')).string();
+    ASSERT_EQ(aufrufen({"--url", "https://a.example", "{L}", "{O}"}), 0) << fehler.str();
+    EXPECT_EQ(lesen(aus), programmbild() + *endBlock(Ziel{"https://a.example", ""}));
+    // And in place, where the temporary file stands beside a name of that length.
+    ASSERT_EQ(aufrufen({"--url", "https://b.example", "{O}", "{O}"}), 0) << fehler.str();
+    EXPECT_EQ(lesen(aus), programmbild() + *endBlock(Ziel{"https://b.example", ""}));
+    EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe", std::string(255, 'n')}));
+}
+
+TEST_F(Aufruf, BehaeltDieRechteDesErsetztenOut) {
+    schreiben(aus, "alt");
+    fs::permissions(aus, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(aufrufen({"--url", "https://a.example", "{L}", "{O}"}), 0) << fehler.str();
+    EXPECT_EQ(fs::status(aus).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(lesen(aus), programmbild() + *endBlock(Ziel{"https://a.example", ""}));
+}
+
+TEST_F(Aufruf, LauncherMitLuecken) {
+    // A sparse launcher: data, a hole, data, a hole up to the end. The copy holds the same bytes.
+    schreiben(launcher, programmbild());
+    {
+        std::fstream datei(launcher, std::ios::in | std::ios::out | std::ios::binary);
+        datei.seekp(3 << 20);
+        datei << "mitten";
+    }
+    fs::resize_file(launcher, 5 << 20);
+    const std::string vorher = lesen(launcher);
+    ASSERT_EQ(aufrufen({"--url", "https://a.example", "{L}", "{O}"}), 0) << fehler.str();
+    EXPECT_TRUE(lesen(aus) == vorher + *endBlock(Ziel{"https://a.example", ""}));
+}
+
+TEST_F(Aufruf, AbgeschnittenerLauncher) {
+    const std::string bild = test::signiertesBild({test::eintrag(test::pkcs7(1501))});
+    schreiben(launcher, bild.substr(0, 0x300));
+    EXPECT_EQ(aufrufen({"--url", "https://a.example", "{L}", "{O}"}), 2);
+    EXPECT_NE(fehler.str().find("LAUNCHER " + launcher + " is an incomplete Windows program image: "
+                                "the file ends at byte 768, within the raw data of section 1"),
+              std::string::npos) << fehler.str();
+    EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe"}));
+    EXPECT_EQ(aufrufen({"--show", "{L}"}), 1);
+    EXPECT_TRUE(ausgabe.str().starts_with("no complete launcher: an incomplete Windows program image: "))
+        << ausgabe.str();
+}
+
+TEST_F(Aufruf, LauncherKeineRegulaereDatei) {
+    const std::string fifo = (ordner / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(aufrufen({"--url", "https://a.example", "{D}/fifo", "{O}"}), 2);
+    EXPECT_NE(fehler.str().find("LAUNCHER " + fifo + " is a FIFO, not a regular file"), std::string::npos)
+        << fehler.str();
+    EXPECT_EQ(aufrufen({"--show", "{D}/fifo"}), 2);
+    EXPECT_NE(fehler.str().find("FILE " + fifo + " is a FIFO"), std::string::npos) << fehler.str();
+}
+
 TEST_F(Aufruf, PinAusZertifikatsdatei) {
     ASSERT_EQ(std::system(("cd '" + ordner.string() +
                            "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1"
@@ -98,7 +155,9 @@ TEST_F(Aufruf, PinAusZertifikatsdatei) {
 TEST_F(Aufruf, HilfeNenntAlles) {
     ASSERT_EQ(aufrufen({"--help"}), 0);
     for (const char* wort : {"--url", "--pin", "--pin-from", "LAUNCHER", "OUT", "\"-\"", "4096",
-                             "#QAVR-ZIEL#", "SubjectPublicKeyInfo", "--show", "certificate table"}) {
+                             "#QAVR-ZIEL#", "SubjectPublicKeyInfo", "--show", "certificate table",
+                             "65535", "regular file", "incomplete", "SIGTERM", "no complete launcher",
+                             "permission bits", "exit status 2"}) {
         EXPECT_NE(ausgabe.str().find(wort), std::string::npos) << wort;
     }
     EXPECT_EQ(fehler.str(), "");
@@ -143,33 +202,36 @@ INSTANTIATE_TEST_SUITE_P(Tabelle, Ablehnungen, ::testing::Values(
     Ablehnung{"leereUrl", {"--url", "", "{L}", "{O}"}, "URL is empty"},
     Ablehnung{"urlOhneWert", {"{L}", "{O}", "--url"}, "--url needs a value"},
     Ablehnung{"urlZweimal", {"--url", "a", "--url", "b", "{L}", "{O}"}, "--url given twice"},
+    Ablehnung{"urlMitSchraegstrichAmEnde", {"--url", "https://a.example/", "{L}", "{O}"}, "ends in \"/\""},
+    Ablehnung{"urlMitAbfrage", {"--url", "https://a.example/?x", "{L}", "{O}"}, "query or fragment"},
+    Ablehnung{"httpMitPinDatei", {"--url", "http://a.example", "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "a pin needs https"},
     Ablehnung{"urlKeinUtf8", {"--url", "https://a.example/\xC3", "{L}", "{O}"}, "UTF-8"},
-    Ablehnung{"beidePinOptionen", {"--url", "u", "--pin", kPin, "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "exclude each other"},
-    Ablehnung{"pinFalsch", {"--url", "u", "--pin", "abc", "{L}", "{O}"}, "malformed pin"},
-    Ablehnung{"pinZuKurz", {"--url", "u", "--pin", "2jmj7l5rSw0yVb/vlWAYkK/YBwk=", "{L}", "{O}"}, "decodes to 20 bytes"},
-    Ablehnung{"pinDateiFehlt", {"--url", "u", "--pin-from", "{D}/fehlt.pem", "{L}", "{O}"}, "cannot open key file"},
-    Ablehnung{"pinDateiUnlesbar", {"--url", "u", "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "unreadable key material"},
-    Ablehnung{"pinDateiIstOrdner", {"--url", "u", "--pin-from", "{D}", "{L}", "{O}"}, "key file"},
-    Ablehnung{"launcherFehlt", {"--url", "u", "{D}/fehlt.exe", "{O}"}, "cannot open LAUNCHER"},
-    Ablehnung{"launcherKeinProgramm", {"--url", "u", "{D}/kein.exe", "{O}"}, "no MZ header"},
-    Ablehnung{"launcherOhnePeSignatur", {"--url", "u", "{D}/ohne-pe.exe", "{O}"}, "no PE signature"},
-    Ablehnung{"signiertBlockHinterDerTabelle", {"--url", "u", "{D}/angehaengt.exe", "{O}"}, "not at the end of the file"},
-    Ablehnung{"signiertKaputteTabelle", {"--url", "u", "{D}/kaputt.exe", "{O}"}, "damaged certificate table"},
+    Ablehnung{"beidePinOptionen", {"--url", "https://u.example", "--pin", kPin, "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "exclude each other"},
+    Ablehnung{"pinFalsch", {"--url", "https://u.example", "--pin", "abc", "{L}", "{O}"}, "malformed pin"},
+    Ablehnung{"pinZuKurz", {"--url", "https://u.example", "--pin", "2jmj7l5rSw0yVb/vlWAYkK/YBwk=", "{L}", "{O}"}, "decodes to 20 bytes"},
+    Ablehnung{"pinDateiFehlt", {"--url", "https://u.example", "--pin-from", "{D}/fehlt.pem", "{L}", "{O}"}, "cannot open key file"},
+    Ablehnung{"pinDateiUnlesbar", {"--url", "https://u.example", "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "unreadable key material"},
+    Ablehnung{"pinDateiIstOrdner", {"--url", "https://u.example", "--pin-from", "{D}", "{L}", "{O}"}, "key file"},
+    Ablehnung{"launcherFehlt", {"--url", "https://u.example", "{D}/fehlt.exe", "{O}"}, "cannot open LAUNCHER"},
+    Ablehnung{"launcherKeinProgramm", {"--url", "https://u.example", "{D}/kein.exe", "{O}"}, "no MZ header"},
+    Ablehnung{"launcherOhnePeSignatur", {"--url", "https://u.example", "{D}/ohne-pe.exe", "{O}"}, "no PE signature"},
+    Ablehnung{"signiertBlockHinterDerTabelle", {"--url", "https://u.example", "{D}/angehaengt.exe", "{O}"}, "not at the end of the file"},
+    Ablehnung{"signiertKaputteTabelle", {"--url", "https://u.example", "{D}/kaputt.exe", "{O}"}, "damaged certificate table"},
     Ablehnung{"zeigenMitUrl", {"--show", "{L}", "--url", "u"}, "--show takes only FILE"},
     Ablehnung{"zeigenMitZweiterDatei", {"--show", "{L}", "{O}"}, "--show takes only FILE"},
     Ablehnung{"zeigenOhneDatei", {"--show"}, "--show needs a value"},
     Ablehnung{"zeigenDateiFehlt", {"--show", "{D}/fehlt.exe"}, "cannot open FILE"},
     Ablehnung{"blockZuLang", {"--url", "https://a.example/" + std::string(4096, 'a'), "{L}", "{O}"}, "too long"},
-    Ablehnung{"ohneOut", {"--url", "u", "{L}"}, "expected LAUNCHER and OUT"},
-    Ablehnung{"dreiDateien", {"--url", "u", "{L}", "{O}", "{O}"}, "expected LAUNCHER and OUT"},
-    Ablehnung{"unbekannteOption", {"--url", "u", "--pins", kPin, "{L}", "{O}"}, "unknown option --pins"},
-    Ablehnung{"outOrdnerFehlt", {"--url", "u", "{L}", "{D}/fehlt/out.exe"}, "temporary file"},
-    Ablehnung{"outIstOrdner", {"--url", "u", "{L}", "{D}"}, "cannot write"}),
+    Ablehnung{"ohneOut", {"--url", "https://u.example", "{L}"}, "expected LAUNCHER and OUT"},
+    Ablehnung{"dreiDateien", {"--url", "https://u.example", "{L}", "{O}", "{O}"}, "expected LAUNCHER and OUT"},
+    Ablehnung{"unbekannteOption", {"--url", "https://u.example", "--pins", kPin, "{L}", "{O}"}, "unknown option --pins"},
+    Ablehnung{"outOrdnerFehlt", {"--url", "https://u.example", "{L}", "{D}/fehlt/out.exe"}, "temporary file"},
+    Ablehnung{"outIstOrdner", {"--url", "https://u.example", "{L}", "{D}"}, "is a folder, not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Aufruf, AblehnungLaesstVorhandenesOutUnberuehrt) {
     schreiben(aus, "alt");
-    EXPECT_NE(aufrufen({"--url", "u", "--pin", "abc", "{L}", "{O}"}), 0);
+    EXPECT_NE(aufrufen({"--url", "https://u.example", "--pin", "abc", "{L}", "{O}"}), 0);
     EXPECT_EQ(lesen(aus), "alt");
 }
 
@@ -177,7 +239,7 @@ TEST_F(Aufruf, AblehnungLaesstSigniertenLauncherUnberuehrt) {
     std::string kaputt = test::signiertesBild({test::eintrag(test::pkcs7(1501))});
     kaputt.back() = 'x';  // foreign bytes in the padding
     schreiben(launcher, kaputt);
-    EXPECT_EQ(aufrufen({"--url", "u", "{L}", "{L}"}), 2);
+    EXPECT_EQ(aufrufen({"--url", "https://u.example", "{L}", "{L}"}), 2);
     EXPECT_NE(fehler.str().find("unknown bytes follow the signature"), std::string::npos) << fehler.str();
     EXPECT_EQ(lesen(launcher), kaputt);
     EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe"}));
@@ -223,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Tabelle, Zeigen, ::testing::Values(
     ZeigeFall{"zeilenbruchSichtbar", programmbild() + block(R"({"url":"https://a.example/#x\n\u2028\"\\"})"), 0,
               "url: \"https://a.example/#x\\n\\u2028\\\"\\\\\"\npin: \"\"\n"},
     ZeigeFall{"ungestempelt", programmbild(), 1, kKeinBlock},
-    ZeigeFall{"leereDatei", "", 1, kKeinBlock},
+    ZeigeFall{"leereDatei", "", 1, "no complete launcher: not a Windows program image (no MZ header)\n"},
     ZeigeFall{"ausserhalbDesFensters", programmbild() + block(R"({"url":"u"})") + std::string(4096 - 12, 'x'), 1, kKeinBlock},
     ZeigeFall{"ohneEndMarke", programmbild() + "\n#QAVR-ZIEL#{\"url\":\"u\"}\n", 1,
               "no usable tail block: no end marker after the last start marker in the last 4096 bytes\n"},

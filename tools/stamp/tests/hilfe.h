@@ -15,9 +15,9 @@
 namespace quendrel::stempel::test {
 
 // The smallest bytes that pass for a Windows program: a DOS header whose e_lfanew points at
-// "PE\0\0", then filler up to `groesse`.
+// "PE\0\0" and a COFF header without sections, then filler up to `groesse`.
 inline std::string programmbild(std::size_t groesse = 512, std::uint32_t peStelle = 0x80) {
-    std::string bild(std::max<std::size_t>(groesse, peStelle + 16), '\0');
+    std::string bild(std::max<std::size_t>(groesse, peStelle + 24), '\0');
     bild[0] = 'M';
     bild[1] = 'Z';
     for (int k = 0; k < 4; ++k) bild[0x3C + k] = static_cast<char>((peStelle >> (8 * k)) & 0xFF);

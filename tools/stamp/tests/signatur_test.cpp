@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "bild.h"
 #include "signatur.h"
 #include "signiert.h"
 #include "stempel.h"
@@ -164,6 +165,61 @@ INSTANTIATE_TEST_SUITE_P(Tabelle, KaputteTabelle, ::testing::Values(
         b = signiertesBild({eintrag(pkcs7(700)), eintragMitPolster(pkcs7(1501), "x" + *endBlock(kZiel))}); },
         "unknown bytes follow the signature"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A launcher copied while another process still writes it: cut anywhere in its structure, it is
+// refused as incomplete, whether signed or signed and stamped; whole, it passes.
+struct SchnittFall {
+    const char* name;
+    bool gestempelt;
+    std::size_t fehlend;  // bytes cut off the end when `schnitt` is 0
+    std::size_t schnitt;  // the length it is cut to
+    const char* teil;     // the part the message names
+};
+
+void PrintTo(const SchnittFall& fall, std::ostream* os) { *os << fall.name; }
+
+class Abgeschnitten : public ::testing::TestWithParam<SchnittFall> {};
+
+TEST_P(Abgeschnitten, WirdAlsUnvollstaendigAbgelehnt) {
+    std::string bild = signiertesBild({eintrag(pkcs7(1501))});
+    if (GetParam().gestempelt) bild = *stempeln(bild, kZiel);
+    ASSERT_TRUE(programmbildPruefen(bild));
+    const std::string kurz = bild.substr(0, GetParam().schnitt ? GetParam().schnitt : bild.size() - GetParam().fehlend);
+    const auto geprueft = programmbildPruefen(kurz);
+    ASSERT_FALSE(geprueft);
+    EXPECT_NE(geprueft.fehler().find("an incomplete Windows program image: the file ends at byte " +
+                                     std::to_string(kurz.size()) + ", within " + GetParam().teil),
+              std::string::npos) << geprueft.fehler();
+    const auto gestempelt = stempeln(kurz, kZiel);
+    ASSERT_FALSE(gestempelt);
+    EXPECT_EQ(gestempelt.fehler(), geprueft.fehler());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabelle, Abgeschnitten, ::testing::Values(
+    SchnittFall{"imDosKopf", false, 0, 0x30, "the DOS header"},
+    SchnittFall{"imCoffKopf", false, 0, kPeStelle + 10, "the COFF header"},
+    SchnittFall{"imOptionalenKopf", false, 0, kOptional + 100, "the optional header and the section table"},
+    SchnittFall{"inDerAbschnittstabelle", false, 0, kAbschnittstabelle + 20, "the optional header and the section table"},
+    SchnittFall{"imAbschnitt", false, 0, 0x300, "the raw data of section 1 \".text\" (bytes 512 to 1024)"},
+    SchnittFall{"letztesByteDesAbschnitts", false, 0, kTabelle - 1, "the raw data of section 1"},
+    SchnittFall{"amAnfangDerZertifikatstabelle", false, 0, kTabelle, "the certificate table (bytes 1024 to 2544)"},
+    SchnittFall{"inDerSignatur", false, 0, kTabelle + 100, "the certificate table"},
+    SchnittFall{"letztesByteDerTabelle", false, 1, 0, "the certificate table"},
+    SchnittFall{"gestempeltImBlock", true, 10, 0, "the certificate table"},
+    SchnittFall{"gestempeltInDerSignatur", true, 0, kTabelle + 8, "the certificate table"},
+    SchnittFall{"gestempeltImAbschnitt", true, 0, 0x201, "the raw data of section 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Abgeschnitten, UnsigniertBisZumEndeDesLetztenAbschnitts) {
+    // Unsigned, the block lies behind the last section: the image ends where that section ends.
+    const std::string bild = signiertesBild({});
+    EXPECT_TRUE(programmbildPruefen(bild));
+    const auto gestempelt = stempeln(bild, kZiel);
+    ASSERT_TRUE(gestempelt) << gestempelt.fehler();
+    EXPECT_TRUE(programmbildPruefen(*gestempelt));
+    EXPECT_TRUE(stempeln(*gestempelt, kZiel));
+    EXPECT_FALSE(programmbildPruefen(bild.substr(0, bild.size() - 1)));
+}
 
 struct SummenFall {
     const char* name;

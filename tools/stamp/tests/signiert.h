@@ -46,8 +46,12 @@ inline std::string eintrag(const std::string& blob, std::uint16_t revision = 0x0
     return e;
 }
 
+inline constexpr std::size_t kAbschnittstabelle = kOptional + 0xF0;
+inline constexpr std::size_t kRohdaten = 0x200;  // the section's raw data, up to kTabelle
+
 // DOS header, PE signature, COFF header (one section), PE32+ optional header with 16 data
-// directories, section table, image bytes up to kTabelle, then the table of these entries.
+// directories, section table, the section's raw data up to kTabelle, then the table of these
+// entries.
 // Without entries the image is unsigned: the security directory is zero.
 inline std::string signiertesBild(const std::vector<std::string>& eintraege) {
     std::string bild(kTabelle, '\0');
@@ -63,7 +67,10 @@ inline std::string signiertesBild(const std::vector<std::string>& eintraege) {
     bild[kOptional + 1] = '\x02';
     le32(bild, kOptional + 108, 16);
     le32(bild, kPruefsumme, 0x12345);
-    for (std::size_t k = 0x200; k < kTabelle; ++k) bild[k] = static_cast<char>("code\n#data"[k % 10]);
+    bild.replace(kAbschnittstabelle, 5, ".text");
+    le32(bild, kAbschnittstabelle + 16, kTabelle - kRohdaten);
+    le32(bild, kAbschnittstabelle + 20, kRohdaten);
+    for (std::size_t k = kRohdaten; k < kTabelle; ++k) bild[k] = static_cast<char>("code\n#data"[k % 10]);
 
     std::string tabelle;
     for (const auto& e : eintraege) tabelle += e;

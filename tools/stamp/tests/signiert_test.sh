@@ -16,20 +16,8 @@ for programm in "$launcher" "$stempel" "$(command -v osslsigncode || echo osslsi
 done
 unset QUENDREL_DISPLAY  # a test never takes over the user's screen
 
-arbeit=$(mktemp -d /tmp/quendrel-signiert.XXXXXX)
-cd "$arbeit"
-aufraeumen() {
-  if [ "${QUENDREL_BEHALTEN:-}" = 1 ]; then echo "signiert_test: kept $arbeit" >&2; else rm -rf "$arbeit"; fi
-}
-trap aufraeumen EXIT
-
-bestanden=0 gescheitert=0
-ok() { echo "signiert_test: ok: $*"; bestanden=$((bestanden + 1)); }
-fehler() { echo "signiert_test: FAILED: $*" >&2; gescheitert=$((gescheitert + 1)); }
-pruefen() {  # pruefen TEXT COMMAND...: one check, by the command's exit status
-  local text=$1; shift
-  if "$@" >>"$arbeit/pruefen.log" 2>&1; then ok "$text"; else fehler "$text"; tail -n 15 "$arbeit/pruefen.log" >&2; fi
-}
+testname=signiert
+. "$wurzel/tools/stamp/tests/skript.sh"
 
 # osslsigncode verify passes with the test certificate as the trust anchor, and the checksum it
 # computes is the one in the file (it only warns about a wrong one, so that is checked here).
@@ -124,5 +112,4 @@ pruefen "under Wine the stamped signed launcher hands on its stamped app address
   grep -qF "url.dll,FileProtocolHandler $lang/app" aufzeichnung.txt
 [ -s aufzeichnung.txt ] || { echo "signiert_test: nothing recorded; wine.log:" >&2; tail -n 20 wine.log >&2; }
 
-echo "$bestanden passed, $gescheitert failed"
-[ "$gescheitert" -eq 0 ]
+ergebnis

@@ -152,7 +152,7 @@ TEST(OhneEndBlock, NimmtNurDenLetztenVonZweiBloecken) {
 struct BildFall {
     const char* name;
     std::string bytes;
-    bool windowsProgramm;
+    const char* grund;  // nullptr: a Windows program image; else a part of the refusal
 };
 
 void PrintTo(const BildFall& fall, std::ostream* os) { *os << fall.name; }
@@ -166,23 +166,26 @@ class ProgrammbildPruefen : public ::testing::TestWithParam<BildFall> {};
 
 TEST_P(ProgrammbildPruefen, PrueftMzUndPeSignatur) {
     const auto ergebnis = programmbildPruefen(GetParam().bytes);
-    EXPECT_EQ(ergebnis.ok(), GetParam().windowsProgramm) << ergebnis.fehler();
+    ASSERT_EQ(ergebnis.ok(), !GetParam().grund) << ergebnis.fehler();
     if (!ergebnis) {
-        EXPECT_NE(ergebnis.fehler().find("not a Windows program image"), std::string::npos);
+        EXPECT_NE(ergebnis.fehler().find(GetParam().grund), std::string::npos) << ergebnis.fehler();
     }
 }
 
+constexpr const char* kKeinBild = "not a Windows program image";
+
 INSTANTIATE_TEST_SUITE_P(Tabelle, ProgrammbildPruefen, ::testing::Values(
-    BildFall{"gueltig", programmbild(), true},
-    BildFall{"peDirektNachKopf", programmbild(0x44, 0x40), true},
-    BildFall{"leer", "", false},
-    BildFall{"text", std::string(600, 'x'), false},
-    BildFall{"nurMz", "MZ", false},
-    BildFall{"kopfZuKurz", programmbild().substr(0, 0x3F), false},
-    BildFall{"peStelleHinterDemEnde", mitPeStelle(programmbild(512), 510), false},
-    BildFall{"peStelleRiesig", mitPeStelle(programmbild(512), 0xFFFFFFFF), false},
-    BildFall{"falscheSignatur", mitPeStelle(programmbild(512), 0x90), false},
-    BildFall{"elfDatei", "\x7F" "ELF" + std::string(600, '\0'), false}),
+    BildFall{"gueltig", programmbild(), nullptr},
+    BildFall{"peDirektNachKopf", programmbild(0x44, 0x40), nullptr},
+    BildFall{"leer", "", kKeinBild},
+    BildFall{"text", std::string(600, 'x'), kKeinBild},
+    BildFall{"nurMz", "MZ", "incomplete Windows program image: the file ends at byte 2, within the DOS header"},
+    BildFall{"kopfZuKurz", programmbild().substr(0, 0x3F), "within the DOS header"},
+    BildFall{"peStelleHinterDemEnde", mitPeStelle(programmbild(512), 510), kKeinBild},
+    BildFall{"peStelleRiesig", mitPeStelle(programmbild(512), 0xFFFFFFFF), kKeinBild},
+    BildFall{"falscheSignatur", mitPeStelle(programmbild(512), 0x90), kKeinBild},
+    BildFall{"coffKopfAbgeschnitten", programmbild(512).substr(0, 0x80 + 10), "within the COFF header (bytes 128 to 152)"},
+    BildFall{"elfDatei", "\x7F" "ELF" + std::string(600, '\0'), kKeinBild}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Stempeln, LehntFremdesBildUndLeereUrlAb) {

@@ -1,0 +1,68 @@
+// The launcher image as the tool reads it: bytes at any offset (a file, or bytes in memory), and
+// the structure of its headers, checked to lie within the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ergebnis.h"
+#include "system.h"
+
+namespace quendrel::stempel {
+
+// Bytes to read at any offset, so that a launcher of any size is read piece by piece.
+class Quelle {
+public:
+    virtual ~Quelle() = default;
+    virtual std::uint64_t groesse() const = 0;
+    // `laenge` bytes from `stelle`, which the caller keeps within groesse(). Fails when they
+    // cannot all be read (a read error, a file cut short meanwhile).
+    virtual Ergebnis<Bytes> lesen(std::uint64_t stelle, std::size_t laenge) const = 0;
+};
+
+// Bytes held in memory; they must outlive it.
+class TextQuelle final : public Quelle {
+public:
+    explicit TextQuelle(std::string_view bytes) : bytes_(bytes) {}
+    std::uint64_t groesse() const override { return bytes_.size(); }
+    Ergebnis<Bytes> lesen(std::uint64_t stelle, std::size_t laenge) const override {
+        return Bytes(bytes_.substr(stelle, laenge));
+    }
+
+private:
+    std::string_view bytes_;
+};
+
+// `laenge` bytes from `stelle`, or as many as the source holds from there.
+Ergebnis<Bytes> bisZumEnde(const Quelle& quelle, std::uint64_t stelle, std::uint64_t laenge);
+
+// One entry of the section table: where its raw data lies in the file.
+struct Abschnitt {
+    std::string name;
+    std::uint64_t stelle = 0;
+    std::uint64_t groesse = 0;
+};
+
+// What stamping needs of the headers; all offsets are file offsets.
+struct Bildkopf {
+    std::uint64_t kopfEnde = 0;     // the end of the section table
+    std::uint64_t pruefsumme = 0;   // the optional header's CheckSum field
+    std::uint64_t verzeichnis = 0;  // the security directory entry; 0 when the image has none
+    std::uint32_t tabelle = 0;      // the certificate table it names: offset and size
+    std::uint32_t tabellenGroesse = 0;
+    std::vector<Abschnitt> abschnitte;
+};
+
+// The DOS header, the PE signature it points to, the COFF and optional headers and the section
+// table. Fails on a file that is no Windows program image, or whose headers the file does not
+// hold in full.
+Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild);
+
+// As bildkopfLesen, and every section's raw data and the certificate table lie within the file
+// too: a launcher copied while it was still being written is refused as incomplete.
+Ergebnis<Bildkopf> programmbildPruefen(const Quelle& bild);
+Ergebnis<void> programmbildPruefen(std::string_view bild);
+
+}  // namespace quendrel::stempel

@@ -1,0 +1,319 @@
+// The tool's files on Linux.
+#include "datei.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace quendrel::stempel {
+
+namespace {
+
+std::string grund(int fehler) { return std::strerror(fehler); }
+
+// The temporary file that the signal handler removes: OUT's folder and the name in it.
+volatile sig_atomic_t gTempOrdner = -1;
+char gTempName[64];
+
+constexpr int kEndSignale[] = {SIGTERM, SIGINT, SIGHUP};
+
+extern "C" void beiEndSignal(int nummer) {
+    const int fehler = errno;
+    if (gTempOrdner >= 0) ::unlinkat(gTempOrdner, gTempName, 0);
+    ::signal(nummer, SIG_DFL);
+    ::raise(nummer);  // delivered on return: the run ends by the signal, as it would have
+    errno = fehler;
+}
+
+// Holds the end signals back while a temporary name comes or goes, so that the handler never
+// sees half of it.
+class EndSignaleAufgehalten {
+public:
+    EndSignaleAufgehalten() {
+        sigset_t menge;
+        ::sigemptyset(&menge);
+        for (int nummer : kEndSignale) ::sigaddset(&menge, nummer);
+        ::sigprocmask(SIG_BLOCK, &menge, &vorher_);
+    }
+    ~EndSignaleAufgehalten() { ::sigprocmask(SIG_SETMASK, &vorher_, nullptr); }
+    EndSignaleAufgehalten(const EndSignaleAufgehalten&) = delete;
+    EndSignaleAufgehalten& operator=(const EndSignaleAufgehalten&) = delete;
+
+private:
+    sigset_t vorher_;
+};
+
+void tempMelden(int ordner, const std::string& name) {
+    std::snprintf(gTempName, sizeof gTempName, "%s", name.c_str());
+    gTempOrdner = ordner;
+}
+
+void tempVergessen() { gTempOrdner = -1; }
+
+// ".quendrel-stamp-" and six random letters or digits: short, so that it fits beside any name.
+std::string zufallsName() {
+    static constexpr char kZeichen[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char zufall[6];
+    if (::getrandom(zufall, sizeof zufall, 0) != static_cast<ssize_t>(sizeof zufall)) {
+        static unsigned zaehler = 0;
+        auto wert = static_cast<std::uint64_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count()) ^ (::getpid() * 7919u) ^ ++zaehler;
+        for (auto& byte : zufall) byte = static_cast<unsigned char>(wert), wert = wert * 6364136223846793005u + 1;
+    }
+    std::string name = ".quendrel-stamp-";
+    for (unsigned char byte : zufall) name += kZeichen[byte % (sizeof kZeichen - 1)];
+    return name;
+}
+
+// The permissions a newly created file gets, as for any other program's output.
+mode_t neueDateiRechte() {
+    const mode_t maske = ::umask(0);
+    ::umask(maske);
+    return 0666 & ~maske;
+}
+
+const char* artVon(mode_t modus) {
+    if (S_ISDIR(modus)) return "a folder";
+    if (S_ISLNK(modus)) return "a symbolic link";
+    if (S_ISFIFO(modus)) return "a FIFO";
+    if (S_ISSOCK(modus)) return "a socket";
+    if (S_ISCHR(modus) || S_ISBLK(modus)) return "a device";
+    return "no regular file";
+}
+
+// OUT's folder and OUT's name in it.
+std::pair<std::string, std::string> ordnerUndName(const std::string& pfad) {
+    const auto schnitt = pfad.rfind('/');
+    if (schnitt == std::string::npos) return {".", pfad};
+    return {schnitt == 0 ? "/" : pfad.substr(0, schnitt), pfad.substr(schnitt + 1)};
+}
+
+bool allesSchreiben(int fd, std::string_view bytes, std::uint64_t stelle) {
+    while (!bytes.empty()) {
+        const ssize_t geschrieben = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(stelle));
+        if (geschrieben < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(geschrieben));
+        stelle += static_cast<std::uint64_t>(geschrieben);
+    }
+    return true;
+}
+
+// Where the next data of `fd` at or after `stelle` lies and where it ends, within `ende`: the
+// holes of a sparse file are skipped. A file system that cannot tell gives all as data.
+std::pair<std::uint64_t, std::uint64_t> naechsteDaten(int fd, std::uint64_t stelle, std::uint64_t ende) {
+    const off_t daten = ::lseek(fd, static_cast<off_t>(stelle), SEEK_DATA);
+    if (daten < 0) return errno == ENXIO ? std::pair{ende, ende} : std::pair{stelle, ende};
+    const auto anfang = std::min<std::uint64_t>(static_cast<std::uint64_t>(daten), ende);
+    const off_t loch = ::lseek(fd, daten, SEEK_HOLE);
+    return {anfang, loch < 0 ? ende : std::clamp<std::uint64_t>(static_cast<std::uint64_t>(loch), anfang, ende)};
+}
+
+}  // namespace
+
+Fd& Fd::operator=(Fd&& anderer) noexcept {
+    if (this != &anderer) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(anderer.fd_, -1);
+    }
+    return *this;
+}
+
+Fd::~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Ergebnis<DateiQuelle> DateiQuelle::oeffnen(const std::string& pfad, const std::string& wofuer) {
+    const std::string name = wofuer + " " + pfad;
+    // Without blocking: opening a FIFO would wait for a writer.
+    Fd fd(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return Fehler{"cannot open " + name + ": " + grund(errno)};
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) return Fehler{"cannot read " + name + ": " + grund(errno)};
+    if (!S_ISREG(status.st_mode)) return Fehler{name + " is " + artVon(status.st_mode) + ", not a regular file"};
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return DateiQuelle(std::move(fd), static_cast<std::uint64_t>(status.st_size), name);
+}
+
+Ergebnis<Bytes> DateiQuelle::lesen(std::uint64_t stelle, std::size_t laenge) const {
+    Bytes bytes(laenge, '\0');
+    for (std::size_t gelesen = 0; gelesen < laenge;) {
+        const ssize_t n = ::pread(fd_.get(), bytes.data() + gelesen, laenge - gelesen,
+                                  static_cast<off_t>(stelle + gelesen));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Fehler{"cannot read " + name_ + ": " + grund(errno)};
+        if (n == 0) {
+            return Fehler{"cannot read " + name_ + ": it ends at byte " + std::to_string(stelle + gelesen) +
+                          ", shorter than when it was opened"};
+        }
+        gelesen += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+Ergebnis<std::optional<mode_t>> ausgabePruefen(const std::string& pfad) {
+    struct stat status {};
+    if (::lstat(pfad.c_str(), &status) != 0) {
+        if (pfad.ends_with('/')) return Fehler{"OUT " + pfad + " names a folder, not a file"};
+        return std::optional<mode_t>();  // a new file; a folder that is missing shows later
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return Fehler{"OUT " + pfad + " is " + artVon(status.st_mode) +
+                      ", not a regular file; it is left alone (standard output only through \"-\")"};
+    }
+    return std::optional<mode_t>(status.st_mode & 0777);
+}
+
+Ergebnis<Ausgabedatei> Ausgabedatei::anlegen(const std::string& pfad, bool namenlos) {
+    const auto [ordnerPfad, name] = ordnerUndName(pfad);
+    const std::string wofuer = "cannot create a temporary file for " + pfad + ": ";
+    if (name.empty() || name == "." || name == "..") return Fehler{"OUT " + pfad + " names a folder, not a file"};
+    Fd ordner(::open(ordnerPfad.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (ordner.get() < 0) return Fehler{wofuer + grund(errno)};
+
+    // Linking an unnamed file into place goes through /proc (or needs a privilege).
+    if (namenlos && ::access("/proc/self/fd", X_OK) == 0) {
+        Fd datei(::openat(ordner.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (datei.get() >= 0) return Ausgabedatei(pfad, std::move(ordner), name, std::move(datei), "");
+    }
+    const EndSignaleAufgehalten aufgehalten;
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        const std::string tempName = zufallsName();
+        Fd datei(::openat(ordner.get(), tempName.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        if (datei.get() >= 0) {
+            tempMelden(ordner.get(), tempName);
+            return Ausgabedatei(pfad, std::move(ordner), name, std::move(datei), tempName);
+        }
+        if (errno != EEXIST) break;
+    }
+    return Fehler{wofuer + grund(errno)};
+}
+
+Ausgabedatei::Ausgabedatei(Ausgabedatei&& andere) noexcept
+    : pfad_(std::move(andere.pfad_)), ordner_(std::move(andere.ordner_)),
+      name_(std::move(andere.name_)), datei_(std::move(andere.datei_)),
+      tempName_(std::exchange(andere.tempName_, "")) {}
+
+Ausgabedatei::~Ausgabedatei() {
+    if (tempName_.empty()) return;
+    const EndSignaleAufgehalten aufgehalten;
+    ::unlinkat(ordner_.get(), tempName_.c_str(), 0);
+    tempVergessen();
+}
+
+Fehler Ausgabedatei::schreibFehler(int fehler) const {
+    return Fehler{"cannot write " + pfad_ + ": " + grund(fehler)};
+}
+
+Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quelle) {
+    bool kernelKopiert = true;
+    std::uint64_t ziel = 0;
+    for (const auto& stueck : plan.stuecke()) {
+        if (!stueck.ausQuelle) {
+            if (!allesSchreiben(datei_.get(), stueck.eigene, ziel)) return schreibFehler(errno);
+            ziel += stueck.laenge;
+            continue;
+        }
+        const std::uint64_t ende = stueck.stelle + stueck.laenge;
+        for (std::uint64_t stelle = stueck.stelle; stelle < ende;) {
+            const auto [daten, loch] = naechsteDaten(quelle.fd(), stelle, ende);
+            std::uint64_t von = daten;
+            while (kernelKopiert && von < loch) {
+                auto vonStelle = static_cast<off_t>(von);
+                auto nachStelle = static_cast<off_t>(ziel + (von - stueck.stelle));
+                const ssize_t n = ::copy_file_range(quelle.fd(), &vonStelle, datei_.get(), &nachStelle,
+                                                    loch - von, 0);
+                if (n > 0) {
+                    von += static_cast<std::uint64_t>(n);
+                } else if (n == 0) {
+                    return Fehler{"cannot read " + quelle.name() + ": it ends at byte " + std::to_string(von) +
+                                  ", shorter than when it was opened"};
+                } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+                    kernelKopiert = false;  // then by hand, piece by piece
+                } else if (errno != EINTR) {
+                    return schreibFehler(errno);
+                }
+            }
+            for (; von < loch; von += kStueckGroesse) {
+                auto teil = quelle.lesen(von, std::min<std::uint64_t>(kStueckGroesse, loch - von));
+                if (!teil) return Fehler{teil.fehler()};
+                if (!allesSchreiben(datei_.get(), *teil, ziel + (von - stueck.stelle))) return schreibFehler(errno);
+            }
+            stelle = loch;
+        }
+        ziel += stueck.laenge;
+    }
+    // A hole at the very end is written by the length alone.
+    if (::ftruncate(datei_.get(), static_cast<off_t>(ziel)) != 0) return schreibFehler(errno);
+    return {};
+}
+
+Ergebnis<void> Ausgabedatei::ersetzen() {
+    // Checked again: OUT may have become something else while the copy was being written.
+    const auto rechte = ausgabePruefen(pfad_);
+    if (!rechte) return Fehler{rechte.fehler()};
+    if (::fchmod(datei_.get(), rechte->value_or(neueDateiRechte())) != 0 || ::fsync(datei_.get()) != 0) {
+        return schreibFehler(errno);
+    }
+    return anDieStelle();
+}
+
+Ergebnis<void> Ausgabedatei::anDieStelle() {
+    const EndSignaleAufgehalten aufgehalten;
+    if (!tempName_.empty()) {
+        if (::renameat(ordner_.get(), tempName_.c_str(), ordner_.get(), name_.c_str()) != 0) {
+            return schreibFehler(errno);
+        }
+        tempName_.clear();
+        tempVergessen();
+        return {};
+    }
+    // An unnamed file cannot be linked over an existing name: first a short name of its own,
+    // then renamed over OUT, both while the end signals wait.
+    const std::string proc = "/proc/self/fd/" + std::to_string(datei_.get());
+    const auto verlinkt = [&](const std::string& kurz) {
+        if (::linkat(AT_FDCWD, proc.c_str(), ordner_.get(), kurz.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno == EEXIST) return false;
+        // Without /proc, the same by the descriptor, which needs CAP_DAC_READ_SEARCH.
+        return ::linkat(datei_.get(), "", ordner_.get(), kurz.c_str(), AT_EMPTY_PATH) == 0;
+    };
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        const std::string kurz = zufallsName();
+        if (!verlinkt(kurz)) {
+            if (errno == EEXIST) continue;
+            return schreibFehler(errno);
+        }
+        if (::renameat(ordner_.get(), kurz.c_str(), ordner_.get(), name_.c_str()) != 0) {
+            const int fehler = errno;
+            ::unlinkat(ordner_.get(), kurz.c_str(), 0);
+            return schreibFehler(fehler);
+        }
+        return {};
+    }
+    return schreibFehler(EEXIST);
+}
+
+void signaleEinrichten() {
+    struct sigaction aktion {};
+    aktion.sa_handler = beiEndSignal;
+    ::sigemptyset(&aktion.sa_mask);
+    for (int nummer : kEndSignale) ::sigaddset(&aktion.sa_mask, nummer);
+    for (int nummer : kEndSignale) {
+        struct sigaction bisher {};
+        if (::sigaction(nummer, nullptr, &bisher) == 0 && bisher.sa_handler == SIG_IGN) continue;
+        ::sigaction(nummer, &aktion, nullptr);
+    }
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace quendrel::stempel

@@ -1,0 +1,99 @@
+// The tool's files on Linux: the launcher read piece by piece, and OUT written into a temporary
+// file that takes OUT's place only once it is complete.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "bild.h"
+#include "ergebnis.h"
+#include "plan.h"
+
+namespace quendrel::stempel {
+
+// A file descriptor that closes itself.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& anderer) noexcept : fd_(std::exchange(anderer.fd_, -1)) {}
+    Fd& operator=(Fd&& anderer) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+
+    int get() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// A regular file opened for reading; `wofuer` ("LAUNCHER", "FILE") names it in messages.
+class DateiQuelle final : public Quelle {
+public:
+    static Ergebnis<DateiQuelle> oeffnen(const std::string& pfad, const std::string& wofuer);
+
+    std::uint64_t groesse() const override { return groesse_; }
+    Ergebnis<Bytes> lesen(std::uint64_t stelle, std::size_t laenge) const override;
+    const std::string& name() const { return name_; }
+    int fd() const { return fd_.get(); }
+
+private:
+    DateiQuelle(Fd fd, std::uint64_t groesse, std::string name)
+        : fd_(std::move(fd)), groesse_(groesse), name_(std::move(name)) {}
+
+    Fd fd_;
+    std::uint64_t groesse_;
+    std::string name_;
+};
+
+// Refuses OUT when it exists and is anything but a regular file (a device, a FIFO, a socket, a
+// folder, a symbolic link of any kind): the tool replaces the name, and a reader of such a node
+// would get nothing. Gives the permission bits of an existing regular file.
+Ergebnis<std::optional<mode_t>> ausgabePruefen(const std::string& pfad);
+
+// OUT being written: a temporary file in OUT's folder, without a name where the file system
+// offers that (O_TMPFILE; then not even SIGKILL leaves it behind), else with a short one, so
+// that every name OUT may have fits beside it.
+class Ausgabedatei {
+public:
+    // `namenlos` false: a named temporary file even where an unnamed one would do.
+    static Ergebnis<Ausgabedatei> anlegen(const std::string& pfad, bool namenlos = true);
+    Ausgabedatei(Ausgabedatei&& andere) noexcept;
+    Ausgabedatei& operator=(Ausgabedatei&&) = delete;
+    // Removes a named temporary file that never took OUT's place.
+    ~Ausgabedatei();
+
+    // The planned bytes, the launcher's ranges copied by the kernel where it can, holes of a
+    // sparse launcher left as holes.
+    Ergebnis<void> schreiben(const Plan& plan, const DateiQuelle& quelle);
+    // To disk, with the permission bits of the file it replaces (else those of any new file),
+    // then into OUT's place in one step.
+    Ergebnis<void> ersetzen();
+
+    // The temporary file's name in OUT's folder; empty while it has none.
+    const std::string& tempName() const { return tempName_; }
+
+private:
+    Ausgabedatei(std::string pfad, Fd ordner, std::string name, Fd datei, std::string tempName)
+        : pfad_(std::move(pfad)), ordner_(std::move(ordner)), name_(std::move(name)),
+          datei_(std::move(datei)), tempName_(std::move(tempName)) {}
+    Ergebnis<void> anDieStelle();
+    Fehler schreibFehler(int grund) const;
+
+    std::string pfad_;      // OUT as given
+    Fd ordner_;             // OUT's folder
+    std::string name_;      // OUT's name in it
+    Fd datei_;
+    std::string tempName_;  // empty: unnamed, or placed
+};
+
+// For the whole process: an end by SIGTERM, SIGINT or SIGHUP first removes the temporary file
+// (a signal ignored when the program started stays ignored); SIGXFSZ is ignored, so that a
+// file-size limit is a write error with a message.
+void signaleEinrichten();
+
+}  // namespace quendrel::stempel

@@ -1,0 +1,123 @@
+// The stamped file as a plan, and what is computed over it.
+#include "plan.h"
+
+#include <algorithm>
+
+namespace quendrel::stempel {
+
+namespace {
+
+Bytes le32(std::uint32_t wert) {
+    Bytes bytes(4, '\0');
+    for (int k = 0; k < 4; ++k) bytes[k] = static_cast<char>((wert >> (8 * k)) & 0xFF);
+    return bytes;
+}
+
+}  // namespace
+
+void Plan::bereich(std::uint64_t stelle, std::uint64_t laenge) {
+    if (laenge > 0) stuecke_.push_back(Stueck{true, stelle, laenge, {}});
+}
+
+void Plan::bytes(Bytes eigene) {
+    const std::uint64_t laenge = eigene.size();
+    if (laenge > 0) stuecke_.push_back(Stueck{false, groesse(), laenge, std::move(eigene)});
+}
+
+void Plan::mitFeldern(std::uint64_t laenge, std::vector<std::pair<std::uint64_t, std::uint32_t>> felder) {
+    std::sort(felder.begin(), felder.end());
+    std::uint64_t stelle = 0;
+    for (const auto& [feld, wert] : felder) {
+        bereich(stelle, feld - stelle);
+        bytes(le32(wert));
+        stelle = feld + 4;
+    }
+    bereich(stelle, laenge - stelle);
+}
+
+void Plan::feldSetzen(std::uint64_t stelle, std::uint32_t wert) {
+    std::uint64_t ziel = 0;
+    for (auto& stueck : stuecke_) {
+        if (!stueck.ausQuelle && ziel == stelle && stueck.laenge == 4) {
+            stueck.eigene = le32(wert);
+            return;
+        }
+        ziel += stueck.laenge;
+    }
+}
+
+std::uint64_t Plan::groesse() const {
+    std::uint64_t summe = 0;
+    for (const auto& stueck : stuecke_) summe += stueck.laenge;
+    return summe;
+}
+
+namespace {
+
+// Like planDurchlaufen, from the output offset `von` on.
+Ergebnis<void> abDurchlaufen(const Plan& plan, const Quelle& quelle, std::uint64_t von,
+                             const std::function<Ergebnis<void>(std::string_view)>& senke) {
+    std::uint64_t ziel = 0;
+    for (const auto& stueck : plan.stuecke()) {
+        const std::uint64_t anfang = std::max(ziel, von) - ziel;  // within the piece
+        ziel += stueck.laenge;
+        if (anfang >= stueck.laenge) continue;
+        if (!stueck.ausQuelle) {
+            if (auto ok = senke(std::string_view(stueck.eigene).substr(anfang)); !ok) return ok;
+            continue;
+        }
+        for (std::uint64_t k = anfang; k < stueck.laenge; k += kStueckGroesse) {
+            auto teil = quelle.lesen(stueck.stelle + k, std::min<std::uint64_t>(kStueckGroesse, stueck.laenge - k));
+            if (!teil) return Fehler{teil.fehler()};
+            if (auto ok = senke(*teil); !ok) return ok;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Ergebnis<void> planDurchlaufen(const Plan& plan, const Quelle& quelle,
+                               const std::function<Ergebnis<void>(std::string_view)>& senke) {
+    return abDurchlaufen(plan, quelle, 0, senke);
+}
+
+Ergebnis<Bytes> planEnde(const Plan& plan, const Quelle& quelle, std::uint64_t von) {
+    Bytes ende;
+    auto ok = abDurchlaufen(plan, quelle, von, [&](std::string_view teil) -> Ergebnis<void> {
+        ende.append(teil);
+        return {};
+    });
+    if (!ok) return Fehler{ok.fehler()};
+    return ende;
+}
+
+void Pruefsumme::hinzu(std::string_view bytes) {
+    // Added without folding: the carries folded in at the end give the same sum, as in every
+    // ones'-complement sum.
+    std::size_t k = 0;
+    if (laenge_ % 2 == 1 && !bytes.empty()) summe_ += std::uint64_t{static_cast<unsigned char>(bytes[k++])} << 8;
+    for (; k + 1 < bytes.size(); k += 2) {
+        summe_ += static_cast<unsigned char>(bytes[k]) | (static_cast<unsigned char>(bytes[k + 1]) << 8);
+    }
+    if (k < bytes.size()) summe_ += static_cast<unsigned char>(bytes[k]);
+    laenge_ += bytes.size();
+}
+
+std::uint32_t Pruefsumme::wert() const {
+    std::uint64_t summe = summe_;
+    while (summe >> 16) summe = (summe & 0xFFFF) + (summe >> 16);
+    return static_cast<std::uint32_t>(summe + laenge_);
+}
+
+std::uint32_t pePruefsumme(std::string_view bild, std::size_t pruefsummeStelle) {
+    Pruefsumme summe;
+    const std::size_t feld = std::min(pruefsummeStelle, bild.size());
+    const std::size_t feldEnde = std::min(pruefsummeStelle + 4, bild.size());
+    summe.hinzu(bild.substr(0, feld));
+    summe.hinzu(std::string(feldEnde - feld, '\0'));
+    summe.hinzu(bild.substr(feldEnde));
+    return summe.wert();
+}
+
+}  // namespace quendrel::stempel

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The real program against the files a download service meets: an OUT that is no regular file (a
+# FIFO, symbolic links, a folder, a socket, a device node, all made here), a sparse launcher of
+# 1 GiB, signed and unsigned, stamped and read back under a memory limit of 256 MiB, a run ended
+# by SIGTERM in the middle of a large stamp, and a file-size limit on OUT and on standard output.
+#   tools/stamp/tests/dateien_test.sh    (a CTest test, so run by `make test`)
+# Overrides: QUENDREL_STEMPEL (the built program); QUENDREL_BEHALTEN=1 keeps the work folder.
+set -eu
+wurzel=$(cd "$(dirname "$0")/../../.." && pwd)
+stempel=${QUENDREL_STEMPEL:-$wurzel/build/native/quendrel-stamp}
+[ -x "$stempel" ] || { echo "dateien_test: $stempel is missing (make)" >&2; exit 1; }
+
+testname=dateien
+. "$wurzel/tools/stamp/tests/skript.sh"
+keine_temporaeren() { ! ls -A "$arbeit" | grep -q quendrel-stamp; }
+
+url=https://chat.example.org
+pin=47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=
+
+# bild FILE SIZE [signiert]: a sparse PE32+ image of SIZE bytes whose one section covers all but
+# its headers; "signiert" puts a certificate table with one entry behind it.
+bild() {
+  python3 - "$@" <<'PY'
+import struct, sys
+pfad, groesse, signiert = sys.argv[1], int(sys.argv[2]), len(sys.argv) > 3
+kopf = bytearray(0x400)
+kopf[0:2] = b"MZ"
+struct.pack_into("<I", kopf, 0x3C, 0x40)
+kopf[0x40:0x44] = b"PE\0\0"
+struct.pack_into("<HH", kopf, 0x44, 0x8664, 1)      # x86-64, one section
+struct.pack_into("<H", kopf, 0x54, 0xF0)             # size of the optional header
+optional = 0x58
+struct.pack_into("<H", kopf, optional, 0x20B)        # PE32+
+struct.pack_into("<I", kopf, optional + 108, 16)     # data directories
+abschnitt = optional + 0xF0
+kopf[abschnitt:abschnitt + 5] = b".text"
+struct.pack_into("<II", kopf, abschnitt + 16, groesse - 0x400, 0x400)
+tabelle = b""
+if signiert:
+    blob = b"\x30\x82" + struct.pack(">H", 1501) + bytes((k * 7) & 0xFF for k in range(1501))
+    tabelle = struct.pack("<IHH", 8 + len(blob), 0x0200, 0x0002) + blob
+    tabelle += b"\0" * (-len(tabelle) % 8)
+    struct.pack_into("<II", kopf, optional + 112 + 32, groesse, len(tabelle))
+with open(pfad, "wb") as datei:
+    datei.write(kopf)
+    datei.truncate(groesse)
+    datei.seek(groesse)
+    datei.write(tabelle)
+PY
+}
+
+zeigt() {  # zeigt FILE URL PIN: --show prints exactly this URL and pin
+  [ "$("$stempel" --show "$1")" = "$(printf 'url: "%s"\npin: "%s"' "$2" "$3")" ]
+}
+
+bild launcher.exe 8192
+
+# --- OUT that is no regular file: refused, naming it, and left as it was -----------------------------
+mkdir knoten
+mkfifo knoten/fifo
+echo "ein Ziel" >knoten/ziel.txt
+ln -s ziel.txt knoten/link
+ln -s fehlt.exe knoten/haengend
+ln -s /proc/self/fd/1 knoten/stdout
+mkdir knoten/ordner && echo inhalt >knoten/ordner/datei
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' knoten/sockel
+geraete=fifo
+if mknod knoten/geraet c 1 3 2>/dev/null; then geraete=geraet; else echo "dateien_test: skipped: the device node (mknod is not permitted here)"; fi
+
+zustand() {  # what a node is: kind, inode, permissions, size, link target, a folder's names
+  stat -c '%F %i %a %s' "$1"
+  if [ -L "$1" ]; then readlink "$1"; fi
+  if [ -d "$1" ] && [ ! -L "$1" ]; then ls -A "$1"; fi
+  cat knoten/ziel.txt
+}
+abgelehnt() {  # abgelehnt NODE KIND: refused with exit status 2 and a message naming it, unchanged
+  local vorher status=0
+  vorher=$(zustand "$1")
+  "$stempel" --url "$url" launcher.exe "$1" 2>knoten.err || status=$?
+  [ "$status" = 2 ] || { echo "exit status $status"; return 1; }
+  grep -qF "OUT $1 is $2, not a regular file" knoten.err || { cat knoten.err; return 1; }
+  [ "$(wc -l <knoten.err)" = 1 ] || { cat knoten.err; return 1; }
+  [ "$(zustand "$1")" = "$vorher" ] || { echo "changed: $(zustand "$1")"; return 1; }
+  keine_temporaeren && ! ls -A knoten | grep -q quendrel-stamp
+}
+pruefen "OUT a FIFO: refused, left alone" abgelehnt knoten/fifo "a FIFO"
+pruefen "OUT a symbolic link to a regular file: refused, link and file left alone" abgelehnt knoten/link "a symbolic link"
+pruefen "OUT a dangling symbolic link: refused" abgelehnt knoten/haengend "a symbolic link"
+pruefen "OUT a symbolic link to standard output: refused" abgelehnt knoten/stdout "a symbolic link"
+pruefen "OUT a folder: refused, its content left alone" abgelehnt knoten/ordner "a folder"
+pruefen "OUT a socket: refused" abgelehnt knoten/sockel "a socket"
+if [ "$geraete" = geraet ]; then
+  pruefen "OUT a device node: refused, still the device" abgelehnt knoten/geraet "a device"
+fi
+pruefen "standard output through \"-\"" bash -c "'$stempel' --url '$url' launcher.exe - >strom.exe && '$stempel' --show strom.exe | grep -qF '$url'"
+
+# --- a sparse launcher of 1 GiB under a memory limit of 256 MiB --------------------------------------
+gib=$((1 << 30))
+bild gross.exe $gib
+bild gross-signiert.exe $gib signiert
+begrenzt() { (ulimit -v 262144 && exec "$@"); }
+block=$(printf '\n#QAVR-ZIEL#{"pin":"%s","url":"%s"}#QAVR-ENDE#\n' "$pin" "$url" | wc -c)
+pruefen "1 GiB unsigned, stamped under 256 MiB of memory" begrenzt "$stempel" --url "$url" --pin "$pin" gross.exe gross-aus.exe
+pruefen "... read back with --show under the same limit" begrenzt bash -c "$(declare -f zeigt); stempel='$stempel'; zeigt gross-aus.exe '$url' '$pin'"
+pruefen "... the whole launcher and the block" test "$(stat -c %s gross-aus.exe)" = $((gib + block))
+pruefen "1 GiB signed, stamped under 256 MiB of memory" begrenzt "$stempel" --url "$url" --pin "$pin" gross-signiert.exe gross-signiert-aus.exe
+pruefen "... read back with --show under the same limit" begrenzt bash -c "$(declare -f zeigt); stempel='$stempel'; zeigt gross-signiert-aus.exe '$url' '$pin'"
+
+# --- SIGTERM in the middle of a large stamp: no temporary file, no OUT --------------------------------
+# A signed launcher takes the longest: its checksum is summed over the whole file. The middle is
+# when the run holds its output file open, with a name in this folder or an unnamed one.
+"$stempel" --url "$url" --pin "$pin" gross-signiert.exe abgebrochen.exe 2>abgebrochen.err &
+laeuft=$!
+mitten=
+for _ in $(seq 3000); do
+  if ls -l "/proc/$laeuft/fd" 2>/dev/null | grep -qE "$arbeit/(\.quendrel-stamp-|#[0-9]+ \(deleted\))"; then mitten=1; break; fi
+  kill -0 "$laeuft" 2>/dev/null || break
+done
+kill -TERM "$laeuft" 2>/dev/null || true
+status=0
+wait "$laeuft" || status=$?
+pruefen "SIGTERM reached the run in the middle of the stamp" test -n "$mitten"
+pruefen "... which ended by the signal" test "$status" = 143
+pruefen "... and left neither OUT nor a temporary file" bash -c "[ ! -e abgebrochen.exe ] && $(declare -f keine_temporaeren); arbeit='$arbeit'; keine_temporaeren"
+
+# --- a file-size limit: a write error with a message, exit status 2 -----------------------------------
+"$stempel" --url "$url" launcher.exe gestempelt.exe
+groessenlimit() {  # groessenlimit MESSAGE COMMAND...: under a file-size limit of 0, refused so
+  local meldung=$1 status; shift
+  # The message goes through a pipe: a file would be under the limit too.
+  (ulimit -f 0 && exec "$@") 2>&1 | cat >limit.err
+  status=${PIPESTATUS[0]}
+  [ "$status" = 2 ] || { echo "exit status $status"; cat limit.err; return 1; }
+  grep -qF "quendrel-stamp: $meldung: File too large" limit.err || { cat limit.err; return 1; }
+}
+pruefen "--help into a file at its size limit" groessenlimit "cannot write to standard output" bash -c "exec '$stempel' --help >hilfe.txt"
+pruefen "--show into a file at its size limit" groessenlimit "cannot write to standard output" bash -c "exec '$stempel' --show gestempelt.exe >zeigen.txt"
+pruefen "stamping to standard output at the limit" groessenlimit "cannot write to standard output" bash -c "exec '$stempel' --url '$url' launcher.exe - >strom2.exe"
+pruefen "stamping to OUT at the limit" groessenlimit "cannot write limit.exe" "$stempel" --url "$url" launcher.exe limit.exe
+pruefen "... leaves neither OUT nor a temporary file" bash -c "[ ! -e limit.exe ] && $(declare -f keine_temporaeren); arbeit='$arbeit'; keine_temporaeren"
+
+ergebnis

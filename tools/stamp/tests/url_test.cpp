@@ -1,0 +1,120 @@
+// The server address: what the launcher can open once it appends "/app", and nothing else.
+#include <gtest/gtest.h>
+
+#include "url.h"
+
+namespace quendrel::stempel {
+namespace {
+
+struct UrlFall {
+    const char* name;
+    std::string url;
+    bool mitPin;
+    const char* grund;  // nullptr: accepted; else a part of the refusal
+};
+
+void PrintTo(const UrlFall& fall, std::ostream* os) { *os << fall.name; }
+
+class UrlPruefen : public ::testing::TestWithParam<UrlFall> {};
+
+TEST_P(UrlPruefen, NurWasDerLauncherOeffnenKann) {
+    const auto ergebnis = urlPruefen(GetParam().url, GetParam().mitPin);
+    if (!GetParam().grund) {
+        EXPECT_TRUE(ergebnis) << ergebnis.fehler();
+        return;
+    }
+    ASSERT_FALSE(ergebnis);
+    EXPECT_NE(ergebnis.fehler().find(GetParam().grund), std::string::npos) << ergebnis.fehler();
+    EXPECT_EQ(ergebnis.fehler().find('\n'), std::string::npos) << ergebnis.fehler();
+}
+
+INSTANTIATE_TEST_SUITE_P(Angenommen, UrlPruefen, ::testing::Values(
+    UrlFall{"https", "https://chat.example.org", true, nullptr},
+    UrlFall{"httpOhnePin", "http://chat.example.org", false, nullptr},
+    UrlFall{"schemaGross", "HTTPS://chat.example.org", true, nullptr},
+    UrlFall{"schemaGemischt", "hTtP://a.example", false, nullptr},
+    UrlFall{"hostGross", "https://Chat.Example.ORG", false, nullptr},
+    UrlFall{"bindestrichUndZiffern", "https://chat-2.example-3.org", false, nullptr},
+    UrlFall{"einzelnerName", "https://localhost", false, nullptr},
+    UrlFall{"umlaut", "https://m\xC3\xBCnchen.example", false, nullptr},
+    UrlFall{"kyrillisch", "https://\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.example", false, nullptr},
+    UrlFall{"chinesisch", "https://\xE4\xB8\xAD\xE6\x96\x87.example", false, nullptr},
+    UrlFall{"devanagariMitVirama", "https://\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xA6\xE0\xA5\x80.example", false, nullptr},
+    UrlFall{"akzentNachDemBuchstaben", "https://cafe\xCC\x81.example", false, nullptr},
+    UrlFall{"ipv4", "https://192.168.1.10", true, nullptr},
+    UrlFall{"ipv4Grenzen", "https://0.0.0.0:1", false, nullptr},
+    UrlFall{"ipv4Hoechste", "https://255.255.255.255", false, nullptr},
+    UrlFall{"ipv6", "https://[2001:db8::1]", true, nullptr},
+    UrlFall{"ipv6MitPort", "https://[::1]:8443", false, nullptr},
+    UrlFall{"ipv6MitIpv4", "https://[::ffff:192.0.2.1]", false, nullptr},
+    UrlFall{"portEins", "https://a.example:1", false, nullptr},
+    UrlFall{"portHoechster", "https://a.example:65535", false, nullptr},
+    UrlFall{"portMitNullen", "https://a.example:08443", false, nullptr},
+    UrlFall{"pfad", "https://a.example/chat/raum-1", false, nullptr},
+    UrlFall{"pfadMitPortUndProzent", "https://a.example:8443/a%20b/%C3%BC", false, nullptr},
+    UrlFall{"pfadNichtAscii", "https://a.example/r\xC3\xA4ume", false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Abgelehnt, UrlPruefen, ::testing::Values(
+    UrlFall{"leer", "", false, "the URL is empty"},
+    UrlFall{"ohneSchema", "chat.example.org", false, "http:// or https://"},
+    UrlFall{"anderesSchema", "ftp://chat.example.org", false, "http:// or https://"},
+    UrlFall{"schemaOhneSchraegstriche", "https:chat.example.org", false, "http:// or https://"},
+    UrlFall{"nurEinSchraegstrich", "https:/chat.example.org", false, "http:// or https://"},
+    UrlFall{"schemaMitLeerzeichen", " https://a.example", false, "white space"},
+    UrlFall{"httpMitPin", "http://chat.example.org", true, "a pin needs https"},
+    UrlFall{"httpGrossMitPin", "HTTP://chat.example.org", true, "a pin needs https"},
+    UrlFall{"ohneHost", "https://", false, "no host"},
+    UrlFall{"ohneHostMitPfad", "https:///app", false, "no host"},
+    UrlFall{"ohneHostMitPort", "https://:443", false, "no host"},
+    UrlFall{"benutzer", "https://ich@a.example", false, "user name or password"},
+    UrlFall{"benutzerUndKennwort", "https://ich:geheim@a.example", false, "user name or password"},
+    UrlFall{"leererBenutzer", "https://@a.example", false, "user name or password"},
+    UrlFall{"unterstrich", "https://a_b.example", false, "holds \"_\""},
+    UrlFall{"rueckstrichImHost", "https://a.example\\b", false, "holds \"\\\""},
+    UrlFall{"prozentImHost", "https://a%2eexample", false, "holds \"%\""},
+    UrlFall{"euroZeichen", "https://\xE2\x82\xAC.example", false, "holds \"\xE2\x82\xAC\""},
+    UrlFall{"breiterSchraegstrich", "https://a.example\xEF\xBC\x8F" "b", false, "holds"},
+    UrlFall{"bidiUmkehrung", "https://a\xE2\x80\xAE" "b.example", false, "holds"},
+    UrlFall{"nullbreitesLeerzeichen", "https://a\xE2\x80\x8B" "b.example", false, "holds"},
+    UrlFall{"ipv4ZuGross", "https://192.168.1.256", false, "no IPv4 address"},
+    UrlFall{"ipv4DreiTeile", "https://192.168.1", false, "no IPv4 address"},
+    UrlFall{"ipv4FuenfTeile", "https://1.2.3.4.5", false, "no IPv4 address"},
+    UrlFall{"ipv4FuehrendeNull", "https://010.1.1.1", false, "no IPv4 address"},
+    UrlFall{"ipv4LeererTeil", "https://1..2.3", false, "no IPv4 address"},
+    UrlFall{"nurZiffern", "https://3232235777", false, "no IPv4 address"},
+    UrlFall{"ipv6OhneKlammern", "https://2001:db8::1", false, "no IPv4 address"},
+    UrlFall{"ipv6OhneSchlussklammer", "https://[::1", false, "closing \"]\""},
+    UrlFall{"ipv6Falsch", "https://[2001:db8::g]", false, "no IPv6 address"},
+    UrlFall{"ipv6Leer", "https://[]", false, "no IPv6 address"},
+    UrlFall{"ipv6MitZone", "https://[fe80::1%25eth0]", false, "no IPv6 address"},
+    UrlFall{"ipv6Nachlauf", "https://[::1]x", false, "no IPv6 address"},
+    UrlFall{"portNull", "https://a.example:0", false, "not from 1 to 65535"},
+    UrlFall{"portZuGross", "https://a.example:65536", false, "not from 1 to 65535"},
+    UrlFall{"portRiesig", "https://a.example:99999999999999999999", false, "not from 1 to 65535"},
+    UrlFall{"portLeer", "https://a.example:", false, "not from 1 to 65535"},
+    UrlFall{"portLeerMitPfad", "https://a.example:/x", false, "not from 1 to 65535"},
+    UrlFall{"portBuchstaben", "https://a.example:http", false, "not a number"},
+    UrlFall{"portNegativ", "https://a.example:-1", false, "not a number"},
+    UrlFall{"zweiPorts", "https://a.example:1:2", false, "not a number"},
+    UrlFall{"schraegstrichAmEnde", "https://a.example/", false, "ends in \"/\""},
+    UrlFall{"pfadMitSchraegstrichAmEnde", "https://a.example/chat/", false, "ends in \"/\""},
+    UrlFall{"rueckstrichAmEnde", "https://a.example/chat\\", false, "ends in \"\\\""},
+    UrlFall{"portUndSchraegstrich", "https://a.example:8443/", false, "ends in \"/\""},
+    UrlFall{"abfrage", "https://a.example/chat?raum=1", false, "query or fragment"},
+    UrlFall{"leereAbfrage", "https://a.example?", false, "query or fragment"},
+    UrlFall{"fragment", "https://a.example/#start", false, "query or fragment"},
+    UrlFall{"leerzeichenImPfad", "https://a.example/a b", false, "white space"},
+    UrlFall{"tabulator", "https://a.example/a\tb", false, "white space"},
+    UrlFall{"zeilenvorschubAmEnde", "https://a.example\n", false, "white space"},
+    UrlFall{"nullByte", std::string("https://a.example/\0", 19), false, "control character"},
+    UrlFall{"entf", "https://a.example/\x7F", false, "control character"},
+    UrlFall{"c1Steuerzeichen", "https://a.example/\xC2\x85", false, "control character"},
+    UrlFall{"geschuetztesLeerzeichen", "https://a.example/\xC2\xA0", false, "white space"},
+    UrlFall{"ideographischesLeerzeichen", "https://a.example/\xE3\x80\x80", false, "white space"},
+    UrlFall{"zeilentrenner", "https://a.example/\xE2\x80\xA8", false, "white space"},
+    UrlFall{"keinUtf8", "https://a.example/\xC3", false, "UTF-8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quendrel::stempel
