@@ -384,7 +384,12 @@ int laufen(const std::vector<std::string>& args) {
 
     const double r2 = ohne[0].med() / ohne[1].med();
     const double r3 = ohne[2].med() / ohne[0].med();
-    const double kinder = mit[1].med() + mit[2].med() + mit[3].med() + mit[4].med();
+    // Every row after the launcher's own is one of its child starts.
+    double kinder = 0, eigeneKinder = 0;
+    for (std::size_t i = 1; i < mit.size(); ++i) {
+        kinder += mit[i].med();
+        eigeneKinder += mit[i].eigenMed();
+    }
     const double r4 = mit[0].med() / kinder;
     // The tail read is the only thing that could grow with the file; beyond a few per cent the
     // difference is no longer noise.
@@ -428,8 +433,6 @@ int laufen(const std::vector<std::string>& args) {
     t += "                      browser     " + mit[4].text() + "  (the empty program)\n";
     t += "  launcher less its children      " + zahl(mit[0].med() - kinder, 1) +
          " ms (below zero: the console hosts end while the launcher goes on)\n";
-    double eigeneKinder = 0;
-    for (std::size_t i = 1; i < mit.size(); ++i) eigeneKinder += mit[i].eigenMed();
     t += "  by the started processes' own ends, console hosts left out: launcher " +
          zahl(mit[0].eigenMed(), 1) + " ms against its children's " + zahl(eigeneKinder, 1) +
          " ms, ratio " + zahl(mit[0].eigenMed() / eigeneKinder, 2) + "\n";

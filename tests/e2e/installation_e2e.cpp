@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "handle.h"
 #include "harness.h"
 #include "installation.h"
 
@@ -111,29 +112,19 @@ private:
 constexpr std::uint64_t kGiB = 1ull << 30;
 constexpr std::uint64_t kMiB = 1ull << 20;
 
-struct DateiGriff {
-    HANDLE h;
-    explicit DateiGriff(HANDLE wert) : h(wert) {}
-    ~DateiGriff() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-    DateiGriff(const DateiGriff&) = delete;
-    DateiGriff& operator=(const DateiGriff&) = delete;
-};
-
 // The launcher as a download of 1 GiB: a hole after the program, the tail block at the very end.
 // The file system keeps only the two ends; the launcher must still read every byte.
 void aufEinGiBAuffuellen(const std::string& pfad, const std::string& anhang) {
-    DateiGriff datei(CreateFileW(breit(pfad).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    win::DateiHandle datei(CreateFileW(breit(pfad).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_NE(datei.h, INVALID_HANDLE_VALUE) << pfad;
+    ASSERT_TRUE(datei) << pfad;
     DWORD n = 0;
     // Where the file system knows no sparse files the hole is written out; the test still holds.
-    DeviceIoControl(datei.h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &n, nullptr);
+    DeviceIoControl(datei.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &n, nullptr);
     LARGE_INTEGER stelle{};
     stelle.QuadPart = static_cast<LONGLONG>(kGiB - anhang.size());
-    ASSERT_TRUE(SetFilePointerEx(datei.h, stelle, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(WriteFile(datei.h, anhang.data(), static_cast<DWORD>(anhang.size()), &n, nullptr));
+    ASSERT_TRUE(SetFilePointerEx(datei.get(), stelle, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(WriteFile(datei.get(), anhang.data(), static_cast<DWORD>(anhang.size()), &n, nullptr));
 }
 
 // Whether two files hold the same bytes, read side by side a piece at a time.
@@ -142,13 +133,13 @@ bool gleicheBytes(const std::string& a, const std::string& b) {
         return CreateFileW(breit(pfad).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     };
-    DateiGriff x(oeffnen(a)), y(oeffnen(b));
-    if (x.h == INVALID_HANDLE_VALUE || y.h == INVALID_HANDLE_VALUE) return false;
+    win::DateiHandle x(oeffnen(a)), y(oeffnen(b));
+    if (!x || !y) return false;
     std::string stueckX(kMiB, '\0'), stueckY(kMiB, '\0');
     for (;;) {
         DWORD nx = 0, ny = 0;
-        if (!ReadFile(x.h, stueckX.data(), kMiB, &nx, nullptr) ||
-            !ReadFile(y.h, stueckY.data(), kMiB, &ny, nullptr) || nx != ny)
+        if (!ReadFile(x.get(), stueckX.data(), kMiB, &nx, nullptr) ||
+            !ReadFile(y.get(), stueckY.data(), kMiB, &ny, nullptr) || nx != ny)
             return false;
         if (nx == 0) return true;
         if (stueckX.compare(0, nx, stueckY, 0, ny) != 0) return false;

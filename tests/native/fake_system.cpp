@@ -148,7 +148,8 @@ public:
         if (!e || system_.enthalten(system_.leseFehler, pfad_)) return Fehler{"Lesefehler: " + pfad_};
         const std::size_t rest = gelesen_ < e->inhalt.size() ? e->inhalt.size() - gelesen_ : 0;
         const std::size_t n = std::min({hoechstens, system_.leseStueck, rest});
-        e->inhalt.copy(puffer, n, gelesen_);
+        // A file cut below what was read already has nothing left to copy from.
+        if (n > 0) e->inhalt.copy(puffer, n, gelesen_);
         gelesen_ += n;
         return n;
     }

@@ -265,6 +265,12 @@ TEST(Installation, FehlschlaegeLassenDieAlteKopieUndKeineNeuDatei) {
                  if (gelesen == 16) s.datei(pfad, kEigeneBytes.substr(0, 16));
              };
          }, weg},
+        {"cut below what was read", [](FakeSystem& s) {
+             s.leseStueck = 8;
+             s.beimLesen = [&s](const std::string& pfad, std::uint64_t gelesen) {
+                 if (gelesen == 16) s.datei(pfad, kEigeneBytes.substr(0, 4));
+             };
+         }, weg},
         {"extended while copied", [](FakeSystem& s) {
              s.leseStueck = 8;
              s.beimLesen = [&s](const std::string& pfad, std::uint64_t gelesen) {
