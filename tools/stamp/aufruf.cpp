@@ -207,7 +207,9 @@ Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     if (ausPfad != "-") return inDieDatei(ausPfad, *launcher, ziel);
     auto plan = stempelPlan(*launcher, ziel);
     if (!plan) return Fehler{plan.fehler()};
-    return inDenStrom(*plan, *launcher, aus);
+    if (auto geschrieben = inDenStrom(*plan, *launcher, aus); !geschrieben) return geschrieben;
+    // Too late to take back what was sent, but the exit status tells the service.
+    return launcher->unveraendert();
 }
 
 // A file name may hold line breaks; the message must stay one line.

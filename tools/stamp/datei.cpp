@@ -109,14 +109,24 @@ bool allesSchreiben(int fd, std::string_view bytes, std::uint64_t stelle) {
     return true;
 }
 
-// Where the next data of `fd` at or after `stelle` lies and where it ends, within `ende`: the
-// holes of a sparse file are skipped. A file system that cannot tell gives all as data.
-std::pair<std::uint64_t, std::uint64_t> naechsteDaten(int fd, std::uint64_t stelle, std::uint64_t ende) {
+// Where the next data of `quelle` at or after `stelle` lies and where it ends, within `ende`:
+// the holes of a sparse file are skipped. A file system that cannot tell gives all as data.
+Ergebnis<std::pair<std::uint64_t, std::uint64_t>> naechsteDaten(const DateiQuelle& quelle, std::uint64_t stelle,
+                                                                std::uint64_t ende) {
+    const int fd = quelle.fd();
     const off_t daten = ::lseek(fd, static_cast<off_t>(stelle), SEEK_DATA);
-    if (daten < 0) return errno == ENXIO ? std::pair{ende, ende} : std::pair{stelle, ende};
+    if (daten < 0 && errno == ENXIO) {
+        // No data from here on: a hole up to the end, or the end itself, when someone cut the
+        // file short meanwhile.
+        const auto jetzt = quelle.jetzigeGroesse();
+        if (!jetzt) return Fehler{jetzt.fehler()};
+        if (*jetzt <= stelle) return quelle.veraendert(*jetzt);
+        return std::pair{ende, ende};
+    }
+    if (daten < 0) return std::pair{stelle, ende};
     const auto anfang = std::min<std::uint64_t>(static_cast<std::uint64_t>(daten), ende);
     const off_t loch = ::lseek(fd, daten, SEEK_HOLE);
-    return {anfang, loch < 0 ? ende : std::clamp<std::uint64_t>(static_cast<std::uint64_t>(loch), anfang, ende)};
+    return std::pair{anfang, loch < 0 ? ende : std::clamp<std::uint64_t>(static_cast<std::uint64_t>(loch), anfang, ende)};
 }
 
 }  // namespace
@@ -152,13 +162,28 @@ Ergebnis<Bytes> DateiQuelle::lesen(std::uint64_t stelle, std::size_t laenge) con
                                   static_cast<off_t>(stelle + gelesen));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return Fehler{"cannot read " + name_ + ": " + grund(errno)};
-        if (n == 0) {
-            return Fehler{"cannot read " + name_ + ": it ends at byte " + std::to_string(stelle + gelesen) +
-                          ", shorter than when it was opened"};
-        }
+        if (n == 0) return veraendert(stelle + gelesen);
         gelesen += static_cast<std::size_t>(n);
     }
     return bytes;
+}
+
+Ergebnis<std::uint64_t> DateiQuelle::jetzigeGroesse() const {
+    struct stat status {};
+    if (::fstat(fd_.get(), &status) != 0) return Fehler{"cannot read " + name_ + ": " + grund(errno)};
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+Ergebnis<void> DateiQuelle::unveraendert() const {
+    const auto jetzt = jetzigeGroesse();
+    if (!jetzt) return Fehler{jetzt.fehler()};
+    if (*jetzt != groesse_) return veraendert(*jetzt);
+    return {};
+}
+
+Fehler DateiQuelle::veraendert(std::uint64_t ende) const {
+    return Fehler{"cannot read " + name_ + ": it ends at byte " + std::to_string(ende) + ", " +
+                  (ende < groesse_ ? "shorter" : "longer") + " than when it was opened"};
 }
 
 Ergebnis<std::optional<mode_t>> ausgabePruefen(const std::string& pfad) {
@@ -226,7 +251,9 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
         }
         const std::uint64_t ende = stueck.stelle + stueck.laenge;
         for (std::uint64_t stelle = stueck.stelle; stelle < ende;) {
-            const auto [daten, loch] = naechsteDaten(quelle.fd(), stelle, ende);
+            const auto bereich = naechsteDaten(quelle, stelle, ende);
+            if (!bereich) return Fehler{bereich.fehler()};
+            const auto [daten, loch] = *bereich;
             std::uint64_t von = daten;
             while (kernelKopiert && von < loch) {
                 auto vonStelle = static_cast<off_t>(von);
@@ -236,8 +263,7 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
                 if (n > 0) {
                     von += static_cast<std::uint64_t>(n);
                 } else if (n == 0) {
-                    return Fehler{"cannot read " + quelle.name() + ": it ends at byte " + std::to_string(von) +
-                                  ", shorter than when it was opened"};
+                    return quelle.veraendert(von);
                 } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
                     kernelKopiert = false;  // then by hand, piece by piece
                 } else if (errno != EINTR) {
@@ -253,6 +279,8 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
         }
         ziel += stueck.laenge;
     }
+    // Cut short at the end of a hole, or grown: the ranges copied need not be those planned.
+    if (auto gleich = quelle.unveraendert(); !gleich) return gleich;
     // A hole at the very end is written by the length alone.
     if (::ftruncate(datei_.get(), static_cast<off_t>(ziel)) != 0) return schreibFehler(errno);
     return {};

@@ -74,6 +74,45 @@ TEST_F(Temporaer, OutWirdZwischendurchEinLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(aus()));
 }
 
+// Another process changes LAUNCHER while it is copied, as a deploy copying a new launcher over
+// it would: the copy fails, and neither OUT nor a temporary file is left.
+TEST_F(Temporaer, LauncherAendertSichWaehrendDerKopie) {
+    constexpr std::uint64_t kGroesse = 3 * kStueckGroesse + 5;
+    const struct {
+        const char* fall;
+        bool loch;  // the launcher: data, then a hole up to kGroesse
+        std::uint64_t neu;
+        const char* meldung;
+    } faelle[] = {
+        {"cut within the data", false, kStueckGroesse + 7, "it ends at byte 65543, shorter than when it was opened"},
+        {"cut to nothing", false, 0, "it ends at byte 0, shorter than when it was opened"},
+        {"cut within the hole", true, 2 * kStueckGroesse, "it ends at byte 131072, shorter than when it was opened"},
+        {"grown", false, kGroesse + 1, "it ends at byte 196614, longer than when it was opened"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.fall);
+        const auto quellPfad = ordner / "quelle";
+        for (const bool namenlos : {true, false}) {
+            schreiben(quellPfad, std::string(fall.loch ? kStueckGroesse : kGroesse, 'x'));
+            std::filesystem::resize_file(quellPfad, kGroesse);
+            auto quelle = DateiQuelle::oeffnen(quellPfad.string(), "LAUNCHER");
+            ASSERT_TRUE(quelle) << quelle.fehler();
+            std::filesystem::resize_file(quellPfad, fall.neu);
+            {
+                auto datei = Ausgabedatei::anlegen(aus(), namenlos);
+                ASSERT_TRUE(datei) << datei.fehler();
+                Plan plan;
+                plan.bereich(0, kGroesse);
+                Ausgabedatei& ausgabe = *datei;
+                const auto geschrieben = ausgabe.schreiben(plan, *quelle);
+                ASSERT_FALSE(geschrieben);
+                EXPECT_EQ(geschrieben.fehler(), "cannot read LAUNCHER " + quellPfad.string() + ": " + fall.meldung);
+            }
+            EXPECT_EQ(dateinamen(), std::set<std::string>{"quelle"});
+        }
+    }
+}
+
 class EndSignal : public Temporaer, public ::testing::WithParamInterface<int> {};
 
 // The named temporary file exists, and the run ends by the signal: it ends by that signal,
