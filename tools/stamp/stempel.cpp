@@ -153,9 +153,7 @@ std::string_view ohneEndBlock(std::string_view bild) {
     return bild.substr(0, zeilenAnfang);
 }
 
-Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Ziel& ziel) {
-    const auto kopf = programmbildPruefen(launcher);
-    if (!kopf) return Fehler{kopf.fehler()};
+Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Ziel& ziel) {
     if (ziel.URL.empty()) return Fehler{"the URL is empty"};  // the launcher would ignore the block
     auto block = endBlock(ziel);
     if (!block) return Fehler{block.fehler()};
@@ -168,7 +166,7 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Ziel& ziel) {
                       " bytes of its file"};
     }
 
-    const auto tabelle = zertifikatstabelleLesen(launcher, *kopf);
+    const auto tabelle = zertifikatstabelleLesen(launcher, kopf);
     if (!tabelle) return Fehler{tabelle.fehler()};
     Plan plan;
     if (*tabelle) {
@@ -195,7 +193,9 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Ziel& ziel) {
 
 Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
     const TextQuelle quelle(launcher);
-    const auto plan = stempelPlan(quelle, ziel);
+    const auto kopf = programmbildPruefen(quelle);
+    if (!kopf) return Fehler{kopf.fehler()};
+    const auto plan = stempelPlan(quelle, *kopf, ziel);
     if (!plan) return Fehler{plan.fehler()};
     return planEnde(*plan, quelle, 0);
 }

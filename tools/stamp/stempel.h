@@ -46,14 +46,14 @@ Ergebnis<Ziel> endBlockPruefen(std::string_view datei);
 // The same, without the reason.
 std::optional<Ziel> endBlockLesen(std::string_view datei);
 
-// The stamped launcher: the image, any old block replaced by one for `ziel`. An unsigned image
-// gets the block appended; a signed one gets it inside its certificate table, where it leaves
-// the signature valid (signatur.h). Refuses an image that is incomplete (bild.h), what the
-// launcher would not read back exactly (a block too long for the window the launcher scans) and
-// a signed image whose certificate table it cannot safely change.
-Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Ziel& ziel);
+// The stamped launcher: the image, whose headers `kopf` holds as programmbildPruefen gave them
+// (bild.h), any old block replaced by one for `ziel`. An unsigned image gets the block appended;
+// a signed one gets it inside its certificate table, where it leaves the signature valid
+// (signatur.h). Refuses what the launcher would not read back exactly (a block too long for the
+// window the launcher scans) and a signed image whose certificate table it cannot safely change.
+Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Ziel& ziel);
 
-// The same for an image in memory, carried out.
+// The same for an image in memory, its headers checked first, carried out.
 Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel);
 
 }  // namespace quendrel::stempel

@@ -226,6 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Tabelle, Ablehnungen, ::testing::Values(
     Ablehnung{"dreiDateien", {"--url", "https://u.example", "{L}", "{O}", "{O}"}, "expected LAUNCHER and OUT"},
     Ablehnung{"unbekannteOption", {"--url", "https://u.example", "--pins", kPin, "{L}", "{O}"}, "unknown option --pins"},
     Ablehnung{"outOrdnerFehlt", {"--url", "https://u.example", "{L}", "{D}/fehlt/out.exe"}, "temporary file"},
+    // The launcher's fault is named first, though OUT's folder is missing as well.
+    Ablehnung{"signiertKaputtOutOrdnerFehlt", {"--url", "https://u.example", "{D}/kaputt.exe", "{D}/fehlt/out.exe"}, "damaged certificate table"},
     Ablehnung{"outIstOrdner", {"--url", "https://u.example", "{L}", "{D}"}, "is a folder, not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
