@@ -2,9 +2,13 @@
 // end signal, by a failure, and never left behind by a run that ends well.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "datei.h"
 #include "hilfe.h"
@@ -32,10 +36,17 @@ protected:
 };
 
 TEST_F(Temporaer, OhneNamenWoDasDateisystemEsErlaubt) {
+    // NFS, some FUSE mounts and older overlayfs have no unnamed files; without /proc one cannot
+    // be linked into place.
+    const int probe = ::open(ordner.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0) GTEST_SKIP() << "no O_TMPFILE in " << ordner << ": " << std::strerror(errno);
+    ::close(probe);
+    if (::access("/proc/self/fd", X_OK) != 0) GTEST_SKIP() << "no /proc/self/fd";
+
     auto datei = Ausgabedatei::anlegen(aus());
     ASSERT_TRUE(datei) << datei.fehler();
     Ausgabedatei& ausgabe = *datei;
-    EXPECT_EQ(ausgabe.tempName(), "");  // the scratch folder's file system offers O_TMPFILE
+    EXPECT_EQ(ausgabe.tempName(), "");
     schreibeUeber(ausgabe, "inhalt");
     EXPECT_EQ(dateinamen(), std::set<std::string>{});
     ASSERT_TRUE(ausgabe.ersetzen());
