@@ -77,7 +77,12 @@ Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild) {
     const std::uint64_t pe = le(*dos, 0x3C, 4);
     auto coff = bisZumEnde(bild, pe, kCoffKopf);
     if (!coff) return Fehler{coff.fehler()};
-    if (!coff->starts_with(std::string_view("PE\0\0", 4))) {
+    const std::string_view signatur("PE\0\0", 4);
+    if (!coff->starts_with(signatur)) {
+        // The file ends within the signature: what it holds of it is the signature's beginning.
+        if (!coff->empty() && coff->size() < signatur.size() && signatur.starts_with(*coff)) {
+            return unvollstaendig(bild, "the PE signature", pe, pe + signatur.size());
+        }
         return Fehler{"not a Windows program image (no PE signature at offset " + zahl(pe) + ")"};
     }
     if (coff->size() < kCoffKopf) return unvollstaendig(bild, "the COFF header", pe, pe + kCoffKopf);
