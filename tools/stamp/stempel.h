@@ -14,14 +14,6 @@
 
 namespace quendrel::stempel {
 
-// The code point of the UTF-8 sequence at `text[i]` and its length, or nothing when the bytes
-// there are not a well-formed sequence (overlong forms and surrogates included).
-struct Zeichen {
-    char32_t wert;
-    std::size_t laenge;
-};
-std::optional<Zeichen> zeichenLesen(std::string_view text, std::size_t i);
-
 // `wert` as a JSON string literal, quotes included. Every character that could break the block's
 // single line (control characters, U+2028, U+2029) is escaped, and so is "#", so that neither
 // marker can ever occur inside the JSON. Fails on text that is not valid UTF-8, which no JSON
