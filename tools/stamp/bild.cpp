@@ -12,16 +12,6 @@ constexpr std::uint64_t kCoffKopf = 24;       // "PE\0\0" and the COFF file head
 constexpr std::uint64_t kAbschnittKopf = 40;  // one entry of the section table
 constexpr std::uint32_t kSicherheit = 4;      // IMAGE_DIRECTORY_ENTRY_SECURITY
 
-std::uint32_t le(std::string_view bytes, std::size_t stelle, int breite) {
-    std::uint32_t wert = 0;
-    for (int k = breite - 1; k >= 0; --k) {
-        wert = (wert << 8) | static_cast<unsigned char>(bytes[stelle + k]);
-    }
-    return wert;
-}
-
-std::string zahl(std::uint64_t n) { return std::to_string(n); }
-
 Fehler unvollstaendig(const Quelle& bild, const std::string& teil, std::uint64_t anfang,
                       std::uint64_t ende) {
     return Fehler{"an incomplete Windows program image: the file ends at byte " +
