@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace quendrel::stempel {
 
@@ -59,18 +59,32 @@ void tempMelden(int ordner, const std::string& name) {
 void tempVergessen() { gTempOrdner = -1; }
 
 // ".quendrel-stamp-" and six random letters or digits: short, so that it fits beside any name.
-std::string zufallsName() {
+// Nothing, with errno set, when the kernel gives no random bytes.
+std::optional<std::string> zufallsName() {
     static constexpr char kZeichen[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char zufall[6];
-    if (::getrandom(zufall, sizeof zufall, 0) != static_cast<ssize_t>(sizeof zufall)) {
-        static unsigned zaehler = 0;
-        auto wert = static_cast<std::uint64_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count()) ^ (::getpid() * 7919u) ^ ++zaehler;
-        for (auto& byte : zufall) byte = static_cast<unsigned char>(wert), wert = wert * 6364136223846793005u + 1;
+    ssize_t n;
+    while ((n = ::getrandom(zufall, sizeof zufall, 0)) < 0 && errno == EINTR) {
+    }
+    if (n != static_cast<ssize_t>(sizeof zufall)) {
+        if (n >= 0) errno = EAGAIN;
+        return std::nullopt;
     }
     std::string name = ".quendrel-stamp-";
     for (unsigned char byte : zufall) name += kZeichen[byte % (sizeof kZeichen - 1)];
     return name;
+}
+
+// Hands `nehmen` fresh short names until it takes one (true) or fails otherwise than on a name
+// that is taken (false with EEXIST): 0, else the reason as an errno value.
+int unterFreiemNamen(const std::function<bool(const std::string&)>& nehmen) {
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        const auto name = zufallsName();
+        if (!name) return errno;
+        if (nehmen(*name)) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
 }
 
 // The permissions a newly created file gets, as for any other program's output.
@@ -206,22 +220,22 @@ Ergebnis<Ausgabedatei> Ausgabedatei::anlegen(const std::string& pfad, bool namen
     Fd ordner(::open(ordnerPfad.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (ordner.get() < 0) return Fehler{wofuer + grund(errno)};
 
-    // Linking an unnamed file into place goes through /proc (or needs a privilege).
+    // Linking an unnamed file into place goes through /proc.
     if (namenlos && ::access("/proc/self/fd", X_OK) == 0) {
         Fd datei(::openat(ordner.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
         if (datei.get() >= 0) return Ausgabedatei(pfad, std::move(ordner), name, std::move(datei), "");
     }
     const EndSignaleAufgehalten aufgehalten;
-    for (int versuch = 0; versuch < 100; ++versuch) {
-        const std::string tempName = zufallsName();
-        Fd datei(::openat(ordner.get(), tempName.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
-        if (datei.get() >= 0) {
-            tempMelden(ordner.get(), tempName);
-            return Ausgabedatei(pfad, std::move(ordner), name, std::move(datei), tempName);
-        }
-        if (errno != EEXIST) break;
-    }
-    return Fehler{wofuer + grund(errno)};
+    Fd datei;
+    std::string tempName;
+    const int fehler = unterFreiemNamen([&](const std::string& kandidat) {
+        datei = Fd(::openat(ordner.get(), kandidat.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        tempName = kandidat;
+        return datei.get() >= 0;
+    });
+    if (fehler != 0) return Fehler{wofuer + grund(fehler)};
+    tempMelden(ordner.get(), tempName);
+    return Ausgabedatei(pfad, std::move(ordner), name, std::move(datei), tempName);
 }
 
 Ausgabedatei::Ausgabedatei(Ausgabedatei&& andere) noexcept
@@ -307,28 +321,21 @@ Ergebnis<void> Ausgabedatei::anDieStelle() {
         return {};
     }
     // An unnamed file cannot be linked over an existing name: first a short name of its own,
-    // then renamed over OUT, both while the end signals wait.
+    // then renamed over OUT, both while the end signals wait. anlegen made it unnamed only
+    // where /proc is there to link it by.
     const std::string proc = "/proc/self/fd/" + std::to_string(datei_.get());
-    const auto verlinkt = [&](const std::string& kurz) {
-        if (::linkat(AT_FDCWD, proc.c_str(), ordner_.get(), kurz.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        if (errno == EEXIST) return false;
-        // Without /proc, the same by the descriptor, which needs CAP_DAC_READ_SEARCH.
-        return ::linkat(datei_.get(), "", ordner_.get(), kurz.c_str(), AT_EMPTY_PATH) == 0;
-    };
-    for (int versuch = 0; versuch < 100; ++versuch) {
-        const std::string kurz = zufallsName();
-        if (!verlinkt(kurz)) {
-            if (errno == EEXIST) continue;
-            return schreibFehler(errno);
-        }
-        if (::renameat(ordner_.get(), kurz.c_str(), ordner_.get(), name_.c_str()) != 0) {
-            const int fehler = errno;
-            ::unlinkat(ordner_.get(), kurz.c_str(), 0);
-            return schreibFehler(fehler);
-        }
-        return {};
+    std::string kurz;
+    const int fehler = unterFreiemNamen([&](const std::string& kandidat) {
+        kurz = kandidat;
+        return ::linkat(AT_FDCWD, proc.c_str(), ordner_.get(), kurz.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+    if (fehler != 0) return schreibFehler(fehler);
+    if (::renameat(ordner_.get(), kurz.c_str(), ordner_.get(), name_.c_str()) != 0) {
+        const int renameFehler = errno;
+        ::unlinkat(ordner_.get(), kurz.c_str(), 0);
+        return schreibFehler(renameFehler);
     }
-    return schreibFehler(EEXIST);
+    return {};
 }
 
 void signaleEinrichten() {
