@@ -115,9 +115,4 @@ Ergebnis<Bildkopf> programmbildPruefen(const Quelle& bild) {
     return kopf;
 }
 
-Ergebnis<void> programmbildPruefen(std::string_view bild) {
-    if (auto kopf = programmbildPruefen(TextQuelle(bild)); !kopf) return Fehler{kopf.fehler()};
-    return {};
-}
-
 }  // namespace quendrel::stempel

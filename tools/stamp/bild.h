@@ -76,6 +76,5 @@ Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild);
 // As bildkopfLesen, and every section's raw data and the certificate table lie within the file
 // too: a launcher copied while it was still being written is refused as incomplete.
 Ergebnis<Bildkopf> programmbildPruefen(const Quelle& bild);
-Ergebnis<void> programmbildPruefen(std::string_view bild);
 
 }  // namespace quendrel::stempel

@@ -110,14 +110,4 @@ std::uint32_t Pruefsumme::wert() const {
     return static_cast<std::uint32_t>(summe + laenge_);
 }
 
-std::uint32_t pePruefsumme(std::string_view bild, std::size_t pruefsummeStelle) {
-    Pruefsumme summe;
-    const std::size_t feld = std::min(pruefsummeStelle, bild.size());
-    const std::size_t feldEnde = std::min(pruefsummeStelle + 4, bild.size());
-    summe.hinzu(bild.substr(0, feld));
-    summe.hinzu(std::string(feldEnde - feld, '\0'));
-    summe.hinzu(bild.substr(feldEnde));
-    return summe.wert();
-}
-
 }  // namespace quendrel::stempel

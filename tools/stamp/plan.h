@@ -60,7 +60,4 @@ private:
     std::uint64_t laenge_ = 0;
 };
 
-// The checksum of `bild` with the CheckSum field at `pruefsummeStelle` taken as zero.
-std::uint32_t pePruefsumme(std::string_view bild, std::size_t pruefsummeStelle);
-
 }  // namespace quendrel::stempel

@@ -145,13 +145,6 @@ Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(const Quelle
         Zertifikatstabelle{kopf.verzeichnis, kopf.pruefsumme, anfang, *letzter, *ende});
 }
 
-Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(std::string_view bild) {
-    const TextQuelle quelle(bild);
-    const auto kopf = bildkopfLesen(quelle);
-    if (!kopf) return std::optional<Zertifikatstabelle>();
-    return zertifikatstabelleLesen(quelle, *kopf);
-}
-
 Ergebnis<Plan> inZertifikatstabelle(const Quelle& bild, const Zertifikatstabelle& tabelle,
                                     std::string_view block) {
     // The zeros go before the block: the block must stay the last bytes of the file.

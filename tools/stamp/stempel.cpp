@@ -198,13 +198,4 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Z
     return plan;
 }
 
-Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
-    const TextQuelle quelle(launcher);
-    const auto kopf = programmbildPruefen(quelle);
-    if (!kopf) return Fehler{kopf.fehler()};
-    const auto plan = stempelPlan(quelle, *kopf, ziel);
-    if (!plan) return Fehler{plan.fehler()};
-    return planEnde(*plan, quelle, 0);
-}
-
 }  // namespace quendrel::stempel

@@ -45,7 +45,4 @@ std::optional<Ziel> endBlockLesen(std::string_view datei);
 // window the launcher scans) and a signed image whose certificate table it cannot safely change.
 Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Ziel& ziel);
 
-// The same for an image in memory, its headers checked first, carried out.
-Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel);
-
 }  // namespace quendrel::stempel

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 using test::lesen;
 using test::programmbild;
 using test::schreiben;
+using test::stempeln;
 
 const std::string kPin = "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "bild.h"
+#include "hilfe.h"
 #include "signatur.h"
 #include "signiert.h"
 #include "stempel.h"

@@ -10,6 +10,8 @@ namespace quendrel::stempel {
 namespace {
 
 using test::programmbild;
+using test::programmbildPruefen;
+using test::stempeln;
 
 struct EscapeFall {
     const char* name;
