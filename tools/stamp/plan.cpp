@@ -21,7 +21,7 @@ void Plan::bereich(std::uint64_t stelle, std::uint64_t laenge) {
 
 void Plan::bytes(Bytes eigene) {
     const std::uint64_t laenge = eigene.size();
-    if (laenge > 0) stuecke_.push_back(Stueck{false, groesse(), laenge, std::move(eigene)});
+    if (laenge > 0) stuecke_.push_back(Stueck{false, 0, laenge, std::move(eigene)});
 }
 
 void Plan::mitFeldern(std::uint64_t laenge, std::vector<std::pair<std::uint64_t, std::uint32_t>> felder) {

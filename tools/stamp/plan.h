@@ -19,7 +19,7 @@ inline constexpr std::size_t kStueckGroesse = 1 << 16;
 
 struct Stueck {
     bool ausQuelle = false;  // a range of the launcher, else `eigene`
-    std::uint64_t stelle = 0;
+    std::uint64_t stelle = 0;  // where the range starts in the launcher
     std::uint64_t laenge = 0;
     Bytes eigene;
 };

@@ -1,5 +1,5 @@
 // The tail block as the download service writes it: building it, finding an old one to replace,
-// and checking that the file it goes on is a Windows program image.
+// and planning the stamped launcher around it.
 #pragma once
 
 #include <optional>
