@@ -63,6 +63,37 @@ TEST_F(Aufruf, SchreibtGestempeltenLauncher) {
     EXPECT_NE(fs::status(aus).permissions() & fs::perms::owner_read, fs::perms::none);
 }
 
+// Standard output that changes LAUNCHER when the first bytes arrive, as a deploy copying a new
+// launcher over it meanwhile would.
+class AendertLauncher : public std::stringbuf {
+public:
+    AendertLauncher(std::string launcher, std::uintmax_t groesse) : launcher_(std::move(launcher)), groesse_(groesse) {}
+
+protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize n) override {
+        if (!geaendert_) fs::resize_file(launcher_, groesse_);
+        geaendert_ = true;
+        return std::stringbuf::xsputn(bytes, n);
+    }
+
+private:
+    std::string launcher_;
+    std::uintmax_t groesse_;
+    bool geaendert_ = false;
+};
+
+TEST_F(Aufruf, StromMeldetEinenLauncherDerSichAendert) {
+    for (const auto& [groesse, meldung] : {std::pair{100, "it ends at byte 100, shorter than when it was opened"},
+                                           {600, "it ends at byte 600, longer than when it was opened"}}) {
+        schreiben(launcher, programmbild());
+        AendertLauncher puffer(launcher, groesse);
+        std::ostream strom(&puffer);
+        fehler.str("");
+        EXPECT_EQ(stempelAufruf({"--url", "https://a.example", launcher, "-"}, strom, fehler), 2);
+        EXPECT_EQ(fehler.str(), "quendrel-stamp: cannot read LAUNCHER " + launcher + ": " + meldung + "\n");
+    }
+}
+
 TEST_F(Aufruf, OptionenInBeliebigerFolge) {
     ASSERT_EQ(aufrufen({"{L}", "--url", "https://a.example", "{O}"}), 0) << fehler.str();
     EXPECT_EQ(lesen(aus), programmbild() + *endBlock(Ziel{"https://a.example", ""}));
