@@ -166,31 +166,31 @@ Fehler standardAusgabeFehler() {
     return Fehler{std::string("cannot write to standard output") + (errno ? std::string(": ") + std::strerror(errno) : "")};
 }
 
-Ergebnis<void> inDenStrom(const Plan& plan, const Quelle& quelle, std::ostream& aus) {
+// Sent as it is read: a launcher that changes meanwhile can no longer be taken back, but the
+// exit status tells the service.
+Ergebnis<void> inDenStrom(const Plan& plan, const DateiQuelle& launcher, std::ostream& aus) {
     errno = 0;
-    auto geschrieben = planDurchlaufen(plan, quelle, [&](std::string_view teil) -> Ergebnis<void> {
+    auto geschrieben = planDurchlaufen(plan, launcher, [&](std::string_view teil) -> Ergebnis<void> {
         if (!aus.write(teil.data(), static_cast<std::streamsize>(teil.size()))) return standardAusgabeFehler();
         return {};
     });
     if (!geschrieben) return geschrieben;
     if (!aus.flush()) return standardAusgabeFehler();
-    return {};
+    return launcher.unveraendert();
 }
 
 // Written into a temporary file in OUT's folder that is renamed over OUT: OUT is either the old
 // file or the complete new one, never a half-written launcher.
-Ergebnis<void> inDieDatei(const std::string& pfad, const DateiQuelle& launcher, const Ziel& ziel) {
+Ergebnis<void> inDieDatei(const std::string& pfad, const Plan& plan, const DateiQuelle& launcher) {
     auto datei = Ausgabedatei::anlegen(pfad);
     if (!datei) return Fehler{datei.fehler()};
-    auto plan = stempelPlan(launcher, ziel);
-    if (!plan) return Fehler{plan.fehler()};
     Ausgabedatei& ausgabe = *datei;
-    if (auto geschrieben = ausgabe.schreiben(*plan, launcher); !geschrieben) return geschrieben;
+    if (auto geschrieben = ausgabe.schreiben(plan, launcher); !geschrieben) return geschrieben;
     return ausgabe.ersetzen();
 }
 
 Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
-    // Every check comes before the first byte of output.
+    // Every check comes before the first byte of output and before the temporary file.
     auto pin = pinBestimmen(auftrag);
     if (!pin) return Fehler{pin.fehler()};
     const std::string& ausPfad = auftrag.dateien[1];
@@ -200,14 +200,12 @@ Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     const std::string& launcherPfad = auftrag.dateien[0];
     auto launcher = DateiQuelle::oeffnen(launcherPfad, "LAUNCHER");
     if (!launcher) return Fehler{launcher.fehler()};
-    if (auto bild = programmbildPruefen(*launcher); !bild) {
-        return Fehler{"LAUNCHER " + launcherPfad + " is " + bild.fehler()};
-    }
-    const Ziel ziel{*auftrag.url, *pin};
-    if (ausPfad != "-") return inDieDatei(ausPfad, *launcher, ziel);
-    auto plan = stempelPlan(*launcher, ziel);
+    const auto kopf = programmbildPruefen(*launcher);
+    if (!kopf) return Fehler{"LAUNCHER " + launcherPfad + " is " + kopf.fehler()};
+    const auto plan = stempelPlan(*launcher, *kopf, Ziel{*auftrag.url, *pin});
     if (!plan) return Fehler{plan.fehler()};
-    return inDenStrom(*plan, *launcher, aus);
+    if (ausPfad == "-") return inDenStrom(*plan, *launcher, aus);
+    return inDieDatei(ausPfad, *plan, *launcher);
 }
 
 // A file name may hold line breaks; the message must stay one line.

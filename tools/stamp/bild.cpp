@@ -12,16 +12,6 @@ constexpr std::uint64_t kCoffKopf = 24;       // "PE\0\0" and the COFF file head
 constexpr std::uint64_t kAbschnittKopf = 40;  // one entry of the section table
 constexpr std::uint32_t kSicherheit = 4;      // IMAGE_DIRECTORY_ENTRY_SECURITY
 
-std::uint32_t le(std::string_view bytes, std::size_t stelle, int breite) {
-    std::uint32_t wert = 0;
-    for (int k = breite - 1; k >= 0; --k) {
-        wert = (wert << 8) | static_cast<unsigned char>(bytes[stelle + k]);
-    }
-    return wert;
-}
-
-std::string zahl(std::uint64_t n) { return std::to_string(n); }
-
 Fehler unvollstaendig(const Quelle& bild, const std::string& teil, std::uint64_t anfang,
                       std::uint64_t ende) {
     return Fehler{"an incomplete Windows program image: the file ends at byte " +
@@ -77,7 +67,12 @@ Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild) {
     const std::uint64_t pe = le(*dos, 0x3C, 4);
     auto coff = bisZumEnde(bild, pe, kCoffKopf);
     if (!coff) return Fehler{coff.fehler()};
-    if (!coff->starts_with(std::string_view("PE\0\0", 4))) {
+    const std::string_view signatur("PE\0\0", 4);
+    if (!coff->starts_with(signatur)) {
+        // The file ends within the signature: what it holds of it is the signature's beginning.
+        if (!coff->empty() && coff->size() < signatur.size() && signatur.starts_with(*coff)) {
+            return unvollstaendig(bild, "the PE signature", pe, pe + signatur.size());
+        }
         return Fehler{"not a Windows program image (no PE signature at offset " + zahl(pe) + ")"};
     }
     if (coff->size() < kCoffKopf) return unvollstaendig(bild, "the COFF header", pe, pe + kCoffKopf);
@@ -118,11 +113,6 @@ Ergebnis<Bildkopf> programmbildPruefen(const Quelle& bild) {
         return unvollstaendig(bild, "the certificate table", kopf->tabelle, tabellenEnde);
     }
     return kopf;
-}
-
-Ergebnis<void> programmbildPruefen(std::string_view bild) {
-    if (auto kopf = programmbildPruefen(TextQuelle(bild)); !kopf) return Fehler{kopf.fehler()};
-    return {};
 }
 
 }  // namespace quendrel::stempel

@@ -12,6 +12,19 @@
 
 namespace quendrel::stempel {
 
+// The `breite`-byte little-endian number at `stelle` of `bytes`, as the image's headers hold
+// their numbers.
+inline std::uint32_t le(std::string_view bytes, std::size_t stelle, int breite) {
+    std::uint32_t wert = 0;
+    for (int k = breite - 1; k >= 0; --k) {
+        wert = (wert << 8) | static_cast<unsigned char>(bytes[stelle + k]);
+    }
+    return wert;
+}
+
+// An offset or size in a message.
+inline std::string zahl(std::uint64_t n) { return std::to_string(n); }
+
 // Bytes to read at any offset, so that a launcher of any size is read piece by piece.
 class Quelle {
 public:
@@ -63,6 +76,5 @@ Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild);
 // As bildkopfLesen, and every section's raw data and the certificate table lie within the file
 // too: a launcher copied while it was still being written is refused as incomplete.
 Ergebnis<Bildkopf> programmbildPruefen(const Quelle& bild);
-Ergebnis<void> programmbildPruefen(std::string_view bild);
 
 }  // namespace quendrel::stempel

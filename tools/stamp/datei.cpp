@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace quendrel::stempel {
 
@@ -59,18 +59,32 @@ void tempMelden(int ordner, const std::string& name) {
 void tempVergessen() { gTempOrdner = -1; }
 
 // ".quendrel-stamp-" and six random letters or digits: short, so that it fits beside any name.
-std::string zufallsName() {
+// Nothing, with errno set, when the kernel gives no random bytes.
+std::optional<std::string> zufallsName() {
     static constexpr char kZeichen[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char zufall[6];
-    if (::getrandom(zufall, sizeof zufall, 0) != static_cast<ssize_t>(sizeof zufall)) {
-        static unsigned zaehler = 0;
-        auto wert = static_cast<std::uint64_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count()) ^ (::getpid() * 7919u) ^ ++zaehler;
-        for (auto& byte : zufall) byte = static_cast<unsigned char>(wert), wert = wert * 6364136223846793005u + 1;
+    ssize_t n;
+    while ((n = ::getrandom(zufall, sizeof zufall, 0)) < 0 && errno == EINTR) {
+    }
+    if (n != static_cast<ssize_t>(sizeof zufall)) {
+        if (n >= 0) errno = EAGAIN;
+        return std::nullopt;
     }
     std::string name = ".quendrel-stamp-";
     for (unsigned char byte : zufall) name += kZeichen[byte % (sizeof kZeichen - 1)];
     return name;
+}
+
+// Hands `nehmen` fresh short names until it takes one (true) or fails otherwise than on a name
+// that is taken (false with EEXIST): 0, else the reason as an errno value.
+int unterFreiemNamen(const std::function<bool(const std::string&)>& nehmen) {
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        const auto name = zufallsName();
+        if (!name) return errno;
+        if (nehmen(*name)) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
 }
 
 // The permissions a newly created file gets, as for any other program's output.
@@ -109,14 +123,24 @@ bool allesSchreiben(int fd, std::string_view bytes, std::uint64_t stelle) {
     return true;
 }
 
-// Where the next data of `fd` at or after `stelle` lies and where it ends, within `ende`: the
-// holes of a sparse file are skipped. A file system that cannot tell gives all as data.
-std::pair<std::uint64_t, std::uint64_t> naechsteDaten(int fd, std::uint64_t stelle, std::uint64_t ende) {
+// Where the next data of `quelle` at or after `stelle` lies and where it ends, within `ende`:
+// the holes of a sparse file are skipped. A file system that cannot tell gives all as data.
+Ergebnis<std::pair<std::uint64_t, std::uint64_t>> naechsteDaten(const DateiQuelle& quelle, std::uint64_t stelle,
+                                                                std::uint64_t ende) {
+    const int fd = quelle.fd();
     const off_t daten = ::lseek(fd, static_cast<off_t>(stelle), SEEK_DATA);
-    if (daten < 0) return errno == ENXIO ? std::pair{ende, ende} : std::pair{stelle, ende};
+    if (daten < 0 && errno == ENXIO) {
+        // No data from here on: a hole up to the end, or the end itself, when someone cut the
+        // file short meanwhile.
+        const auto jetzt = quelle.jetzigeGroesse();
+        if (!jetzt) return Fehler{jetzt.fehler()};
+        if (*jetzt <= stelle) return quelle.veraendert(*jetzt);
+        return std::pair{ende, ende};
+    }
+    if (daten < 0) return std::pair{stelle, ende};
     const auto anfang = std::min<std::uint64_t>(static_cast<std::uint64_t>(daten), ende);
     const off_t loch = ::lseek(fd, daten, SEEK_HOLE);
-    return {anfang, loch < 0 ? ende : std::clamp<std::uint64_t>(static_cast<std::uint64_t>(loch), anfang, ende)};
+    return std::pair{anfang, loch < 0 ? ende : std::clamp<std::uint64_t>(static_cast<std::uint64_t>(loch), anfang, ende)};
 }
 
 }  // namespace
@@ -152,13 +176,28 @@ Ergebnis<Bytes> DateiQuelle::lesen(std::uint64_t stelle, std::size_t laenge) con
                                   static_cast<off_t>(stelle + gelesen));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return Fehler{"cannot read " + name_ + ": " + grund(errno)};
-        if (n == 0) {
-            return Fehler{"cannot read " + name_ + ": it ends at byte " + std::to_string(stelle + gelesen) +
-                          ", shorter than when it was opened"};
-        }
+        if (n == 0) return veraendert(stelle + gelesen);
         gelesen += static_cast<std::size_t>(n);
     }
     return bytes;
+}
+
+Ergebnis<std::uint64_t> DateiQuelle::jetzigeGroesse() const {
+    struct stat status {};
+    if (::fstat(fd_.get(), &status) != 0) return Fehler{"cannot read " + name_ + ": " + grund(errno)};
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+Ergebnis<void> DateiQuelle::unveraendert() const {
+    const auto jetzt = jetzigeGroesse();
+    if (!jetzt) return Fehler{jetzt.fehler()};
+    if (*jetzt != groesse_) return veraendert(*jetzt);
+    return {};
+}
+
+Fehler DateiQuelle::veraendert(std::uint64_t ende) const {
+    return Fehler{"cannot read " + name_ + ": it ends at byte " + std::to_string(ende) + ", " +
+                  (ende < groesse_ ? "shorter" : "longer") + " than when it was opened"};
 }
 
 Ergebnis<std::optional<mode_t>> ausgabePruefen(const std::string& pfad) {
@@ -181,22 +220,22 @@ Ergebnis<Ausgabedatei> Ausgabedatei::anlegen(const std::string& pfad, bool namen
     Fd ordner(::open(ordnerPfad.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (ordner.get() < 0) return Fehler{wofuer + grund(errno)};
 
-    // Linking an unnamed file into place goes through /proc (or needs a privilege).
+    // Linking an unnamed file into place goes through /proc.
     if (namenlos && ::access("/proc/self/fd", X_OK) == 0) {
         Fd datei(::openat(ordner.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
         if (datei.get() >= 0) return Ausgabedatei(pfad, std::move(ordner), name, std::move(datei), "");
     }
     const EndSignaleAufgehalten aufgehalten;
-    for (int versuch = 0; versuch < 100; ++versuch) {
-        const std::string tempName = zufallsName();
-        Fd datei(::openat(ordner.get(), tempName.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
-        if (datei.get() >= 0) {
-            tempMelden(ordner.get(), tempName);
-            return Ausgabedatei(pfad, std::move(ordner), name, std::move(datei), tempName);
-        }
-        if (errno != EEXIST) break;
-    }
-    return Fehler{wofuer + grund(errno)};
+    Fd datei;
+    std::string tempName;
+    const int fehler = unterFreiemNamen([&](const std::string& kandidat) {
+        datei = Fd(::openat(ordner.get(), kandidat.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        tempName = kandidat;
+        return datei.get() >= 0;
+    });
+    if (fehler != 0) return Fehler{wofuer + grund(fehler)};
+    tempMelden(ordner.get(), tempName);
+    return Ausgabedatei(pfad, std::move(ordner), name, std::move(datei), tempName);
 }
 
 Ausgabedatei::Ausgabedatei(Ausgabedatei&& andere) noexcept
@@ -226,7 +265,9 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
         }
         const std::uint64_t ende = stueck.stelle + stueck.laenge;
         for (std::uint64_t stelle = stueck.stelle; stelle < ende;) {
-            const auto [daten, loch] = naechsteDaten(quelle.fd(), stelle, ende);
+            const auto bereich = naechsteDaten(quelle, stelle, ende);
+            if (!bereich) return Fehler{bereich.fehler()};
+            const auto [daten, loch] = *bereich;
             std::uint64_t von = daten;
             while (kernelKopiert && von < loch) {
                 auto vonStelle = static_cast<off_t>(von);
@@ -236,8 +277,7 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
                 if (n > 0) {
                     von += static_cast<std::uint64_t>(n);
                 } else if (n == 0) {
-                    return Fehler{"cannot read " + quelle.name() + ": it ends at byte " + std::to_string(von) +
-                                  ", shorter than when it was opened"};
+                    return quelle.veraendert(von);
                 } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
                     kernelKopiert = false;  // then by hand, piece by piece
                 } else if (errno != EINTR) {
@@ -253,6 +293,8 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
         }
         ziel += stueck.laenge;
     }
+    // Cut short at the end of a hole, or grown: the ranges copied need not be those planned.
+    if (auto gleich = quelle.unveraendert(); !gleich) return gleich;
     // A hole at the very end is written by the length alone.
     if (::ftruncate(datei_.get(), static_cast<off_t>(ziel)) != 0) return schreibFehler(errno);
     return {};
@@ -279,28 +321,21 @@ Ergebnis<void> Ausgabedatei::anDieStelle() {
         return {};
     }
     // An unnamed file cannot be linked over an existing name: first a short name of its own,
-    // then renamed over OUT, both while the end signals wait.
+    // then renamed over OUT, both while the end signals wait. anlegen made it unnamed only
+    // where /proc is there to link it by.
     const std::string proc = "/proc/self/fd/" + std::to_string(datei_.get());
-    const auto verlinkt = [&](const std::string& kurz) {
-        if (::linkat(AT_FDCWD, proc.c_str(), ordner_.get(), kurz.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        if (errno == EEXIST) return false;
-        // Without /proc, the same by the descriptor, which needs CAP_DAC_READ_SEARCH.
-        return ::linkat(datei_.get(), "", ordner_.get(), kurz.c_str(), AT_EMPTY_PATH) == 0;
-    };
-    for (int versuch = 0; versuch < 100; ++versuch) {
-        const std::string kurz = zufallsName();
-        if (!verlinkt(kurz)) {
-            if (errno == EEXIST) continue;
-            return schreibFehler(errno);
-        }
-        if (::renameat(ordner_.get(), kurz.c_str(), ordner_.get(), name_.c_str()) != 0) {
-            const int fehler = errno;
-            ::unlinkat(ordner_.get(), kurz.c_str(), 0);
-            return schreibFehler(fehler);
-        }
-        return {};
+    std::string kurz;
+    const int fehler = unterFreiemNamen([&](const std::string& kandidat) {
+        kurz = kandidat;
+        return ::linkat(AT_FDCWD, proc.c_str(), ordner_.get(), kurz.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+    if (fehler != 0) return schreibFehler(fehler);
+    if (::renameat(ordner_.get(), kurz.c_str(), ordner_.get(), name_.c_str()) != 0) {
+        const int renameFehler = errno;
+        ::unlinkat(ordner_.get(), kurz.c_str(), 0);
+        return schreibFehler(renameFehler);
     }
-    return schreibFehler(EEXIST);
+    return {};
 }
 
 void signaleEinrichten() {

@@ -40,6 +40,13 @@ public:
     Ergebnis<Bytes> lesen(std::uint64_t stelle, std::size_t laenge) const override;
     const std::string& name() const { return name_; }
     int fd() const { return fd_.get(); }
+    // The size the file has now, which another process may have changed since the opening.
+    Ergebnis<std::uint64_t> jetzigeGroesse() const;
+    // Fails when the file no longer has the size it had when opened: what was read of it may
+    // then be a mix of two files, as when a deploy copies a new launcher over it meanwhile.
+    Ergebnis<void> unveraendert() const;
+    // The refusal of a file that now ends at byte `ende`.
+    Fehler veraendert(std::uint64_t ende) const;
 
 private:
     DateiQuelle(Fd fd, std::uint64_t groesse, std::string name)

@@ -21,7 +21,7 @@ void Plan::bereich(std::uint64_t stelle, std::uint64_t laenge) {
 
 void Plan::bytes(Bytes eigene) {
     const std::uint64_t laenge = eigene.size();
-    if (laenge > 0) stuecke_.push_back(Stueck{false, groesse(), laenge, std::move(eigene)});
+    if (laenge > 0) stuecke_.push_back(Stueck{false, 0, laenge, std::move(eigene)});
 }
 
 void Plan::mitFeldern(std::uint64_t laenge, std::vector<std::pair<std::uint64_t, std::uint32_t>> felder) {
@@ -108,16 +108,6 @@ std::uint32_t Pruefsumme::wert() const {
     std::uint64_t summe = summe_;
     while (summe >> 16) summe = (summe & 0xFFFF) + (summe >> 16);
     return static_cast<std::uint32_t>(summe + laenge_);
-}
-
-std::uint32_t pePruefsumme(std::string_view bild, std::size_t pruefsummeStelle) {
-    Pruefsumme summe;
-    const std::size_t feld = std::min(pruefsummeStelle, bild.size());
-    const std::size_t feldEnde = std::min(pruefsummeStelle + 4, bild.size());
-    summe.hinzu(bild.substr(0, feld));
-    summe.hinzu(std::string(feldEnde - feld, '\0'));
-    summe.hinzu(bild.substr(feldEnde));
-    return summe.wert();
 }
 
 }  // namespace quendrel::stempel

@@ -19,7 +19,7 @@ inline constexpr std::size_t kStueckGroesse = 1 << 16;
 
 struct Stueck {
     bool ausQuelle = false;  // a range of the launcher, else `eigene`
-    std::uint64_t stelle = 0;
+    std::uint64_t stelle = 0;  // where the range starts in the launcher
     std::uint64_t laenge = 0;
     Bytes eigene;
 };
@@ -59,8 +59,5 @@ private:
     std::uint64_t summe_ = 0;
     std::uint64_t laenge_ = 0;
 };
-
-// The checksum of `bild` with the CheckSum field at `pruefsummeStelle` taken as zero.
-std::uint32_t pePruefsumme(std::string_view bild, std::size_t pruefsummeStelle);
 
 }  // namespace quendrel::stempel

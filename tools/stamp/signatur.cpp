@@ -16,17 +16,7 @@ constexpr std::uint16_t kPkcsSignedData = 0x0002;  // WIN_CERT_TYPE_PKCS_SIGNED_
 constexpr std::uint64_t kEintragKopf = 8;          // dwLength, wRevision, wCertificateType
 constexpr std::uint64_t kAusrichtung = 8;          // entries start on 8-byte boundaries
 
-std::uint32_t le(std::string_view bytes, std::size_t stelle, int breite) {
-    std::uint32_t wert = 0;
-    for (int k = breite - 1; k >= 0; --k) {
-        wert = (wert << 8) | static_cast<unsigned char>(bytes[stelle + k]);
-    }
-    return wert;
-}
-
 std::uint64_t aufgerundet(std::uint64_t n) { return (n + kAusrichtung - 1) / kAusrichtung * kAusrichtung; }
-
-std::string zahl(std::uint64_t n) { return std::to_string(n); }
 
 // The length of the DER element that starts with `kopf` (its first bytes) within `platz` bytes,
 // or nothing when it is no SEQUENCE of definite length that fits.
@@ -153,13 +143,6 @@ Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(const Quelle
     }
     return std::optional<Zertifikatstabelle>(
         Zertifikatstabelle{kopf.verzeichnis, kopf.pruefsumme, anfang, *letzter, *ende});
-}
-
-Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(std::string_view bild) {
-    const TextQuelle quelle(bild);
-    const auto kopf = bildkopfLesen(quelle);
-    if (!kopf) return std::optional<Zertifikatstabelle>();
-    return zertifikatstabelleLesen(quelle, *kopf);
 }
 
 Ergebnis<Plan> inZertifikatstabelle(const Quelle& bild, const Zertifikatstabelle& tabelle,

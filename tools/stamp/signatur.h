@@ -35,9 +35,6 @@ struct Zertifikatstabelle {
 // holds no PKCS#7 signature, or whose padding holds anything but zero bytes and a tail block.
 Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(const Quelle& bild,
                                                                     const Bildkopf& kopf);
-// The same for bytes in memory; nothing also for bytes that are no Windows program image.
-Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(std::string_view bild);
-
 // The end of `bild` without the tail block that is its last line, looked for from `ab` on; the
 // file's end when there is none. Only a block as long as the launcher can read counts.
 Ergebnis<std::uint64_t> ohneEndBlockEnde(const Quelle& bild, std::uint64_t ab);

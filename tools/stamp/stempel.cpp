@@ -12,6 +12,41 @@ namespace quendrel::stempel {
 
 namespace {
 
+// The code point of the UTF-8 sequence at `text[i]` and its length, or nothing when the bytes
+// there are not a well-formed sequence (overlong forms and surrogates included).
+struct Zeichen {
+    char32_t wert;
+    std::size_t laenge;
+};
+
+std::optional<Zeichen> zeichenLesen(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char b0 = byte(0);
+    if (b0 < 0x80) return Zeichen{b0, 1};
+
+    std::size_t laenge;
+    char32_t wert;
+    char32_t kleinster;
+    if ((b0 & 0xE0) == 0xC0) {
+        laenge = 2, wert = b0 & 0x1F, kleinster = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        laenge = 3, wert = b0 & 0x0F, kleinster = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        laenge = 4, wert = b0 & 0x07, kleinster = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() - i < laenge) return std::nullopt;
+    for (std::size_t k = 1; k < laenge; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return std::nullopt;
+        wert = (wert << 6) | (byte(k) & 0x3F);
+    }
+    if (wert < kleinster || wert > 0x10FFFF || (wert >= 0xD800 && wert <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return Zeichen{wert, laenge};
+}
+
 bool mussEscaped(char32_t c, bool raute) {
     return c < 0x20 || (raute && c == '#') || (c >= 0x7F && c <= 0x9F) || c == 0x2028 ||
            c == 0x2029;
@@ -43,34 +78,6 @@ void zeichenAnhaengen(std::string& json, std::string_view bytes, char32_t c, boo
 }
 
 }  // namespace
-
-std::optional<Zeichen> zeichenLesen(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    const unsigned char b0 = byte(0);
-    if (b0 < 0x80) return Zeichen{b0, 1};
-
-    std::size_t laenge;
-    char32_t wert;
-    char32_t kleinster;
-    if ((b0 & 0xE0) == 0xC0) {
-        laenge = 2, wert = b0 & 0x1F, kleinster = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        laenge = 3, wert = b0 & 0x0F, kleinster = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        laenge = 4, wert = b0 & 0x07, kleinster = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - i < laenge) return std::nullopt;
-    for (std::size_t k = 1; k < laenge; ++k) {
-        if ((byte(k) & 0xC0) != 0x80) return std::nullopt;
-        wert = (wert << 6) | (byte(k) & 0x3F);
-    }
-    if (wert < kleinster || wert > 0x10FFFF || (wert >= 0xD800 && wert <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return Zeichen{wert, laenge};
-}
 
 Ergebnis<Ziel> endBlockPruefen(std::string_view datei) {
     const auto fenster = datei.substr(datei.size() - std::min(datei.size(), kEndeFenster));
@@ -153,9 +160,7 @@ std::string_view ohneEndBlock(std::string_view bild) {
     return bild.substr(0, zeilenAnfang);
 }
 
-Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Ziel& ziel) {
-    const auto kopf = programmbildPruefen(launcher);
-    if (!kopf) return Fehler{kopf.fehler()};
+Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Ziel& ziel) {
     if (ziel.URL.empty()) return Fehler{"the URL is empty"};  // the launcher would ignore the block
     auto block = endBlock(ziel);
     if (!block) return Fehler{block.fehler()};
@@ -168,7 +173,7 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Ziel& ziel) {
                       " bytes of its file"};
     }
 
-    const auto tabelle = zertifikatstabelleLesen(launcher, *kopf);
+    const auto tabelle = zertifikatstabelleLesen(launcher, kopf);
     if (!tabelle) return Fehler{tabelle.fehler()};
     Plan plan;
     if (*tabelle) {
@@ -191,13 +196,6 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Ziel& ziel) {
         return Fehler{"the launcher would not read back the tail block as written"};
     }
     return plan;
-}
-
-Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
-    const TextQuelle quelle(launcher);
-    const auto plan = stempelPlan(quelle, ziel);
-    if (!plan) return Fehler{plan.fehler()};
-    return planEnde(*plan, quelle, 0);
 }
 
 }  // namespace quendrel::stempel

@@ -1,5 +1,5 @@
 // The tail block as the download service writes it: building it, finding an old one to replace,
-// and checking that the file it goes on is a Windows program image.
+// and planning the stamped launcher around it.
 #pragma once
 
 #include <optional>
@@ -13,14 +13,6 @@
 #include "ziel.h"
 
 namespace quendrel::stempel {
-
-// The code point of the UTF-8 sequence at `text[i]` and its length, or nothing when the bytes
-// there are not a well-formed sequence (overlong forms and surrogates included).
-struct Zeichen {
-    char32_t wert;
-    std::size_t laenge;
-};
-std::optional<Zeichen> zeichenLesen(std::string_view text, std::size_t i);
 
 // `wert` as a JSON string literal, quotes included. Every character that could break the block's
 // single line (control characters, U+2028, U+2029) is escaped, and so is "#", so that neither
@@ -46,14 +38,11 @@ Ergebnis<Ziel> endBlockPruefen(std::string_view datei);
 // The same, without the reason.
 std::optional<Ziel> endBlockLesen(std::string_view datei);
 
-// The stamped launcher: the image, any old block replaced by one for `ziel`. An unsigned image
-// gets the block appended; a signed one gets it inside its certificate table, where it leaves
-// the signature valid (signatur.h). Refuses an image that is incomplete (bild.h), what the
-// launcher would not read back exactly (a block too long for the window the launcher scans) and
-// a signed image whose certificate table it cannot safely change.
-Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Ziel& ziel);
-
-// The same for an image in memory, carried out.
-Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel);
+// The stamped launcher: the image, whose headers `kopf` holds as programmbildPruefen gave them
+// (bild.h), any old block replaced by one for `ziel`. An unsigned image gets the block appended;
+// a signed one gets it inside its certificate table, where it leaves the signature valid
+// (signatur.h). Refuses what the launcher would not read back exactly (a block too long for the
+// window the launcher scans) and a signed image whose certificate table it cannot safely change.
+Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Ziel& ziel);
 
 }  // namespace quendrel::stempel

@@ -7,7 +7,6 @@
 #include <wctype.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "stempel.h"
@@ -16,18 +15,6 @@
 namespace quendrel::stempel {
 
 namespace {
-
-// The code points of a text, or nothing when it is not valid UTF-8.
-std::optional<std::u32string> zeichenfolge(std::string_view text) {
-    std::u32string folge;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto zeichen = zeichenLesen(text, i);
-        if (!zeichen) return std::nullopt;
-        folge += zeichen->wert;
-        i += zeichen->laenge;
-    }
-    return folge;
-}
 
 // Unicode's White_Space and the C0 and C1 controls.
 bool leerOderSteuerzeichen(char32_t c) {
@@ -146,17 +133,17 @@ Ergebnis<void> teilePruefen(std::u32string_view folge, bool mitPin) {
 
 Ergebnis<void> urlPruefen(std::string_view url, bool mitPin) {
     if (url.empty()) return Fehler{"the URL is empty"};
-    const auto folge = zeichenfolge(url);
-    if (!folge) return Fehler{"the URL is not valid UTF-8"};
+    if (!text::istUtf8(url)) return Fehler{"the URL is not valid UTF-8"};
+    const std::u32string folge = text::dekodieren(url);
     const std::string wo = "the URL " + lesbarerText(url) + " ";
-    for (char32_t c : *folge) {
+    for (char32_t c : folge) {
         if (leerOderSteuerzeichen(c)) return Fehler{wo + "holds white space or a control character"};
         if (c == '?' || c == '#') {
             return Fehler{wo + "holds a query or fragment (\"" + std::string(1, static_cast<char>(c)) +
                           "\"), where the launcher's \"/app\" would land"};
         }
     }
-    if (auto teile = teilePruefen(*folge, mitPin); !teile) return Fehler{wo + "is refused: " + teile.fehler()};
+    if (auto teile = teilePruefen(folge, mitPin); !teile) return Fehler{wo + "is refused: " + teile.fehler()};
     return {};
 }
 

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 using test::lesen;
 using test::programmbild;
 using test::schreiben;
+using test::stempeln;
 
 const std::string kPin = "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
 
@@ -60,6 +61,37 @@ TEST_F(Aufruf, SchreibtGestempeltenLauncher) {
     EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe", "out.exe"}));
     // Readable by the web server that hands it out, as any file the service writes.
     EXPECT_NE(fs::status(aus).permissions() & fs::perms::owner_read, fs::perms::none);
+}
+
+// Standard output that changes LAUNCHER when the first bytes arrive, as a deploy copying a new
+// launcher over it meanwhile would.
+class AendertLauncher : public std::stringbuf {
+public:
+    AendertLauncher(std::string launcher, std::uintmax_t groesse) : launcher_(std::move(launcher)), groesse_(groesse) {}
+
+protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize n) override {
+        if (!geaendert_) fs::resize_file(launcher_, groesse_);
+        geaendert_ = true;
+        return std::stringbuf::xsputn(bytes, n);
+    }
+
+private:
+    std::string launcher_;
+    std::uintmax_t groesse_;
+    bool geaendert_ = false;
+};
+
+TEST_F(Aufruf, StromMeldetEinenLauncherDerSichAendert) {
+    for (const auto& [groesse, meldung] : {std::pair{100, "it ends at byte 100, shorter than when it was opened"},
+                                           {600, "it ends at byte 600, longer than when it was opened"}}) {
+        schreiben(launcher, programmbild());
+        AendertLauncher puffer(launcher, groesse);
+        std::ostream strom(&puffer);
+        fehler.str("");
+        EXPECT_EQ(stempelAufruf({"--url", "https://a.example", launcher, "-"}, strom, fehler), 2);
+        EXPECT_EQ(fehler.str(), "quendrel-stamp: cannot read LAUNCHER " + launcher + ": " + meldung + "\n");
+    }
 }
 
 TEST_F(Aufruf, OptionenInBeliebigerFolge) {
@@ -226,6 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Tabelle, Ablehnungen, ::testing::Values(
     Ablehnung{"dreiDateien", {"--url", "https://u.example", "{L}", "{O}", "{O}"}, "expected LAUNCHER and OUT"},
     Ablehnung{"unbekannteOption", {"--url", "https://u.example", "--pins", kPin, "{L}", "{O}"}, "unknown option --pins"},
     Ablehnung{"outOrdnerFehlt", {"--url", "https://u.example", "{L}", "{D}/fehlt/out.exe"}, "temporary file"},
+    // The launcher's fault is named first, though OUT's folder is missing as well.
+    Ablehnung{"signiertKaputtOutOrdnerFehlt", {"--url", "https://u.example", "{D}/kaputt.exe", "{D}/fehlt/out.exe"}, "damaged certificate table"},
     Ablehnung{"outIstOrdner", {"--url", "https://u.example", "{L}", "{D}"}, "is a folder, not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 

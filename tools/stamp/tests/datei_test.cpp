@@ -2,9 +2,13 @@
 // end signal, by a failure, and never left behind by a run that ends well.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "datei.h"
 #include "hilfe.h"
@@ -32,10 +36,17 @@ protected:
 };
 
 TEST_F(Temporaer, OhneNamenWoDasDateisystemEsErlaubt) {
+    // NFS, some FUSE mounts and older overlayfs have no unnamed files; without /proc one cannot
+    // be linked into place.
+    const int probe = ::open(ordner.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0) GTEST_SKIP() << "no O_TMPFILE in " << ordner << ": " << std::strerror(errno);
+    ::close(probe);
+    if (::access("/proc/self/fd", X_OK) != 0) GTEST_SKIP() << "no /proc/self/fd";
+
     auto datei = Ausgabedatei::anlegen(aus());
     ASSERT_TRUE(datei) << datei.fehler();
     Ausgabedatei& ausgabe = *datei;
-    EXPECT_EQ(ausgabe.tempName(), "");  // the scratch folder's file system offers O_TMPFILE
+    EXPECT_EQ(ausgabe.tempName(), "");
     schreibeUeber(ausgabe, "inhalt");
     EXPECT_EQ(dateinamen(), std::set<std::string>{});
     ASSERT_TRUE(ausgabe.ersetzen());
@@ -72,6 +83,45 @@ TEST_F(Temporaer, OutWirdZwischendurchEinLink) {
     ASSERT_FALSE(ersetzt);
     EXPECT_NE(ersetzt.fehler().find("is a symbolic link, not a regular file"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_symlink(aus()));
+}
+
+// Another process changes LAUNCHER while it is copied, as a deploy copying a new launcher over
+// it would: the copy fails, and neither OUT nor a temporary file is left.
+TEST_F(Temporaer, LauncherAendertSichWaehrendDerKopie) {
+    constexpr std::uint64_t kGroesse = 3 * kStueckGroesse + 5;
+    const struct {
+        const char* fall;
+        bool loch;  // the launcher: data, then a hole up to kGroesse
+        std::uint64_t neu;
+        const char* meldung;
+    } faelle[] = {
+        {"cut within the data", false, kStueckGroesse + 7, "it ends at byte 65543, shorter than when it was opened"},
+        {"cut to nothing", false, 0, "it ends at byte 0, shorter than when it was opened"},
+        {"cut within the hole", true, 2 * kStueckGroesse, "it ends at byte 131072, shorter than when it was opened"},
+        {"grown", false, kGroesse + 1, "it ends at byte 196614, longer than when it was opened"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.fall);
+        const auto quellPfad = ordner / "quelle";
+        for (const bool namenlos : {true, false}) {
+            schreiben(quellPfad, std::string(fall.loch ? kStueckGroesse : kGroesse, 'x'));
+            std::filesystem::resize_file(quellPfad, kGroesse);
+            auto quelle = DateiQuelle::oeffnen(quellPfad.string(), "LAUNCHER");
+            ASSERT_TRUE(quelle) << quelle.fehler();
+            std::filesystem::resize_file(quellPfad, fall.neu);
+            {
+                auto datei = Ausgabedatei::anlegen(aus(), namenlos);
+                ASSERT_TRUE(datei) << datei.fehler();
+                Plan plan;
+                plan.bereich(0, kGroesse);
+                Ausgabedatei& ausgabe = *datei;
+                const auto geschrieben = ausgabe.schreiben(plan, *quelle);
+                ASSERT_FALSE(geschrieben);
+                EXPECT_EQ(geschrieben.fehler(), "cannot read LAUNCHER " + quellPfad.string() + ": " + fall.meldung);
+            }
+            EXPECT_EQ(dateinamen(), std::set<std::string>{"quelle"});
+        }
+    }
 }
 
 class EndSignal : public Temporaer, public ::testing::WithParamInterface<int> {};

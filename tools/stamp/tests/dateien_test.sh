@@ -107,13 +107,14 @@ pruefen "1 GiB signed, stamped under 256 MiB of memory" begrenzt "$stempel" --ur
 pruefen "... read back with --show under the same limit" begrenzt bash -c "$(declare -f zeigt); stempel='$stempel'; zeigt gross-signiert-aus.exe '$url' '$pin'"
 
 # --- SIGTERM in the middle of a large stamp: no temporary file, no OUT --------------------------------
-# A signed launcher takes the longest: its checksum is summed over the whole file. The middle is
-# when the run holds its output file open, with a name in this folder or an unnamed one.
+# A signed launcher takes the longest: its checksum is summed over the whole file, while the run
+# holds LAUNCHER open. The output file follows only once that is done, and is copied in moments
+# (the handler's removal of a named one is tested in datei_test.cpp).
 "$stempel" --url "$url" --pin "$pin" gross-signiert.exe abgebrochen.exe 2>abgebrochen.err &
 laeuft=$!
 mitten=
 for _ in $(seq 3000); do
-  if ls -l "/proc/$laeuft/fd" 2>/dev/null | grep -qE "$arbeit/(\.quendrel-stamp-|#[0-9]+ \(deleted\))"; then mitten=1; break; fi
+  if ls -l "/proc/$laeuft/fd" 2>/dev/null | grep -qF "$arbeit/gross-signiert.exe"; then mitten=1; break; fi
   kill -0 "$laeuft" 2>/dev/null || break
 done
 kill -TERM "$laeuft" 2>/dev/null || true

@@ -11,6 +11,12 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
+
+#include "bild.h"
+#include "plan.h"
+#include "stempel.h"
+#include "ziel.h"
 
 namespace quendrel::stempel::test {
 
@@ -26,6 +32,21 @@ inline std::string programmbild(std::size_t groesse = 512, std::uint32_t peStell
     bild[peStelle + 8] = '\n';
     bild[peStelle + 9] = '#';
     return bild;
+}
+
+// The image check for bytes in memory.
+inline Ergebnis<Bildkopf> programmbildPruefen(std::string_view bild) {
+    return stempel::programmbildPruefen(TextQuelle(bild));
+}
+
+// An image in memory stamped as the tool stamps a file: headers checked, planned, carried out.
+inline Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
+    const TextQuelle quelle(launcher);
+    const auto kopf = stempel::programmbildPruefen(quelle);
+    if (!kopf) return Fehler{kopf.fehler()};
+    const auto plan = stempelPlan(quelle, *kopf, ziel);
+    if (!plan) return Fehler{plan.fehler()};
+    return planEnde(*plan, quelle, 0);
 }
 
 inline std::string lesen(const std::filesystem::path& pfad) {

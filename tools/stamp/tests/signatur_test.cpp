@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "bild.h"
+#include "hilfe.h"
 #include "signatur.h"
 #include "signiert.h"
 #include "stempel.h"
@@ -197,6 +198,7 @@ TEST_P(Abgeschnitten, WirdAlsUnvollstaendigAbgelehnt) {
 
 INSTANTIATE_TEST_SUITE_P(Tabelle, Abgeschnitten, ::testing::Values(
     SchnittFall{"imDosKopf", false, 0, 0x30, "the DOS header"},
+    SchnittFall{"inDerPeSignatur", false, 0, kPeStelle + 3, "the PE signature"},
     SchnittFall{"imCoffKopf", false, 0, kPeStelle + 10, "the COFF header"},
     SchnittFall{"imOptionalenKopf", false, 0, kOptional + 100, "the optional header and the section table"},
     SchnittFall{"inDerAbschnittstabelle", false, 0, kAbschnittstabelle + 20, "the optional header and the section table"},

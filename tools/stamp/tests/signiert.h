@@ -2,9 +2,16 @@
 // of the file, whose entries hold stand-ins for the PKCS#7 blob (a DER SEQUENCE of filler).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "bild.h"
+#include "plan.h"
+#include "signatur.h"
 
 namespace quendrel::stempel::test {
 
@@ -87,6 +94,26 @@ inline std::string signiertesGut(const std::string& bild) {
     const std::size_t tabelle = le32(bild, kVerzeichnis);
     return bild.substr(0, kPruefsumme) + bild.substr(kPruefsumme + 4, kVerzeichnis - kPruefsumme - 4) +
            bild.substr(kVerzeichnis + 8, tabelle - kVerzeichnis - 8);
+}
+
+// The certificate table of bytes in memory; nothing also for bytes that are no Windows program
+// image.
+inline Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(std::string_view bild) {
+    const TextQuelle quelle(bild);
+    const auto kopf = bildkopfLesen(quelle);
+    if (!kopf) return std::optional<Zertifikatstabelle>();
+    return stempel::zertifikatstabelleLesen(quelle, *kopf);
+}
+
+// The checksum of `bild` with the CheckSum field at `pruefsummeStelle` taken as zero.
+inline std::uint32_t pePruefsumme(std::string_view bild, std::size_t pruefsummeStelle) {
+    stempel::Pruefsumme summe;
+    const std::size_t feld = std::min(pruefsummeStelle, bild.size());
+    const std::size_t feldEnde = std::min(pruefsummeStelle + 4, bild.size());
+    summe.hinzu(bild.substr(0, feld));
+    summe.hinzu(std::string(feldEnde - feld, '\0'));
+    summe.hinzu(bild.substr(feldEnde));
+    return summe.wert();
 }
 
 }  // namespace quendrel::stempel::test

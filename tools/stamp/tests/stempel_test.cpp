@@ -10,6 +10,8 @@ namespace quendrel::stempel {
 namespace {
 
 using test::programmbild;
+using test::programmbildPruefen;
+using test::stempeln;
 
 struct EscapeFall {
     const char* name;
@@ -184,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Tabelle, ProgrammbildPruefen, ::testing::Values(
     BildFall{"peStelleHinterDemEnde", mitPeStelle(programmbild(512), 510), kKeinBild},
     BildFall{"peStelleRiesig", mitPeStelle(programmbild(512), 0xFFFFFFFF), kKeinBild},
     BildFall{"falscheSignatur", mitPeStelle(programmbild(512), 0x90), kKeinBild},
+    BildFall{"inDerPeSignatur", programmbild(512).substr(0, 0x80 + 1), "the file ends at byte 129, within the PE signature (bytes 128 to 132)"},
+    BildFall{"inFalscherPeSignatur", programmbild(512).substr(0, 0x80 + 2).replace(0x81, 1, "X"), kKeinBild},
     BildFall{"coffKopfAbgeschnitten", programmbild(512).substr(0, 0x80 + 10), "within the COFF header (bytes 128 to 152)"},
     BildFall{"elfDatei", "\x7F" "ELF" + std::string(600, '\0'), kKeinBild}),
     [](const auto& info) { return std::string(info.param.name); });
