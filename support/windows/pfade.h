@@ -1,0 +1,19 @@
+// Paths as the programs around the launcher meet them: handed over from the Linux side by the
+// build or a script, or asked of the system.
+#pragma once
+
+#include <string>
+
+namespace quendrel::stuetze {
+
+// A Unix path from the build or a script in Windows spelling: under Wine the Z: drive is the Unix
+// root. Windows paths pass unchanged; trailing separators go, except after a drive ("C:\").
+std::string windowsPfad(std::string pfad);
+
+// The temporary folder and the system folder, without a trailing separator.
+std::string tempOrdner();
+std::string systemOrdner();
+
+bool gibtEs(const std::string& pfad);
+
+}  // namespace quendrel::stuetze
