@@ -68,6 +68,7 @@ def main():
               % unicodedata.unidata_version)
     out.write("// {first, last, step, offset}: every step-th code point from first to last lower-cases\n")
     out.write("// to itself plus offset.\n")
+    out.write("// clang-format off\n")
     for a, e, schritt, d in r:
         out.write("{0x%05X, 0x%05X, %d, %d},\n" % (a, e, schritt, d))
 
