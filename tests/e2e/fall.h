@@ -13,7 +13,8 @@
 
 namespace quendrel::e2e {
 
-// The tail block the download service appends: line feed, start marker, JSON, end marker, line feed.
+// The tail block the download service appends: line feed, start marker, JSON, end marker, line
+// feed.
 std::string endBlock(std::string_view json);
 
 // Where the launcher lies by default: a downloads folder, as after a download.

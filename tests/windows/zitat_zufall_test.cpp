@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "hilfe.h"
+#include "testumfeld.h"
 #include "text.h"
 
 namespace quendrel::test {
