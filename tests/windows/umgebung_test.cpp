@@ -32,45 +32,45 @@ Eintraege mitNamen(const Eintraege& alle, const std::string& name) {
 }
 
 TEST(Umgebungswert, UndefiniertLeerUndGrossKlein) {
-    UmgebungsWert leer("QUENDREL_TEST_LEER", "");
-    UmgebungsWert fehlt("QUENDREL_TEST_FEHLT", std::nullopt);
-    UmgebungsWert wert("QUENDREL_TEST_WERT", "äöü €𝄞");
-    EXPECT_EQ(stuetze::umgebungsWert("QUENDREL_TEST_LEER"), std::optional<std::string>(""));
-    EXPECT_EQ(stuetze::umgebungsWert("QUENDREL_TEST_FEHLT"), std::nullopt);
-    EXPECT_EQ(stuetze::umgebungsWert("quendrel_test_wert"),
+    UmgebungsWert leer("QUENDREL_TEST_EMPTY", "");
+    UmgebungsWert fehlt("QUENDREL_TEST_UNSET", std::nullopt);
+    UmgebungsWert wert("QUENDREL_TEST_VALUE", "äöü €𝄞");
+    EXPECT_EQ(stuetze::umgebungsWert("QUENDREL_TEST_EMPTY"), std::optional<std::string>(""));
+    EXPECT_EQ(stuetze::umgebungsWert("QUENDREL_TEST_UNSET"), std::nullopt);
+    EXPECT_EQ(stuetze::umgebungsWert("quendrel_test_value"),
               std::optional<std::string>("äöü €𝄞"));
 }
 
 TEST(Umgebungsblock, OhneAenderungenDieEigeneUmgebung) {
-    UmgebungsWert wert("QUENDREL_TEST_WERT", "eins");
-    UmgebungsWert leer("QUENDREL_TEST_LEER", "");
+    UmgebungsWert wert("QUENDREL_TEST_VALUE", "eins");
+    UmgebungsWert leer("QUENDREL_TEST_EMPTY", "");
     const auto alle = eintraege(stuetze::umgebungsBlock({}));
-    EXPECT_EQ(mitNamen(alle, "QUENDREL_TEST_WERT"), Eintraege{"QUENDREL_TEST_WERT=eins"});
-    EXPECT_EQ(mitNamen(alle, "QUENDREL_TEST_LEER"), Eintraege{"QUENDREL_TEST_LEER="});
+    EXPECT_EQ(mitNamen(alle, "QUENDREL_TEST_VALUE"), Eintraege{"QUENDREL_TEST_VALUE=eins"});
+    EXPECT_EQ(mitNamen(alle, "QUENDREL_TEST_EMPTY"), Eintraege{"QUENDREL_TEST_EMPTY="});
     EXPECT_EQ(mitNamen(alle, "PATH").size(), 1u);
 }
 
 TEST(Umgebungsblock, AendernEntfernenHinzufuegenOhneRuecksichtAufGrossKlein) {
-    UmgebungsWert wert("QUENDREL_TEST_WERT", "alt");
-    UmgebungsWert weg("QUENDREL_TEST_WEG", "alt");
-    UmgebungsWert fehlt("QUENDREL_TEST_FEHLT", std::nullopt);
+    UmgebungsWert wert("QUENDREL_TEST_VALUE", "alt");
+    UmgebungsWert weg("QUENDREL_TEST_GONE", "alt");
+    UmgebungsWert fehlt("QUENDREL_TEST_UNSET", std::nullopt);
     const auto alle = eintraege(stuetze::umgebungsBlock({
-        {"quendrel_test_wert", "neu"},
-        {"Quendrel_Test_Weg", std::nullopt},
-        {"QUENDREL_TEST_FEHLT", std::nullopt},
-        {"QUENDREL_TEST_NEU", ""},
+        {"quendrel_test_value", "neu"},
+        {"Quendrel_Test_Gone", std::nullopt},
+        {"QUENDREL_TEST_UNSET", std::nullopt},
+        {"QUENDREL_TEST_NEW", ""},
     }));
-    EXPECT_EQ(mitNamen(alle, "QUENDREL_TEST_WERT"), Eintraege{"quendrel_test_wert=neu"});
-    EXPECT_EQ(mitNamen(alle, "QUENDREL_TEST_WEG"), Eintraege{});
-    EXPECT_EQ(mitNamen(alle, "QUENDREL_TEST_FEHLT"), Eintraege{});
-    EXPECT_EQ(mitNamen(alle, "QUENDREL_TEST_NEU"), Eintraege{"QUENDREL_TEST_NEU="});
+    EXPECT_EQ(mitNamen(alle, "QUENDREL_TEST_VALUE"), Eintraege{"quendrel_test_value=neu"});
+    EXPECT_EQ(mitNamen(alle, "QUENDREL_TEST_GONE"), Eintraege{});
+    EXPECT_EQ(mitNamen(alle, "QUENDREL_TEST_UNSET"), Eintraege{});
+    EXPECT_EQ(mitNamen(alle, "QUENDREL_TEST_NEW"), Eintraege{"QUENDREL_TEST_NEW="});
 }
 
 // "=C:=C:\..." holds a drive's current folder; its name is "=C:", the '=' in front included.
 TEST(Umgebungsblock, LaufwerksEintraegeBleibenUndHeissenNachDemLaufwerk) {
     const std::wstring alt = L"=Q:";
     ASSERT_TRUE(SetEnvironmentVariableW(alt.c_str(), L"Q:\\ordner")) << GetLastError();
-    const auto unveraendert = eintraege(stuetze::umgebungsBlock({{"QUENDREL_TEST_WERT", "x"}}));
+    const auto unveraendert = eintraege(stuetze::umgebungsBlock({{"QUENDREL_TEST_VALUE", "x"}}));
     const auto geaendert = eintraege(stuetze::umgebungsBlock({{"=q:", "Q:\\anders"}}));
     SetEnvironmentVariableW(alt.c_str(), nullptr);
 
