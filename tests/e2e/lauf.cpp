@@ -88,6 +88,30 @@ std::string Lauf::bericht() const {
     return text;
 }
 
+namespace {
+
+// Waits for the program, then for the rest of the job, within the one limit; what still runs
+// after it is killed.
+void abwarten(HANDLE job, const stuetze::Prozess& prozess, std::chrono::milliseconds grenze,
+              Lauf& lauf) {
+    const auto ende = std::chrono::steady_clock::now() + grenze;
+    lauf.beendet = abwartenUndMessen(prozess.prozess.get(), grenze, lauf.spitzeArbeitsspeicher);
+    while (lauf.beendet && job && !jobLeer(job)) {
+        if (std::chrono::steady_clock::now() > ende) {
+            lauf.beendet = false;
+            break;
+        }
+        Sleep(10);
+    }
+    if (!lauf.beendet) {
+        if (job) TerminateJobObject(job, 1);
+        TerminateProcess(prozess.prozess.get(), 1);
+        stuetze::endeAbwarten(prozess.prozess, std::chrono::seconds(5));
+    }
+}
+
+}  // namespace
+
 Lauf laufen(const Laufangaben& angaben) {
     const win::KernHandle job = jobAnlegen();
     // A console stand-in started directly gets a console of its own rather than the harness's.
@@ -100,30 +124,18 @@ Lauf laufen(const Laufangaben& angaben) {
     });
     if (!gestartet) throw std::runtime_error("CreateProcessW " + gestartet.fehler());
     const stuetze::Prozess prozess = std::move(gestartet).wert();
-    const HANDLE h = prozess.prozess.get();
-    const bool imJob = job && AssignProcessToJobObject(job.get(), h);
+    // The job the program runs in; null when it could not be put into one.
+    const HANDLE jobDesProgramms =
+        job && AssignProcessToJobObject(job.get(), prozess.prozess.get()) ? job.get() : nullptr;
 
     Lauf lauf;
     {
-        BoxWaechter waechter(imJob ? job.get() : nullptr, prozess.kennung, angaben.aufzeichnung);
+        BoxWaechter waechter(jobDesProgramms, prozess.kennung, angaben.aufzeichnung);
         ResumeThread(prozess.faden.get());
-        const auto ende = std::chrono::steady_clock::now() + angaben.grenze;
-        lauf.beendet = abwartenUndMessen(h, angaben.grenze, lauf.spitzeArbeitsspeicher);
-        while (lauf.beendet && imJob && !jobLeer(job.get())) {
-            if (std::chrono::steady_clock::now() > ende) {
-                lauf.beendet = false;
-                break;
-            }
-            Sleep(10);
-        }
-        if (!lauf.beendet) {
-            if (imJob) TerminateJobObject(job.get(), 1);
-            TerminateProcess(h, 1);
-            stuetze::endeAbwarten(prozess.prozess, std::chrono::seconds(5));
-        }
+        abwarten(jobDesProgramms, prozess, angaben.grenze, lauf);
     }
     DWORD code = 0;
-    GetExitCodeProcess(h, &code);
+    GetExitCodeProcess(prozess.prozess.get(), &code);
     lauf.exitCode = code;
     return lauf;
 }
