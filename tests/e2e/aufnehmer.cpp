@@ -1,6 +1,7 @@
 // A stand-in for the outside programs the launcher starts (rundll32, reg, powershell, browsers).
-// The end-to-end harness copies it under their names. Each start appends one JSON line to the log
-// named by QUENDREL_PROTOKOLL: what the program received, as the C run-time parsed it.
+// The end-to-end harness copies it under their names, and the signed-launcher test runs it as
+// rundll32. Each start appends one JSON line to the record file named by QUENDREL_RECORD_FILE:
+// what the program received, as the C run-time parsed it.
 //
 // Beside itself, for a copy named NAME.exe:
 //   NAME.ausgabe  bytes written to standard output, unchanged (a reg stand-in's answer)
@@ -11,41 +12,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+
+#include "dateien.h"
+#include "fehler.h"
+#include "umgebung.h"
+#include "windows_system.h"
 
 namespace {
 
-std::wstring eigenerPfad() {
-    std::wstring pfad(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, pfad.data(), static_cast<DWORD>(pfad.size()));
-        if (n == 0) return {};
-        if (n < pfad.size()) {
-            pfad.resize(n);
-            return pfad;
-        }
-        pfad.resize(pfad.size() * 2);
-    }
-}
-
-std::wstring aktuellerOrdner() {
-    const DWORD n = GetCurrentDirectoryW(0, nullptr);
-    if (n == 0) return {};
-    std::wstring ordner(n, L'\0');
-    ordner.resize(GetCurrentDirectoryW(n, ordner.data()));
-    return ordner;
-}
-
-std::wstring umgebung(const wchar_t* name) {
-    const DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
-    if (n == 0) return {};
-    std::wstring wert(n, L'\0');
-    wert.resize(GetEnvironmentVariableW(name, wert.data(), n));
-    return wert;
-}
+using quendrel::stuetze::w;
 
 // Every non-ASCII unit is escaped, so the record is plain ASCII and survives any content. An
 // unpaired surrogate cannot be written as JSON and becomes U+FFFD.
-std::string jsonText(const std::wstring& text) {
+std::string jsonText(std::wstring_view text) {
     std::string aus = "\"";
     char puffer[8];
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -72,18 +52,21 @@ std::string jsonText(const std::wstring& text) {
     return aus + "\"";
 }
 
+std::string jsonText(std::string_view utf8) { return jsonText(w(utf8)); }
+
 // The variables the launcher takes its folders from, to show what reached its children.
 std::string umgebungsAuszug() {
     std::string aus = "{";
-    for (const wchar_t* name : {L"LOCALAPPDATA", L"APPDATA", L"ProgramFiles", L"ProgramFiles(x86)",
-                                L"PATH"}) {
+    for (const char* name : {"LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramFiles(x86)",
+                             "PATH"}) {
         if (aus.size() > 1) aus += ",";
-        aus += jsonText(name) + ":" + jsonText(umgebung(name));
+        aus += jsonText(std::string_view(name)) + ":" +
+               jsonText(quendrel::stuetze::umgebungsWert(name).value_or(""));
     }
     return aus + "}";
 }
 
-std::string eintrag(int argc, wchar_t** argv) {
+std::string eintrag(int argc, wchar_t** argv, quendrel::WindowsSystem& system) {
     STARTUPINFOW info{};
     info.cb = sizeof info;
     GetStartupInfoW(&info);
@@ -91,77 +74,47 @@ std::string eintrag(int argc, wchar_t** argv) {
     std::string argumente = "[";
     for (int i = 0; i < argc; ++i) {
         if (i > 0) argumente += ",";
-        argumente += jsonText(argv[i]);
+        argumente += jsonText(std::wstring_view(argv[i]));
     }
     argumente += "]";
 
-    return "{\"art\":\"start\",\"programm\":" + jsonText(eigenerPfad()) +
-           ",\"argv\":" + argumente + ",\"befehlszeile\":" + jsonText(GetCommandLineW()) +
+    return "{\"art\":\"start\",\"programm\":" + jsonText(system.eigenerPfad()) +
+           ",\"argv\":" + argumente +
+           ",\"befehlszeile\":" + jsonText(std::wstring_view(GetCommandLineW())) +
            ",\"flags\":" + std::to_string(info.dwFlags) +
            ",\"fenster\":" + std::to_string(info.wShowWindow) +
-           ",\"ordner\":" + jsonText(aktuellerOrdner()) + ",\"umgebung\":" + umgebungsAuszug() +
-           "}\n";
+           ",\"ordner\":" + jsonText(system.aktuellerOrdner()) +
+           ",\"umgebung\":" + umgebungsAuszug() + "}\n";
 }
 
-// One write on an append-only handle: records of processes running side by side never mix.
-void anhaengen(const std::wstring& datei, const std::string& zeile) {
-    HANDLE h = CreateFileW(datei.c_str(), FILE_APPEND_DATA,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    DWORD geschrieben = 0;
-    WriteFile(h, zeile.data(), static_cast<DWORD>(zeile.size()), &geschrieben, nullptr);
-    CloseHandle(h);
-}
-
-bool lesen(const std::wstring& datei, std::string& inhalt) {
-    HANDLE h = CreateFileW(datei.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    char puffer[4096];
-    DWORD n = 0;
-    while (ReadFile(h, puffer, sizeof puffer, &n, nullptr) && n > 0) inhalt.append(puffer, n);
-    CloseHandle(h);
-    return true;
-}
-
-void ausgeben(const std::string& bytes) {
+void ausgeben(std::string_view bytes) {
     HANDLE aus = GetStdHandle(STD_OUTPUT_HANDLE);
-    std::size_t fertig = 0;
-    while (fertig < bytes.size()) {
+    while (!bytes.empty()) {
         DWORD n = 0;
-        if (!WriteFile(aus, bytes.data() + fertig, static_cast<DWORD>(bytes.size() - fertig), &n,
-                       nullptr) ||
-            n == 0)
+        if (!WriteFile(aus, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) || n == 0)
             return;
-        fertig += n;
+        bytes.remove_prefix(n);
     }
-}
-
-std::wstring breit(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                      nullptr, 0);
-    std::wstring aus(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), aus.data(), n);
-    return aus;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const std::wstring protokoll = umgebung(L"QUENDREL_PROTOKOLL");
-    if (!protokoll.empty()) anhaengen(protokoll, eintrag(argc, argv));
+    using quendrel::stuetze::dateiLesen;
+    quendrel::WindowsSystem system;
+    // One write on an append-only handle: records of processes running side by side never mix.
+    if (const auto aufzeichnung = quendrel::stuetze::umgebungsWert("QUENDREL_RECORD_FILE");
+        aufzeichnung && !aufzeichnung->empty())
+        (void)quendrel::stuetze::dateiAnhaengen(*aufzeichnung, eintrag(argc, argv, system));
 
-    std::wstring stamm = eigenerPfad();
-    if (const auto punkt = stamm.rfind(L'.'); punkt != std::wstring::npos &&
-                                              stamm.find_first_of(L"\\/", punkt) == std::wstring::npos)
+    std::string stamm = system.eigenerPfad();
+    if (const auto punkt = stamm.rfind('.'); punkt != std::string::npos &&
+                                             stamm.find_first_of("\\/", punkt) == std::string::npos)
         stamm.resize(punkt);
 
-    std::string inhalt;
-    if (lesen(stamm + L".ausgabe", inhalt)) ausgeben(inhalt);
-    std::string meldung;
-    if (lesen(stamm + L".meldung", meldung))
-        MessageBoxW(nullptr, breit(meldung).c_str(), L"Aufnehmer", MB_OK | MB_ICONINFORMATION);
-    std::string status;
-    return lesen(stamm + L".status", status) ? std::atoi(status.c_str()) : 0;
+    if (const auto inhalt = dateiLesen(stamm + ".ausgabe")) ausgeben(*inhalt);
+    if (const auto meldung = dateiLesen(stamm + ".meldung"))
+        MessageBoxW(nullptr, w(*meldung).c_str(), L"Aufnehmer", MB_OK | MB_ICONINFORMATION);
+    const auto status = dateiLesen(stamm + ".status");
+    return status ? std::atoi(status->c_str()) : 0;
 }

@@ -42,7 +42,7 @@ public:
 
     // The class's open command; without a command only the key, with no default value.
     void befehlSetzen(const std::string& progId, std::optional<std::string> befehl, DWORD typ = REG_SZ) {
-        klassen_.push_back(L"Software\\Classes\\" + breit(progId));
+        klassen_.push_back(L"Software\\Classes\\" + stuetze::w(progId));
         const std::wstring schluessel = klassen_.back() + L"\\shell\\open\\command";
         HKEY h = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, schluessel.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
@@ -50,7 +50,7 @@ public:
                   ERROR_SUCCESS);
         LSTATUS status = ERROR_SUCCESS;
         if (befehl) {
-            const std::wstring wert = breit(*befehl);
+            const std::wstring wert = stuetze::w(*befehl);
             status = RegSetValueExW(h, nullptr, 0, typ, reinterpret_cast<const BYTE*>(wert.c_str()),
                                     static_cast<DWORD>((wert.size() + 1) * sizeof(wchar_t)));
         }
@@ -60,7 +60,7 @@ public:
 
 private:
     static void wahlSetzen(const std::wstring& schluessel, const std::string& progId) {
-        const std::wstring wert = breit(progId);
+        const std::wstring wert = stuetze::w(progId);
         ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, schluessel.c_str(), L"ProgId", REG_SZ, wert.c_str(),
                                   static_cast<DWORD>((wert.size() + 1) * sizeof(wchar_t))),
                   ERROR_SUCCESS);
@@ -79,7 +79,7 @@ private:
 struct BrowserFall {
     BrowserFall() {
         // The real reg.exe from the system folder must answer, not the harness's stand-in.
-        EXPECT_TRUE(DeleteFileW(breit(fall.pfad("bin\\reg.exe")).c_str()));
+        EXPECT_TRUE(DeleteFileW(stuetze::w(fall.pfad("bin\\reg.exe")).c_str()));
     }
 
     // Placed where it would be installed, so the run goes straight to the browser.

@@ -15,6 +15,7 @@
 #include "handle.h"
 #include "harness.h"
 #include "installation.h"
+#include "prozesse.h"
 
 namespace quendrel::e2e {
 namespace {
@@ -75,7 +76,7 @@ std::vector<std::string> sortiert(std::vector<std::string> v) {
 
 FILETIME geschrieben(const std::string& pfad) {
     WIN32_FILE_ATTRIBUTE_DATA daten{};
-    GetFileAttributesExW(breit(pfad).c_str(), GetFileExInfoStandard, &daten);
+    GetFileAttributesExW(stuetze::w(pfad).c_str(), GetFileExInfoStandard, &daten);
     return daten.ftLastWriteTime;
 }
 
@@ -86,27 +87,27 @@ public:
     LaufendeKopie(Fall& fall, const std::string& relativ) {
         const std::string pfad = fall.standInAblegen(relativ);
         fall.schreiben(pfad.substr(0, pfad.rfind('.')) + ".meldung", "läuft");
-        std::wstring zeile = L"\"" + breit(pfad) + L"\"";
-        STARTUPINFOW start{};
-        start.cb = sizeof start;
-        if (!CreateProcessW(breit(pfad).c_str(), zeile.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                            nullptr, nullptr, &start, &prozess_))
-            ADD_FAILURE() << "CreateProcessW " << pfad << ": " << GetLastError();
+        auto gestartet = stuetze::prozessStarten(
+            {.programm = pfad, .befehlszeile = "\"" + pfad + "\"", .flags = CREATE_NO_WINDOW});
+        if (gestartet)
+            prozess_ = std::move(gestartet).wert();
+        else
+            ADD_FAILURE() << "CreateProcessW " << gestartet.fehler();
     }
     ~LaufendeKopie() {
-        if (!prozess_.hProcess) return;
-        TerminateProcess(prozess_.hProcess, 0);
-        WaitForSingleObject(prozess_.hProcess, 10000);
-        CloseHandle(prozess_.hThread);
-        CloseHandle(prozess_.hProcess);
+        if (!prozess_.prozess) return;
+        TerminateProcess(prozess_.prozess.get(), 0);
+        stuetze::endeAbwarten(prozess_.prozess, std::chrono::seconds(10));
     }
     LaufendeKopie(const LaufendeKopie&) = delete;
     LaufendeKopie& operator=(const LaufendeKopie&) = delete;
 
-    bool laeuft() const { return prozess_.hProcess && WaitForSingleObject(prozess_.hProcess, 0) == WAIT_TIMEOUT; }
+    bool laeuft() const {
+        return prozess_.prozess && !stuetze::endeAbwarten(prozess_.prozess, {});
+    }
 
 private:
-    PROCESS_INFORMATION prozess_{};
+    stuetze::Prozess prozess_;
 };
 
 constexpr std::uint64_t kGiB = 1ull << 30;
@@ -115,7 +116,7 @@ constexpr std::uint64_t kMiB = 1ull << 20;
 // The launcher as a download of 1 GiB: a hole after the program, the tail block at the very end.
 // The file system keeps only the two ends; the launcher must still read every byte.
 void aufEinGiBAuffuellen(const std::string& pfad, const std::string& anhang) {
-    win::DateiHandle datei(CreateFileW(breit(pfad).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    win::DateiHandle datei(CreateFileW(stuetze::w(pfad).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(datei) << pfad;
     DWORD n = 0;
@@ -130,7 +131,7 @@ void aufEinGiBAuffuellen(const std::string& pfad, const std::string& anhang) {
 // Whether two files hold the same bytes, read side by side a piece at a time.
 bool gleicheBytes(const std::string& a, const std::string& b) {
     auto oeffnen = [](const std::string& pfad) {
-        return CreateFileW(breit(pfad).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        return CreateFileW(stuetze::w(pfad).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     };
     win::DateiHandle x(oeffnen(a)), y(oeffnen(b));
@@ -148,7 +149,7 @@ bool gleicheBytes(const std::string& a, const std::string& b) {
 
 std::uint64_t dateiGroesse(const std::string& pfad) {
     WIN32_FILE_ATTRIBUTE_DATA daten{};
-    if (!GetFileAttributesExW(breit(pfad).c_str(), GetFileExInfoStandard, &daten)) return 0;
+    if (!GetFileAttributesExW(stuetze::w(pfad).c_str(), GetFileExInfoStandard, &daten)) return 0;
     return (std::uint64_t{daten.nFileSizeHigh} << 32) | daten.nFileSizeLow;
 }
 
@@ -156,7 +157,7 @@ std::uint64_t dateiGroesse(const std::string& pfad) {
 struct Wegraeumen {
     std::vector<std::string> pfade;
     ~Wegraeumen() {
-        for (const auto& pfad : pfade) DeleteFileW(breit(pfad).c_str());
+        for (const auto& pfad : pfade) DeleteFileW(stuetze::w(pfad).c_str());
     }
 };
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "browser.h"
-#include "hilfe.h"
+#include "testumfeld.h"
 #include "text.h"
 
 namespace quendrel::test {

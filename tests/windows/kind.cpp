@@ -12,7 +12,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "dateien.h"
+#include "prozesse.h"
+#include "systemtext.h"
 #include "win32.h"
+#include "windows_system.h"
 
 namespace {
 
@@ -23,36 +27,15 @@ void schreiben(HANDLE ziel, const std::string& text) {
 
 void ausgeben(const std::string& text) { schreiben(GetStdHandle(STD_OUTPUT_HANDLE), text); }
 
-std::string utf8(const wchar_t* w) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    std::string s(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
-    return s;
-}
+using quendrel::win::schmal;
 
-std::string eigenerName() {
-    std::wstring puffer(32768, L'\0');
-    DWORD n = GetModuleFileNameW(nullptr, puffer.data(), static_cast<DWORD>(puffer.size()));
-    puffer.resize(n);
-    return utf8(puffer.c_str());
-}
+std::string eigenerName() { return quendrel::WindowsSystem().eigenerPfad(); }
 
 int enkelStarten() {
-    std::wstring zeile = L"kind warte 3000";
-    STARTUPINFOW info{};
-    info.cb = sizeof info;
-    info.dwFlags = STARTF_USESTDHANDLES;
-    info.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    info.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    info.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring selbst(32768, L'\0');
-    selbst.resize(GetModuleFileNameW(nullptr, selbst.data(), static_cast<DWORD>(selbst.size())));
-    PROCESS_INFORMATION prozess{};
-    if (!CreateProcessW(selbst.c_str(), zeile.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &info, &prozess))
+    if (!quendrel::stuetze::prozessStarten({.programm = eigenerName(),
+                                            .befehlszeile = "kind warte 3000",
+                                            .standardHandlesErben = true}))
         return 1;
-    CloseHandle(prozess.hThread);
-    CloseHandle(prozess.hProcess);
     ausgeben("fertig");
     return 0;
 }
@@ -64,7 +47,7 @@ int wmain() {
     wchar_t** argv = __wargv;
     const std::wstring modus = argc > 1 ? argv[1] : L"";
     if (modus == L"echo") {
-        for (int i = 2; i < argc; ++i) ausgeben(utf8(argv[i]) + std::string(1, '\0'));
+        for (int i = 2; i < argc; ++i) ausgeben(schmal(argv[i]) + std::string(1, '\0'));
     } else if (modus == L"wer") {
         ausgeben(eigenerName());
     } else if (modus == L"startinfo") {
@@ -84,10 +67,7 @@ int wmain() {
         ausgeben(SetEvent(ereignis) ? "gesetzt" : "ungueltig");
     } else if (modus == L"warte" && argc > 2) {
         Sleep(std::wcstoul(argv[2], nullptr, 10));
-        if (argc > 3) {
-            CloseHandle(CreateFileW(argv[3], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        }
+        if (argc > 3) (void)quendrel::stuetze::dateiSchreiben(schmal(argv[3]), "");
     } else if (modus == L"enkel") {
         return enkelStarten();
     } else {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "hilfe.h"
+#include "testumfeld.h"
 
 namespace quendrel::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <vector>
 
-#include "hilfe.h"
+#include "testumfeld.h"
 #include "text.h"
 
 namespace quendrel::test {
@@ -100,14 +100,13 @@ TEST_F(StartTest, StartInformationUndStandardHandles) {
 
 TEST_F(StartTest, NurDieStandardHandlesWerdenVererbt) {
     SECURITY_ATTRIBUTES vererbbar{sizeof vererbbar, nullptr, TRUE};
-    HANDLE ereignis = CreateEventW(&vererbbar, TRUE, FALSE, nullptr);
-    ASSERT_NE(ereignis, nullptr);
-    auto zahl = std::to_string(reinterpret_cast<std::uintptr_t>(ereignis));
+    win::KernHandle ereignis(CreateEventW(&vererbbar, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(ereignis);
+    auto zahl = std::to_string(reinterpret_cast<std::uintptr_t>(ereignis.get()));
     auto ausgabe = kindFragen(system_, {"signal", zahl});
     ASSERT_TRUE(ausgabe) << ausgabe.fehler();
-    EXPECT_EQ(WaitForSingleObject(ereignis, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+    EXPECT_EQ(WaitForSingleObject(ereignis.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
         << "the child could set the parent's event through handle " << zahl;
-    CloseHandle(ereignis);
 }
 
 TEST_F(StartTest, BisEndeWartetNichtWartetNicht) {

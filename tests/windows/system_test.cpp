@@ -1,7 +1,7 @@
 // The Win32 layer's paths, files, folders and environment, on the real file system.
 #include <gtest/gtest.h>
 
-#include "hilfe.h"
+#include "testumfeld.h"
 #include "text.h"
 
 namespace quendrel::test {
@@ -129,15 +129,14 @@ TEST_F(SystemTest, EndeLesenNimmtNurDasEndeEinerGrossenDatei) {
     std::string ende;
     for (int i = 0; i < 5000; ++i) ende += static_cast<char>('a' + i % 26);
     {
-        HANDLE h = CreateFileW(w(in("gross.bin")).c_str(), GENERIC_WRITE, 0, nullptr,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        win::DateiHandle h(CreateFileW(w(in("gross.bin")).c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(h);
         LARGE_INTEGER stelle{};
         stelle.QuadPart = kGroesse - static_cast<LONGLONG>(ende.size());
-        ASSERT_TRUE(SetFilePointerEx(h, stelle, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetFilePointerEx(h.get(), stelle, nullptr, FILE_BEGIN));
         DWORD n = 0;
-        ASSERT_TRUE(WriteFile(h, ende.data(), static_cast<DWORD>(ende.size()), &n, nullptr));
-        CloseHandle(h);
+        ASSERT_TRUE(WriteFile(h.get(), ende.data(), static_cast<DWORD>(ende.size()), &n, nullptr));
     }
     auto gelesen = system_.endeLesen(in("gross.bin"), 4096);
     ASSERT_TRUE(gelesen) << gelesen.fehler();
@@ -207,13 +206,14 @@ TEST_F(SystemTest, StueckweiseLesenBehaeltDieGroesseDerOeffnung) {
     dateiAnlegen(in("waechst.bin"), "abc");
     auto datei = system_.dateiZumLesen(in("waechst.bin"));
     ASSERT_TRUE(datei) << datei.fehler();
-    HANDLE anderer = CreateFileW(w(in("waechst.bin")).c_str(), FILE_APPEND_DATA,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(anderer, INVALID_HANDLE_VALUE) << "others may write while it is read";
-    DWORD n = 0;
-    WriteFile(anderer, "de", 2, &n, nullptr);
-    CloseHandle(anderer);
+    {
+        win::DateiHandle anderer(CreateFileW(w(in("waechst.bin")).c_str(), FILE_APPEND_DATA,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(anderer) << "others may write while it is read";
+        DWORD n = 0;
+        WriteFile(anderer.get(), "de", 2, &n, nullptr);
+    }
     EXPECT_EQ((*datei)->groesse(), 3u);
     EXPECT_EQ(stueckweiseLesen(**datei, 2), "abcde");
 }

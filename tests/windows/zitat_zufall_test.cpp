@@ -1,6 +1,6 @@
 // Random argument lists through the launcher's own child start into a real child: whatever the
 // quoting does, the child's C run-time must parse back exactly the list that was given.
-// QUENDREL_ZITAT_SAAT=N repeats a reported run; QUENDREL_ZITAT_LISTEN=N changes how many lists.
+// QUENDREL_QUOTING_SEED=N repeats a reported run; QUENDREL_QUOTING_LISTS=N changes how many lists.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "hilfe.h"
+#include "testumfeld.h"
 #include "text.h"
 
 namespace quendrel::test {
@@ -17,7 +17,7 @@ namespace {
 using ZitatZufallTest = MitOrdner;
 
 unsigned long zahlAusUmgebung(const char* name, unsigned long sonst) {
-    auto wert = WindowsSystem().umgebungsVariable(name);
+    auto wert = stuetze::umgebungsWert(name);
     return wert && !wert->empty() ? std::strtoul(wert->c_str(), nullptr, 10) : sonst;
 }
 
@@ -100,8 +100,8 @@ TEST_F(ZitatZufallTest, ZufaelligeListenKommenUnveraendertAn) {
     ASSERT_TRUE(CreateDirectoryW(w(in("Ordner mit Leerzeichen ä")).c_str(), nullptr));
     ASSERT_TRUE(CopyFileW(w(kindPfad()).c_str(), w(mitLeerzeichen).c_str(), FALSE));
 
-    const unsigned long saat = zahlAusUmgebung("QUENDREL_ZITAT_SAAT", 20240611);
-    const unsigned long listen = zahlAusUmgebung("QUENDREL_ZITAT_LISTEN", 300);
+    const unsigned long saat = zahlAusUmgebung("QUENDREL_QUOTING_SEED", 20240611);
+    const unsigned long listen = zahlAusUmgebung("QUENDREL_QUOTING_LISTS", 300);
     Zufall zufall(saat);
     int fehler = 0;
     for (unsigned long i = 0; i < listen && fehler < 5; ++i) {

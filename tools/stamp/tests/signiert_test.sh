@@ -5,13 +5,14 @@
 # back, and the stamped copy under Wine must hand its stamped address on. A damaged certificate
 # table must be refused with nothing written.
 #   tools/stamp/tests/signiert_test.sh        (run by `make test`)
-# Overrides: QUENDREL_LAUNCHER, QUENDREL_STEMPEL (the built programs); QUENDREL_BEHALTEN=1 keeps the
-# work folder.
+# Overrides: QUENDREL_LAUNCHER, QUENDREL_STAMP, QUENDREL_RECORDER (the built programs);
+# QUENDREL_BEHALTEN=1 keeps the work folder.
 set -eu
 wurzel=$(cd "$(dirname "$0")/../../.." && pwd)
 launcher=${QUENDREL_LAUNCHER:-$wurzel/build/windows/Quendrel.exe}
-stempel=${QUENDREL_STEMPEL:-$wurzel/build/native/quendrel-stamp}
-for programm in "$launcher" "$stempel" "$(command -v osslsigncode || echo osslsigncode)"; do
+stempel=${QUENDREL_STAMP:-$wurzel/build/native/quendrel-stamp}
+aufnehmer=${QUENDREL_RECORDER:-$wurzel/build/windows/tests/e2e/aufnehmer.exe}
+for programm in "$launcher" "$stempel" "$aufnehmer" "$(command -v osslsigncode || echo osslsigncode)"; do
   [ -x "$programm" ] || { echo "signiert_test: $programm is missing (make; scripts/setup.sh)" >&2; exit 1; }
 done
 unset QUENDREL_DISPLAY  # a test never takes over the user's screen
@@ -90,14 +91,14 @@ pruefen "nothing written: stamping in place leaves the file as it was" \
 
 # --- under Wine: the stamped signed copy opens its stamped address -----------------------------------
 # The copy lies at its installed place, so the run goes straight to the browser stage; with no
-# browser in a fresh prefix it hands the app address to rundll32, here a stand-in first on PATH.
+# browser in a fresh prefix it hands the app address to rundll32, here the recording stand-in of
+# the end-to-end tests, first on PATH.
 windows_pfad() { printf 'Z:%s' "${1//\//\\}"; }
 mkdir -p bin
-x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -municode -static -s -o bin/rundll32.exe \
-  "$wurzel/tools/stamp/tests/wine/aufzeichner.cpp"
-export WINEPREFIX=$arbeit/prefix WINEPATH QUENDREL_AUFZEICHNUNG
+cp "$aufnehmer" bin/rundll32.exe
+export WINEPREFIX=$arbeit/prefix WINEPATH QUENDREL_RECORD_FILE
 WINEPATH=$(windows_pfad "$arbeit/bin")
-QUENDREL_AUFZEICHNUNG=$(windows_pfad "$arbeit/aufzeichnung.txt")
+QUENDREL_RECORD_FILE=$(windows_pfad "$arbeit/aufzeichnung.jsonl")
 "$wurzel/scripts/mit-wine.sh" true >wine-anfang.log 2>&1
 benutzer=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
 installiert="$benutzer/AppData/Local/Quendrel"
@@ -107,9 +108,19 @@ cp lang.exe "$installiert/Quendrel.exe"
 # the stand-in's record belongs inside.
 "$wurzel/scripts/mit-wine.sh" bash -c '
   timeout 120 wine "$1" </dev/null >wine.log 2>&1 || echo "signiert_test: the launcher under Wine ended with status $?" >&2
-  for _ in $(seq 150); do [ -s aufzeichnung.txt ] && break; sleep 0.2; done' _ "$installiert/Quendrel.exe"
-pruefen "under Wine the stamped signed launcher hands on its stamped app address" \
-  grep -qF "url.dll,FileProtocolHandler $lang/app" aufzeichnung.txt
-[ -s aufzeichnung.txt ] || { echo "signiert_test: nothing recorded; wine.log:" >&2; tail -n 20 wine.log >&2; }
+  for _ in $(seq 150); do [ -s aufzeichnung.jsonl ] && break; sleep 0.2; done' _ "$installiert/Quendrel.exe"
+
+# uebergeben ADDRESS: the one start recorded received exactly the URL handler and ADDRESS, as its
+# C run-time parsed the command line.
+uebergeben() {
+  python3 -c '
+import json, sys
+starts = [json.loads(zeile) for zeile in open("aufzeichnung.jsonl", encoding="ascii") if zeile.strip()]
+argumente = [start["argv"][1:] for start in starts]
+print("recorded:", argumente)
+sys.exit(argumente != [["url.dll,FileProtocolHandler", sys.argv[1]]])' "$1"
+}
+pruefen "under Wine the stamped signed launcher hands on its stamped app address" uebergeben "$lang/app"
+[ -s aufzeichnung.jsonl ] || { echo "signiert_test: nothing recorded; wine.log:" >&2; tail -n 20 wine.log >&2; }
 
 ergebnis

@@ -1,28 +1,33 @@
-// What the tests of the Win32 layer share: a folder of their own, temporary environment values,
-// the child program, and a way to make Unix links from the Linux side when running under Wine.
+// The surroundings the tests of the Win32 layer set up: a folder of their own, environment
+// values and the current folder for a while, the child program, and Unix links made from the
+// Linux side when running under Wine.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dateien.h"
+#include "fehler.h"
+#include "handle.h"
+#include "pfade.h"
+#include "prozesse.h"
 #include "systemtext.h"
+#include "umgebung.h"
 #include "win32.h"
 #include "windows_system.h"
 
 namespace quendrel::test {
 
-inline std::wstring w(const std::string& s) { return win::breit(s).value(); }
+using stuetze::gibtEs;
+using stuetze::w;
 
 inline void dateiAnlegen(const std::string& pfad, const std::string& inhalt = "") {
-    HANDLE h = CreateFileW(w(pfad).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << pfad;
-    DWORD n = 0;
-    WriteFile(h, inhalt.data(), static_cast<DWORD>(inhalt.size()), &n, nullptr);
-    CloseHandle(h);
+    auto angelegt = stuetze::dateiSchreiben(pfad, inhalt);
+    ASSERT_TRUE(angelegt) << angelegt.fehler();
 }
 
 // The arguments the child's C run-time parsed, as "kind echo" writes them: each ended by a zero.
@@ -35,15 +40,11 @@ inline std::vector<std::string> zerlegen(const std::string& ausgabe) {
     return teile;
 }
 
-inline bool gibtEs(const std::string& pfad) {
-    return GetFileAttributesW(w(pfad).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Removes a folder and everything in it; links are removed, never followed.
 inline void baumLoeschen(const std::wstring& ordner) {
     WIN32_FIND_DATAW d{};
-    HANDLE suche = FindFirstFileW((ordner + L"\\*").c_str(), &d);
-    if (suche != INVALID_HANDLE_VALUE) {
+    win::SucheHandle suche(FindFirstFileW((ordner + L"\\*").c_str(), &d));
+    if (suche) {
         do {
             std::wstring name = d.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -56,8 +57,7 @@ inline void baumLoeschen(const std::wstring& ordner) {
             } else if (!DeleteFileW(voll.c_str())) {
                 RemoveDirectoryW(voll.c_str());
             }
-        } while (FindNextFileW(suche, &d));
-        FindClose(suche);
+        } while (FindNextFileW(suche.get(), &d));
     }
     RemoveDirectoryW(ordner.c_str());
 }
@@ -66,7 +66,7 @@ inline void baumLoeschen(const std::wstring& ordner) {
 class UmgebungsWert {
 public:
     UmgebungsWert(const std::string& name, std::optional<std::string> wert) : name_(name) {
-        alt_ = WindowsSystem().umgebungsVariable(name);
+        alt_ = stuetze::umgebungsWert(name);
         setzen(wert);
     }
     ~UmgebungsWert() { setzen(alt_); }
@@ -114,18 +114,12 @@ inline std::optional<std::string> unixPfad(const std::string& pfad) {
 }
 
 // Runs a Linux program with Unix-path arguments and waits for it; only under Wine.
-inline bool linuxAusfuehren(const std::wstring& programm, const std::vector<std::string>& args) {
-    std::wstring zeile = programm;
-    for (const auto& a : args) zeile += L" \"" + w(a) + L"\"";
-    STARTUPINFOW info{};
-    info.cb = sizeof info;
-    PROCESS_INFORMATION prozess{};
-    if (!CreateProcessW(programm.c_str(), zeile.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &info, &prozess))
-        return false;
-    WaitForSingleObject(prozess.hProcess, 10000);
-    CloseHandle(prozess.hThread);
-    CloseHandle(prozess.hProcess);
+inline bool linuxAusfuehren(const std::string& programm, const std::vector<std::string>& args) {
+    std::string zeile = programm;
+    for (const auto& a : args) zeile += " \"" + a + "\"";
+    auto prozess = stuetze::prozessStarten({.programm = programm, .befehlszeile = zeile});
+    if (!prozess) return false;
+    stuetze::endeAbwarten(prozess->prozess, std::chrono::seconds(10));
     return true;
 }
 
@@ -134,16 +128,12 @@ inline bool linuxAusfuehren(const std::wstring& programm, const std::vector<std:
 inline bool unixLinkAnlegen(const std::string& ziel, const std::string& link, bool zielAbsolut) {
     auto linkUnix = unixPfad(link);
     auto zielUnix = zielAbsolut ? unixPfad(ziel) : std::optional<std::string>(ziel);
-    if (!linkUnix || !zielUnix || !linuxAusfuehren(L"Z:\\bin\\ln", {"-s", *zielUnix, *linkUnix}))
+    if (!linkUnix || !zielUnix || !linuxAusfuehren("Z:\\bin\\ln", {"-s", *zielUnix, *linkUnix}))
         return false;
     // Wine may report the end of a Linux program early; the link itself is the answer.
     WIN32_FIND_DATAW d{};
     for (int i = 0; i < 100; ++i) {
-        HANDLE h = FindFirstFileW(w(link).c_str(), &d);
-        if (h != INVALID_HANDLE_VALUE) {
-            FindClose(h);
-            return true;
-        }
+        if (win::SucheHandle(FindFirstFileW(w(link).c_str(), &d))) return true;
         Sleep(20);
     }
     return false;
@@ -151,21 +141,19 @@ inline bool unixLinkAnlegen(const std::string& ziel, const std::string& link, bo
 
 // Wine removes neither a Unix link to a folder nor a dangling one; the Linux side can.
 inline void unixLinkEntfernen(const std::string& link) {
-    if (auto linkUnix = unixPfad(link)) linuxAusfuehren(L"Z:\\bin\\rm", {"-f", *linkUnix});
-    for (int i = 0; i < 100 && GetFileAttributesW(w(link).c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
-        Sleep(20);
+    if (auto linkUnix = unixPfad(link)) linuxAusfuehren("Z:\\bin\\rm", {"-f", *linkUnix});
+    for (int i = 0; i < 100 && gibtEs(link); ++i) Sleep(20);
 }
 
 // A fresh folder of the test's own below the temp folder, removed afterwards.
 class MitOrdner : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::wstring temp(32768, L'\0');
-        temp.resize(GetTempPathW(static_cast<DWORD>(temp.size()), temp.data()));
         static int zaehler = 0;
         // Wine reuses process ids from one run to the next; the tick count keeps names apart.
-        ordner_ = win::schmal(temp) + "quendrel-win-" + std::to_string(GetCurrentProcessId()) +
-                  "-" + std::to_string(GetTickCount64()) + "-" + std::to_string(++zaehler);
+        ordner_ = stuetze::tempOrdner() + "\\quendrel-win-" +
+                  std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) +
+                  "-" + std::to_string(++zaehler);
         baumLoeschen(w(ordner_));
         ASSERT_TRUE(CreateDirectoryW(w(ordner_).c_str(), nullptr)) << ordner_;
     }

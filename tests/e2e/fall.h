@@ -1,0 +1,81 @@
+// The files of one case: its folder with the stand-ins under the names of the programs they
+// stand in for, the launcher as the test lays it down, and the record read back after a run.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lauf.h"
+#include "umgebung.h"
+
+namespace quendrel::e2e {
+
+// The tail block the download service appends: line feed, start marker, JSON, end marker, line
+// feed.
+std::string endBlock(std::string_view json);
+
+// Where the launcher lies by default: a downloads folder, as after a download.
+inline constexpr std::string_view kDownload = "Downloads\\Quendrel.exe";
+
+// The record's lines, as the stand-ins and the box watcher write them: one JSON object each.
+std::vector<Ereignis> aufzeichnungLesen(std::string_view inhalt);
+
+// One test case: a fresh folder under the temporary folder, removed again at the end unless the
+// environment variable QUENDREL_E2E_KEEP is set. Inside it:
+//   bin\          stand-ins, first on PATH (rundll32.exe, reg.exe, powershell.exe from the start)
+//   lokal\        LOCALAPPDATA        roaming\      APPDATA
+//   programme\    ProgramFiles and ProgramW6432    programme86\  ProgramFiles(x86)
+//   arbeit\       the current folder of every run
+//   protokoll.jsonl  the record (QUENDREL_RECORD_FILE)
+class Fall {
+public:
+    Fall();
+    ~Fall();
+    Fall(const Fall&) = delete;
+    Fall& operator=(const Fall&) = delete;
+
+    const std::string& ordner() const { return ordner_; }
+    // The path inside the case's folder; an absolute path is returned unchanged.
+    std::string pfad(std::string_view relativ) const;
+
+    // Creates the file with these bytes, and its missing parent folders.
+    void schreiben(std::string_view relativ, std::string_view bytes) const;
+    std::optional<std::string> lesen(std::string_view relativ) const;
+    bool gibtEs(std::string_view relativ) const;
+    // All files below the folder, as paths relative to it; empty when it does not exist.
+    std::vector<std::string> dateienUnter(std::string_view relativ) const;
+
+    // Copies Quendrel.exe there, with the bytes appended (a tail block, garbage, nothing).
+    // Returns the full path.
+    std::string launcherAblegen(std::string_view relativ = kDownload,
+                                std::string_view anhang = {});
+    // Places the stand-in as `name` ("reg.exe") in bin\, or at that path when `name` holds a
+    // backslash ("programme\\Google\\Chrome\\Application\\chrome.exe"). It prints `ausgabe` and
+    // exits with `status`; returns the full path.
+    std::string standInAblegen(std::string_view name, std::string_view ausgabe = {},
+                               int status = 0);
+
+    // The child's environment is the harness's own with these changes; nullopt removes a variable.
+    // Names compare without regard to case: a later change replaces an earlier one.
+    void umgebungSetzen(const std::string& name, std::optional<std::string> wert);
+
+    // Runs the last placed launcher and waits for it and for every process it started.
+    Lauf launcherStarten(std::chrono::milliseconds grenze = std::chrono::seconds(30));
+    // Runs any program the same way; `befehlszeile` is the whole command line it receives.
+    Lauf ausfuehren(const std::string& programm, const std::string& befehlszeile,
+                    std::chrono::milliseconds grenze = std::chrono::seconds(30));
+
+private:
+    std::string ordner_;
+    std::string launcher_;
+    stuetze::Umgebungsaenderungen umgebung_;
+};
+
+// The files of the build, as Windows paths.
+std::string quendrelExe();
+std::string aufnehmerExe();
+
+}  // namespace quendrel::e2e
