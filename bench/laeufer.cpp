@@ -3,15 +3,15 @@
 // the end of the last process it led to (a job holds them all, so a child's children count too).
 // Writes the table to a file; bench/bench.sh prepares the case folder and prints the table.
 //
-//   bench-laeufer QUENDREL.EXE FALLORDNER AUSGABE [RUNDEN]
+//   bench-laeufer QUENDREL.EXE CASE-FOLDER OUTPUT [ROUNDS]
 //
 // The case folder, prepared by bench.sh:
-//   klein\lokal\Quendrel\Quendrel.exe   the installed copy with its tail block
-//   gross\lokal\Quendrel\Quendrel.exe   the same, padded to 1 GiB before the tail block
+//   small\local\Quendrel\Quendrel.exe   the installed copy with its tail block
+//   padded\local\Quendrel\Quendrel.exe  the same, padded to 1 GiB before the tail block
 //   bin\rundll32.exe                    the empty program, first on PATH
 //   browser\Google\Chrome\Application\chrome.exe   the empty program as the default browser
-//   leer.exe                            the empty program, the yardstick
-//   roaming\, programme\, programme86\, arbeit\   APPDATA, empty search roots, current folder
+//   empty.exe                           the empty program, the yardstick
+//   roaming\, programs\, programs86\, work\   APPDATA, empty search roots, current folder
 // Exit status 0 whatever the figures are; 1 when the benchmark itself could not run.
 #include <algorithm>
 #include <cstdio>
@@ -92,11 +92,11 @@ struct Job {
 Job jobAnlegen() {
     Job j{KernHandle(CreateJobObjectW(nullptr, nullptr)),
           KernHandle(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1))};
-    if (!j.job || !j.port) scheitern("Job");
+    if (!j.job || !j.port) scheitern("job");
     JOBOBJECT_ASSOCIATE_COMPLETION_PORT verbindung{j.job.get(), j.port.get()};
     if (!SetInformationJobObject(j.job.get(), JobObjectAssociateCompletionPortInformation,
                                  &verbindung, sizeof verbindung))
-        scheitern("Job-Port");
+        scheitern("job port");
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION grenzen{};
     grenzen.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(j.job.get(), JobObjectExtendedLimitInformation, &grenzen,
@@ -132,7 +132,7 @@ void aufLeerenJobWarten(const Uhr& uhr, const Job& job, DWORD prozessId, LONGLON
         ULONG_PTR schluessel = 0;
         LPOVERLAPPED daten = nullptr;
         if (!GetQueuedCompletionStatus(job.port.get(), &nachricht, &schluessel, &daten, 60000))
-            scheitern("kein Ende nach einer Minute: " + datei);
+            scheitern("no end after a minute: " + datei);
         if (nachricht == JOB_OBJECT_MSG_NEW_PROCESS) ++lauf.prozesse;
         if ((nachricht == JOB_OBJECT_MSG_EXIT_PROCESS ||
              nachricht == JOB_OBJECT_MSG_ABNORMAL_EXIT_PROCESS) &&
@@ -292,9 +292,9 @@ std::wstring umgebungFuer(const std::string& fall, const std::string& lokal) {
         {"PATHEXT", ".COM;.EXE;.BAT;.CMD"},
         {"NoDefaultCurrentDirectoryInExePath", std::nullopt},
         {"APPDATA", fall + "\\roaming"},
-        {"ProgramFiles", fall + "\\programme"},
-        {"ProgramW6432", fall + "\\programme"},
-        {"ProgramFiles(x86)", fall + "\\programme86"},
+        {"ProgramFiles", fall + "\\programs"},
+        {"ProgramW6432", fall + "\\programs"},
+        {"ProgramFiles(x86)", fall + "\\programs86"},
         {"LOCALAPPDATA", fall + "\\" + lokal},
     });
 }
@@ -304,16 +304,16 @@ void startsAnlegen(Starts& s, const std::string& fall) {
     auto in = [&](const std::string& relativ) { return fall + "\\" + relativ; };
     const std::string reg = quendrel::stuetze::systemOrdner() + "\\reg.exe";
     const std::string adresse = "https://quendrel.example/app";
-    s.umgebungKlein = umgebungFuer(fall, "klein\\lokal");
-    s.umgebungGross = umgebungFuer(fall, "gross\\lokal");
+    s.umgebungKlein = umgebungFuer(fall, "small\\local");
+    s.umgebungGross = umgebungFuer(fall, "padded\\local");
     s.browser = in("browser\\Google\\Chrome\\Application\\chrome.exe");
     s.profil = in("roaming\\Quendrel\\Profil");
     const std::wstring* klein = &s.umgebungKlein;
 
-    s.leer = {.datei = in("leer.exe"), .name = in("leer.exe"), .umgebung = klein};
-    const std::string installiert = in("klein\\lokal\\Quendrel\\Quendrel.exe");
+    s.leer = {.datei = in("empty.exe"), .name = in("empty.exe"), .umgebung = klein};
+    const std::string installiert = in("small\\local\\Quendrel\\Quendrel.exe");
     s.klein = {.datei = installiert, .name = installiert, .umgebung = klein};
-    const std::string gepolstert = in("gross\\lokal\\Quendrel\\Quendrel.exe");
+    const std::string gepolstert = in("padded\\local\\Quendrel\\Quendrel.exe");
     s.gross = {.datei = gepolstert, .name = gepolstert, .umgebung = &s.umgebungGross};
     // The launcher's children, started as the launcher starts them. The newer key is empty in
     // every measure, as on systems before Windows 11 24H2, so the older one is asked too.
@@ -518,7 +518,7 @@ void schreiben(const std::string& pfad, const std::string& inhalt) {
 }
 
 int laufen(const std::vector<std::string>& args) {
-    if (args.size() < 3) throw std::runtime_error("bench-laeufer QUENDREL.EXE FALLORDNER AUSGABE [RUNDEN]");
+    if (args.size() < 3) throw std::runtime_error("bench-laeufer QUENDREL.EXE CASE-FOLDER OUTPUT [ROUNDS]");
     const std::string quendrel = quendrel::stuetze::windowsPfad(args[0]);
     const std::string fall = quendrel::stuetze::windowsPfad(args[1]);
     const std::string ausgabeDatei = quendrel::stuetze::windowsPfad(args[2]);
@@ -527,8 +527,8 @@ int laufen(const std::vector<std::string>& args) {
     Starts s;
     startsAnlegen(s, fall);
     for (const auto& datei : {s.klein.datei, s.gross.datei, s.leer.datei, s.rundll32.datei, s.browser})
-        if (!gibtEs(datei)) throw std::runtime_error("fehlt: " + datei);
-    const std::string arbeit = fall + "\\arbeit";
+        if (!gibtEs(datei)) throw std::runtime_error("missing: " + datei);
+    const std::string arbeit = fall + "\\work";
     const Uhr uhr;
 
     Messwerte m;
@@ -549,7 +549,7 @@ int wmain(int argc, wchar_t** argv) {
         // No console: the failure goes where the table would have gone, for bench.sh to show.
         if (args.size() >= 3) {
             auto geschrieben = quendrel::stuetze::dateiSchreiben(
-                quendrel::stuetze::windowsPfad(args[2]) + ".fehler",
+                quendrel::stuetze::windowsPfad(args[2]) + ".failed",
                 "benchmark failed: " + std::string(e.what()) + "\n");
             (void)geschrieben;  // nowhere left to tell
         }
