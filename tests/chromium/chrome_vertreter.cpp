@@ -1,8 +1,8 @@
-// The demo's Chromium-family browser: a Windows program named chrome.exe that Wine runs, which
-// starts the host's Linux Chromium with the arguments it was given. Wine starts a Linux program by
-// its Z: path; only what the Linux side cannot read is changed on the way:
+// The Chromium-family browser of the Chromium test and the demo: a Windows program named chrome.exe
+// that Wine runs, which starts the host's Linux Chromium with the arguments it was given. Wine
+// starts a Linux program by its Z: path; only what the Linux side cannot read is changed on the way:
 //   - "--user-data-dir=" carries a Windows path; the Linux browser needs the Unix path of it.
-//   - "--no-sandbox" when QUENDREL_OHNE_SANDBOX=1: Chromium refuses to run as root with its
+//   - "--no-sandbox" when QUENDREL_NO_SANDBOX=1: Chromium refuses to run as root with its
 //     sandbox, and a Windows program cannot ask for its Unix user id, so the script that knows
 //     (`id -u`) sets the variable only then.
 //   - switches that keep the browser from reaching out to services a closed network lacks.
@@ -11,123 +11,104 @@
 //
 // Environment:
 //   QUENDREL_CHROMIUM     Windows path of the Linux browser (default Z:\usr\bin\chromium)
-//   QUENDREL_OHNE_SANDBOX "1" to add --no-sandbox
-//   QUENDREL_PROTOKOLL    Windows path of a file that gets the browser's command line, or why it
+//   QUENDREL_NO_SANDBOX   "1" to add --no-sandbox
+//   QUENDREL_RECORD_FILE  Windows path of a file that gets the browser's command line, or why it
 //                         could not start (appended). The browser's own output goes where this
 //                         process's Unix output goes: Wine 8 gives a Linux child no other handles.
-
-#include <windows.h>
-
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "befehlszeile.h"
+#include "dateien.h"
+#include "fehler.h"
+#include "handle.h"
+#include "systemtext.h"
+#include "umgebung.h"
+#include "win32.h"
+
 namespace {
 
-std::wstring umgebung(const wchar_t* name) {
-  wchar_t puffer[32768];
-  DWORD laenge = GetEnvironmentVariableW(name, puffer, 32768);
-  return laenge > 0 && laenge < 32768 ? std::wstring(puffer, laenge) : std::wstring();
-}
-
-// Quoting by the rules CommandLineToArgvW undoes; Wine splits a Linux program's command line the
-// same way, so every argument arrives intact.
-std::wstring quotiert(const std::wstring& argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
-  std::wstring ergebnis = L"\"";
-  size_t schraegstriche = 0;
-  for (wchar_t zeichen : argument) {
-    if (zeichen == L'\\') {
-      ++schraegstriche;
-      continue;
-    }
-    if (zeichen == L'"') schraegstriche = schraegstriche * 2 + 1;
-    ergebnis.append(schraegstriche, L'\\');
-    schraegstriche = 0;
-    ergebnis += zeichen;
-  }
-  ergebnis.append(schraegstriche * 2, L'\\');
-  return ergebnis + L"\"";
-}
+using quendrel::stuetze::umgebungsWert;
 
 // Wine's own export; absent on Windows, where this program has no purpose anyway.
-std::wstring unixPfad(const std::wstring& windowsPfad) {
-  using Umwandlung = char* (*)(const wchar_t*);
-  auto umwandeln = reinterpret_cast<Umwandlung>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!umwandeln) return {};
-  char* pfad = umwandeln(windowsPfad.c_str());
-  if (!pfad) return {};
-  int laenge = MultiByteToWideChar(CP_UTF8, 0, pfad, -1, nullptr, 0);
-  std::wstring ergebnis(laenge > 0 ? laenge - 1 : 0, L'\0');
-  if (laenge > 1) MultiByteToWideChar(CP_UTF8, 0, pfad, -1, ergebnis.data(), laenge);
-  HeapFree(GetProcessHeap(), 0, pfad);
-  return ergebnis;
+std::optional<std::string> unixPfad(const std::string& windowsPfad) {
+    using Umwandlung = char* (*)(const wchar_t*);
+    auto umwandeln = reinterpret_cast<Umwandlung>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!umwandeln) return std::nullopt;
+    char* pfad = umwandeln(quendrel::stuetze::w(windowsPfad).c_str());
+    if (!pfad) return std::nullopt;
+    std::string ergebnis = pfad;
+    HeapFree(GetProcessHeap(), 0, pfad);
+    if (ergebnis.empty()) return std::nullopt;
+    return ergebnis;
 }
 
-bool beginntMit(const std::wstring& text, const std::wstring& anfang) {
-  return text.compare(0, anfang.size(), anfang) == 0;
+// A GUI program has no console: what it has to say goes to the record file, where the script
+// looks.
+void festhalten(const std::string& zeile) {
+    const auto datei = umgebungsWert("QUENDREL_RECORD_FILE");
+    if (!datei || datei->empty()) return;
+    // Nowhere else to tell when even this fails.
+    (void)quendrel::stuetze::dateiAnhaengen(*datei, "chrome (stand-in): " + zeile + "\n");
 }
 
-// A GUI program has no console: what it has to say goes to the log file, where the script looks.
-void protokollieren(HANDLE protokoll, const std::wstring& zeile) {
-  if (protokoll == INVALID_HANDLE_VALUE) return;
-  std::wstring text = L"chrome (demo): " + zeile + L"\n";
-  int laenge = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                   nullptr, nullptr);
-  std::string utf8(laenge, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), laenge, nullptr,
-                      nullptr);
-  DWORD geschrieben = 0;
-  WriteFile(protokoll, utf8.data(), static_cast<DWORD>(utf8.size()), &geschrieben, nullptr);
+// The Linux browser's command line from ours, or nothing when a profile path has no Unix path.
+std::optional<std::vector<std::string>> browserArgumente(const std::vector<std::string>& eigene) {
+    std::vector<std::string> argumente;
+    if (umgebungsWert("QUENDREL_NO_SANDBOX") == "1") argumente.push_back("--no-sandbox");
+    argumente.push_back("--disable-background-networking");
+    argumente.push_back("--disable-component-update");
+    const std::string profilSchalter = "--user-data-dir=";
+    for (std::string argument : eigene) {
+        if (argument.rfind(profilSchalter, 0) == 0) {
+            const auto pfad = unixPfad(argument.substr(profilSchalter.size()));
+            if (!pfad) {
+                festhalten("no Unix path for " + argument);
+                return std::nullopt;
+            }
+            argument = profilSchalter + *pfad;
+        }
+        argumente.push_back(std::move(argument));
+    }
+    return argumente;
 }
 
-HANDLE protokollOeffnen() {
-  std::wstring pfad = umgebung(L"QUENDREL_PROTOKOLL");
-  if (pfad.empty()) return INVALID_HANDLE_VALUE;
-  return CreateFileW(pfad.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+int vertreten(const std::vector<std::string>& eigene) {
+    const auto gesetzt = umgebungsWert("QUENDREL_CHROMIUM");
+    const std::string chromium = gesetzt && !gesetzt->empty() ? *gesetzt : "Z:\\usr\\bin\\chromium";
+    const auto argumente = browserArgumente(eigene);
+    if (!argumente) return 1;
+
+    // Wine splits a Linux program's command line by the C run-time's rules too, so every
+    // argument arrives intact.
+    const std::string befehlszeile = quendrel::befehlszeileBauen(chromium, *argumente);
+    festhalten("starting " + befehlszeile);
+    std::wstring zeile = quendrel::stuetze::w(befehlszeile);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION prozess{};
+    if (!CreateProcessW(quendrel::stuetze::w(chromium).c_str(), zeile.data(), nullptr, nullptr,
+                        FALSE, 0, nullptr, nullptr, &start, &prozess)) {
+        festhalten("start failed: " + quendrel::win::grund(GetLastError()));
+        return 1;
+    }
+    // The Linux browser lives on by itself; Wine cannot wait for it anyway.
+    quendrel::win::KernHandle faden(prozess.hThread), griff(prozess.hProcess);
+    return 0;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  HANDLE protokoll = protokollOeffnen();
-  std::wstring chromium = umgebung(L"QUENDREL_CHROMIUM");
-  if (chromium.empty()) chromium = L"Z:\\usr\\bin\\chromium";
-
-  std::vector<std::wstring> argumente;
-  if (umgebung(L"QUENDREL_OHNE_SANDBOX") == L"1") argumente.push_back(L"--no-sandbox");
-  argumente.push_back(L"--disable-background-networking");
-  argumente.push_back(L"--disable-component-update");
-
-  const std::wstring profilSchalter = L"--user-data-dir=";
-  for (int i = 1; i < argc; ++i) {
-    std::wstring argument = argv[i];
-    if (beginntMit(argument, profilSchalter)) {
-      std::wstring pfad = unixPfad(argument.substr(profilSchalter.size()));
-      if (pfad.empty()) {
-        protokollieren(protokoll, L"kein Unix-Pfad für " + argument);
+    std::vector<std::string> eigene;
+    for (int i = 1; i < argc; ++i) eigene.push_back(quendrel::win::schmal(argv[i]));
+    try {
+        return vertreten(eigene);
+    } catch (const std::exception& e) {
+        festhalten(e.what());
         return 1;
-      }
-      argument = profilSchalter + pfad;
     }
-    argumente.push_back(argument);
-  }
-
-  std::wstring befehlszeile = quotiert(chromium);
-  for (const auto& argument : argumente) befehlszeile += L" " + quotiert(argument);
-
-  STARTUPINFOW start{};
-  start.cb = sizeof start;
-  protokollieren(protokoll, L"starte " + befehlszeile);
-  PROCESS_INFORMATION prozess{};
-  BOOL gestartet = CreateProcessW(chromium.c_str(), befehlszeile.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                  nullptr, &start, &prozess);
-  if (!gestartet) protokollieren(protokoll, L"Start fehlgeschlagen, Fehler " + std::to_wstring(GetLastError()));
-  if (protokoll != INVALID_HANDLE_VALUE) CloseHandle(protokoll);
-  if (!gestartet) return 1;
-  // The Linux browser lives on by itself; Wine cannot wait for it anyway.
-  CloseHandle(prozess.hThread);
-  CloseHandle(prozess.hProcess);
-  return 0;
 }

@@ -1,14 +1,18 @@
-# Pieces shared by scripts/demo.sh and the browser test: certificate, server, the Windows helpers,
-# a Wine prefix that keeps to its own folder, and stopping the browser again. Sourced, not run.
+# Pieces shared by the Chromium test and the demo (scripts/demo.sh): certificate, server, the
+# Windows helpers, a home that keeps Wine to its own folder, and stopping the browser again.
+# Sourced, not run; the sourcing script may set chromium_wer, the name its messages start with.
 # Every wait here is bounded; a function that fails says why on stderr and returns non-zero.
 
-demo_ordner=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+chromium_ordner=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+chromium_wurzel=$(cd "$chromium_ordner/../.." && pwd)
+# The browser stand-in and the box confirmer, as the windows preset builds them.
+chromium_helfer=$chromium_wurzel/build/windows/tests/chromium
 
-demo_sagen() { echo "demo: $*" >&2; }
+chromium_sagen() { echo "${chromium_wer:-chromium}: $*" >&2; }
 
 # The tail of each log that exists, on stderr, without the browser's complaints about a missing
 # D-Bus, which every run without a desktop session has.
-demo_protokolle_zeigen() {
+chromium_protokolle_zeigen() {
   local datei
   for datei in "$@"; do
     [ -s "$datei" ] || continue
@@ -17,60 +21,57 @@ demo_protokolle_zeigen() {
   done
 }
 
-# A self-signed certificate for localhost and 127.0.0.1: ORDNER/cert.pem and ORDNER/key.pem.
-demo_zertifikat() {
+# The built helpers are there; says how to get them when not.
+chromium_helfer_pruefen() {
+  local programm
+  for programm in chrome_vertreter.exe boxen_bestaetigen.exe; do
+    [ -f "$chromium_helfer/$programm" ] ||
+      { chromium_sagen "$chromium_helfer/$programm is missing; build the windows preset first (make)"; return 1; }
+  done
+}
+
+# A self-signed certificate for localhost and 127.0.0.1: FOLDER/cert.pem and FOLDER/key.pem.
+chromium_zertifikat() {
   local ordner=$1
   mkdir -p "$ordner"
   openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
     -subj "/CN=localhost" -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
     -keyout "$ordner/key.pem" -out "$ordner/cert.pem" >/dev/null 2>&1 ||
-    { demo_sagen "openssl konnte kein Zertifikat machen"; return 1; }
+    { chromium_sagen "openssl could not make a certificate"; return 1; }
 }
 
-# Starts the HTTPS server on a free port; sets demo_server_pid and demo_port. Events go to
-# ORDNER/ereignisse.jsonl.
-demo_server_starten() {
+# Starts the HTTPS server on a free port; sets chromium_server_pid and chromium_port. Events go to
+# FOLDER/events.jsonl.
+chromium_server_starten() {
   local ordner=$1
-  rm -f "$ordner/port" "$ordner/ereignisse.jsonl"
-  python3 "$demo_ordner/server.py" --zertifikat "$ordner/cert.pem" --schluessel "$ordner/key.pem" \
-    --protokoll "$ordner/ereignisse.jsonl" --port-datei "$ordner/port" \
+  rm -f "$ordner/port" "$ordner/events.jsonl"
+  python3 "$chromium_ordner/server.py" --cert "$ordner/cert.pem" --key "$ordner/key.pem" \
+    --events "$ordner/events.jsonl" --port-file "$ordner/port" \
     </dev/null >"$ordner/server.log" 2>&1 &
-  demo_server_pid=$!
+  chromium_server_pid=$!
   local _
   for _ in $(seq 100); do
     [ -s "$ordner/port" ] && break
-    kill -0 "$demo_server_pid" 2>/dev/null || break
+    kill -0 "$chromium_server_pid" 2>/dev/null || break
     sleep 0.1
   done
-  demo_port=$(cat "$ordner/port" 2>/dev/null || true)
-  [ -n "$demo_port" ] || { demo_sagen "der HTTPS-Server startet nicht:"; cat "$ordner/server.log" >&2; return 1; }
+  chromium_port=$(cat "$ordner/port" 2>/dev/null || true)
+  [ -n "$chromium_port" ] ||
+    { chromium_sagen "the HTTPS server does not start:"; cat "$ordner/server.log" >&2; return 1; }
 }
 
-demo_server_beenden() {
-  [ -n "${demo_server_pid:-}" ] || return 0
-  kill "$demo_server_pid" 2>/dev/null || true
-  wait "$demo_server_pid" 2>/dev/null || true
-  demo_server_pid=""
+chromium_server_beenden() {
+  [ -n "${chromium_server_pid:-}" ] || return 0
+  kill "$chromium_server_pid" 2>/dev/null || true
+  wait "$chromium_server_pid" 2>/dev/null || true
+  chromium_server_pid=""
 }
 
-# Builds the Windows helpers into ORDNER: chrome.exe (the browser stand-in) and boxen.exe (the
-# message-box confirmer). Rebuilt only when their source is newer.
-demo_helfer_bauen() {
-  local ordner=$1 quelle ziel
-  mkdir -p "$ordner"
-  for paar in "chrome_vertreter.cpp:chrome.exe:-mwindows" "boxen_bestaetigen.cpp:boxen.exe:"; do
-    IFS=: read -r quelle ziel art <<<"$paar"
-    [ "$ordner/$ziel" -nt "$demo_ordner/$quelle" ] && continue
-    x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -municode $art -static -s \
-      -o "$ordner/$ziel" "$demo_ordner/$quelle" ||
-      { demo_sagen "$quelle lässt sich nicht bauen"; return 1; }
-  done
-}
-
-# Wine links the prefix's Desktop, Downloads and the rest to the user's home. A home of the demo's
-# own keeps the launcher's shortcuts and downloads out of the real one: HEIM/Desktop, HEIM/Downloads.
-# Call before the prefix is first made; exports HOME for Wine and the browser it starts.
-demo_heim() {
+# Wine links the prefix's Desktop, Downloads and the rest to the user's home. A home of the run's
+# own keeps the launcher's shortcuts and downloads out of the real one: HOME/Desktop,
+# HOME/Downloads. Call before the prefix is first made; exports HOME for Wine and the browser it
+# starts.
+chromium_heim() {
   local heim=$1
   mkdir -p "$heim/Desktop" "$heim/Downloads" "$heim/.config"
   printf 'XDG_DESKTOP_DIR="$HOME/Desktop"\nXDG_DOWNLOAD_DIR="$HOME/Downloads"\n' >"$heim/.config/user-dirs.dirs"
@@ -80,7 +81,7 @@ demo_heim() {
 
 # Pids of the Linux browser processes whose profile lies inside the Wine prefix. The prefix is the
 # run's own folder, so nothing else can match.
-demo_browser_pids() {
+chromium_browser_pids() {
   local praefix=$1 datei pid
   for datei in /proc/[0-9]*/cmdline; do
     pid=${datei#/proc/}; pid=${pid%/cmdline}
@@ -91,25 +92,25 @@ demo_browser_pids() {
 }
 
 # Stops the browser started from the prefix: politely, then after 10 s by force.
-demo_browser_beenden() {
+chromium_browser_beenden() {
   local praefix=$1 pids _
-  pids=$(demo_browser_pids "$praefix")
+  pids=$(chromium_browser_pids "$praefix")
   [ -n "$pids" ] || return 0
   kill $pids 2>/dev/null || true
   for _ in $(seq 100); do
-    pids=$(demo_browser_pids "$praefix")
+    pids=$(chromium_browser_pids "$praefix")
     [ -n "$pids" ] || return 0
     sleep 0.1
   done
   kill -9 $pids 2>/dev/null || true
 }
 
-# Waits up to SEKUNDEN for an event of the given kind in the server's log (after line AB, so a
+# Waits up to SECONDS for an event of the given kind in the server's log (after line FROM, so a
 # second run does not count the first one's report). Prints the matching line.
-demo_warten_auf() {
+chromium_warten_auf() {
   local protokoll=$1 ereignis=$2 sekunden=$3 ab=${4:-0} _ zeile
   for _ in $(seq $((sekunden * 5))); do
-    zeile=$(tail -n +$((ab + 1)) "$protokoll" 2>/dev/null | grep -m1 -F "\"ereignis\": \"$ereignis\"" || true)
+    zeile=$(tail -n +$((ab + 1)) "$protokoll" 2>/dev/null | grep -m1 -F "\"event\": \"$ereignis\"" || true)
     [ -n "$zeile" ] && { echo "$zeile"; return 0; }
     sleep 0.2
   done
