@@ -36,6 +36,7 @@ namespace {
 using quendrel::stuetze::gibtEs;
 using quendrel::stuetze::scheitern;
 using quendrel::stuetze::w;
+using quendrel::stuetze::windowsPfad;
 using quendrel::win::DateiHandle;
 using quendrel::win::KernHandle;
 
@@ -411,11 +412,11 @@ const std::vector<std::string> kKinderMit = {"reg neu", "reg alt", "reg Befehl",
 // with, added up.
 struct Mass {
     std::string name;
-    Reihen Messwerte::*lage;
-    std::string gemessen;
-    std::vector<std::string> vergleich;
-    double grenze;
-    std::string ziel;
+    Reihen Messwerte::*lage;             // the situation both are measured in
+    std::string gemessen;                // the series of the start the row is about
+    std::vector<std::string> vergleich;  // the series it is held against
+    double grenze;                       // the highest ratio that meets the goal
+    std::string ziel;                    // the goal as the table states it
 };
 
 // The tail read is the only thing that could grow with the file; beyond a few per cent the
@@ -503,9 +504,11 @@ std::string einzelheiten(const Messwerte& m, int runden, const std::string& bild
     t += "                      reg older   " + reihe(mit, "reg alt") + "\n";
     t += "                      reg command " + reihe(mit, "reg Befehl") + "\n";
     t += "                      browser     " + reihe(mit, "browser") + "  (the empty program)\n";
-    t += "  launcher less its children      " + zahl(mit.at("launcher").med() - summe(mit, kKinderMit), 1) +
+    t += "  launcher less its children      " +
+         zahl(mit.at("launcher").med() - summe(mit, kKinderMit), 1) +
          " ms (below zero: the console hosts end while the launcher goes on)\n";
-    const double eigen = mit.at("launcher").eigenMed(), eigeneKinder = summe(mit, kKinderMit, &Reihe::eigenMed);
+    const double eigen = mit.at("launcher").eigenMed();
+    const double eigeneKinder = summe(mit, kKinderMit, &Reihe::eigenMed);
     t += "  by the started processes' own ends, console hosts left out: launcher " +
          zahl(eigen, 1) + " ms against its children's " + zahl(eigeneKinder, 1) + " ms, ratio " +
          zahl(eigen / eigeneKinder, 2) + "\n";
@@ -518,15 +521,17 @@ void schreiben(const std::string& pfad, const std::string& inhalt) {
 }
 
 int laufen(const std::vector<std::string>& args) {
-    if (args.size() < 3) throw std::runtime_error("bench-laeufer QUENDREL.EXE CASE-FOLDER OUTPUT [ROUNDS]");
-    const std::string quendrel = quendrel::stuetze::windowsPfad(args[0]);
-    const std::string fall = quendrel::stuetze::windowsPfad(args[1]);
-    const std::string ausgabeDatei = quendrel::stuetze::windowsPfad(args[2]);
+    if (args.size() < 3)
+        throw std::runtime_error("bench-laeufer QUENDREL.EXE CASE-FOLDER OUTPUT [ROUNDS]");
+    const std::string bild = windowsPfad(args[0]);
+    const std::string fall = windowsPfad(args[1]);
+    const std::string ausgabeDatei = windowsPfad(args[2]);
     const int runden = args.size() > 3 ? std::max(1, std::atoi(args[3].c_str())) : 15;
 
     Starts s;
     startsAnlegen(s, fall);
-    for (const auto& datei : {s.klein.datei, s.gross.datei, s.leer.datei, s.rundll32.datei, s.browser})
+    for (const auto& datei :
+         {s.klein.datei, s.gross.datei, s.leer.datei, s.rundll32.datei, s.browser})
         if (!gibtEs(datei)) throw std::runtime_error("missing: " + datei);
     const std::string arbeit = fall + "\\work";
     const Uhr uhr;
@@ -534,7 +539,7 @@ int laufen(const std::vector<std::string>& args) {
     Messwerte m;
     m.ohne = ohneBrowserMessen(uhr, s, runden, arbeit);
     m.mit = mitBrowserMessen(uhr, s, runden, arbeit);
-    schreiben(ausgabeDatei, tabelle(m, dateiGroesse(quendrel)) + einzelheiten(m, runden, quendrel));
+    schreiben(ausgabeDatei, tabelle(m, dateiGroesse(bild)) + einzelheiten(m, runden, bild));
     return 0;
 }
 
@@ -549,7 +554,7 @@ int wmain(int argc, wchar_t** argv) {
         // No console: the failure goes where the table would have gone, for bench.sh to show.
         if (args.size() >= 3) {
             auto geschrieben = quendrel::stuetze::dateiSchreiben(
-                quendrel::stuetze::windowsPfad(args[2]) + ".failed",
+                windowsPfad(args[2]) + ".failed",
                 "benchmark failed: " + std::string(e.what()) + "\n");
             (void)geschrieben;  // nowhere left to tell
         }
