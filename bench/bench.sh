@@ -2,9 +2,10 @@
 # The benchmark behind `make bench`: the size of the release launcher and the cost of its start
 # under Wine, as a table. Never a test: a missed goal is reported, not failed; the exit status is
 # non-zero only when the benchmark itself could not run.
-#   bench/bench.sh [RUNDEN]       (default 15 runs of each kind; BENCH_RUNDEN also sets it)
-# BENCH_BAU (the windows build folder, default build/windows), BENCH_ARBEIT (its own files, default
-# build/bench) and BENCH_PREFIX (default BENCH_ARBEIT/prefix) let a second checkout run beside.
+#   bench/bench.sh [ROUNDS]       (default 15 runs of each kind; QUENDREL_BENCH_ROUNDS also sets it)
+# QUENDREL_BENCH_BUILD (the windows build folder, default build/windows), QUENDREL_BENCH_WORK (its
+# own files, default build/bench) and QUENDREL_BENCH_PREFIX (default QUENDREL_BENCH_WORK/prefix)
+# let a second checkout run beside.
 #
 # How the starts are set up:
 # - The launcher runs as the installed copy (%LOCALAPPDATA%\Quendrel\Quendrel.exe, with a tail
@@ -21,26 +22,26 @@
 # process of its job, in a Wine prefix of its own (build/bench/prefix) with a persistent wineserver.
 set -eu
 wurzel=$(cd "$(dirname "$0")/.." && pwd)
-bau=${BENCH_BAU:-$wurzel/build/windows}
-runden=${1:-${BENCH_RUNDEN:-15}}
-arbeit=${BENCH_ARBEIT:-$wurzel/build/bench}
-prefix=${BENCH_PREFIX:-$arbeit/prefix}
-fall=$arbeit/fall
+bau=${QUENDREL_BENCH_BUILD:-$wurzel/build/windows}
+runden=${1:-${QUENDREL_BENCH_ROUNDS:-15}}
+arbeit=${QUENDREL_BENCH_WORK:-$wurzel/build/bench}
+prefix=${QUENDREL_BENCH_PREFIX:-$arbeit/prefix}
+fall=$arbeit/case
 
 for datei in "$bau/Quendrel.exe" "$bau/bench/bench-leer.exe" "$bau/bench/bench-laeufer.exe"; do
   [ -f "$datei" ] || { echo "bench: $datei is missing; build the windows preset first" >&2; exit 1; }
 done
 
 rm -rf "$fall"
-mkdir -p "$fall"/{klein,gross}/lokal/Quendrel "$fall"/{bin,roaming,programme,programme86,arbeit}
+mkdir -p "$fall"/{small,padded}/local/Quendrel "$fall"/{bin,roaming,programs,programs86,work}
 mkdir -p "$fall/browser/Google/Chrome/Application"
-cp "$bau/bench/bench-leer.exe" "$fall/leer.exe"
+cp "$bau/bench/bench-leer.exe" "$fall/empty.exe"
 cp "$bau/bench/bench-leer.exe" "$fall/bin/rundll32.exe"
 cp "$bau/bench/bench-leer.exe" "$fall/browser/Google/Chrome/Application/chrome.exe"
 
 block=$'\n#QAVR-ZIEL#{"url":"https://quendrel.example"}#QAVR-ENDE#\n'
-klein=$fall/klein/lokal/Quendrel/Quendrel.exe
-gross=$fall/gross/lokal/Quendrel/Quendrel.exe
+klein=$fall/small/local/Quendrel/Quendrel.exe
+gross=$fall/padded/local/Quendrel/Quendrel.exe
 cp "$bau/Quendrel.exe" "$klein"
 printf '%s' "$block" >>"$klein"
 # Sparse: a hole up to 1 GiB, then the block; no real GiB is written.
@@ -48,15 +49,15 @@ cp "$bau/Quendrel.exe" "$gross"
 truncate -s 1073741824 "$gross"
 printf '%s' "$block" >>"$gross"
 
-tabelle=$arbeit/tabelle.md
-rm -f "$tabelle" "$tabelle.fehler"
+tabelle=$arbeit/table.md
+rm -f "$tabelle" "$tabelle.failed"
 # The runner has no console; it writes the table (or its failure) to a file, shown below.
 WINEPREFIX=$prefix "$wurzel/scripts/mit-wine.sh" \
   wine "$bau/bench/bench-laeufer.exe" "$bau/Quendrel.exe" "$fall" "$tabelle" "$runden" \
   </dev/null >/dev/null 2>&1 || true
 
 if [ ! -s "$tabelle" ]; then
-  cat "$tabelle.fehler" 2>/dev/null || echo "bench: the runner wrote no table" >&2
+  cat "$tabelle.failed" 2>/dev/null || echo "bench: the runner wrote no table" >&2
   exit 1
 fi
 cat "$tabelle"

@@ -3,15 +3,15 @@
 // the end of the last process it led to (a job holds them all, so a child's children count too).
 // Writes the table to a file; bench/bench.sh prepares the case folder and prints the table.
 //
-//   bench-laeufer QUENDREL.EXE FALLORDNER AUSGABE [RUNDEN]
+//   bench-laeufer QUENDREL.EXE CASE-FOLDER OUTPUT [ROUNDS]
 //
 // The case folder, prepared by bench.sh:
-//   klein\lokal\Quendrel\Quendrel.exe   the installed copy with its tail block
-//   gross\lokal\Quendrel\Quendrel.exe   the same, padded to 1 GiB before the tail block
+//   small\local\Quendrel\Quendrel.exe   the installed copy with its tail block
+//   padded\local\Quendrel\Quendrel.exe  the same, padded to 1 GiB before the tail block
 //   bin\rundll32.exe                    the empty program, first on PATH
 //   browser\Google\Chrome\Application\chrome.exe   the empty program as the default browser
-//   leer.exe                            the empty program, the yardstick
-//   roaming\, programme\, programme86\, arbeit\   APPDATA, empty search roots, current folder
+//   empty.exe                           the empty program, the yardstick
+//   roaming\, programs\, programs86\, work\   APPDATA, empty search roots, current folder
 // Exit status 0 whatever the figures are; 1 when the benchmark itself could not run.
 #include <algorithm>
 #include <cstdio>
@@ -24,73 +24,28 @@
 
 #include "befehlszeile.h"
 #include "browser.h"
+#include "dateien.h"
+#include "fehler.h"
 #include "handle.h"
+#include "pfade.h"
 #include "systemtext.h"
+#include "umgebung.h"
 #include "win32.h"
 
 namespace {
 
+using quendrel::stuetze::gibtEs;
+using quendrel::stuetze::scheitern;
+using quendrel::stuetze::w;
+using quendrel::stuetze::windowsPfad;
 using quendrel::win::DateiHandle;
 using quendrel::win::KernHandle;
-
-[[noreturn]] void scheitern(const std::string& was) {
-    throw std::runtime_error(was + " (Fehler " + std::to_string(GetLastError()) + ")");
-}
-
-std::wstring w(const std::string& s) {
-    auto breit = quendrel::win::breit(s);
-    if (!breit) throw std::runtime_error("Nullzeichen in " + s);
-    return *breit;
-}
-
-// Paths from the Linux side; under Wine the Z: drive is the Unix root.
-std::string windowsPfad(std::string pfad) {
-    if (!pfad.empty() && pfad[0] == '/') pfad = "Z:" + pfad;
-    std::replace(pfad.begin(), pfad.end(), '/', '\\');
-    while (pfad.size() > 3 && pfad.back() == '\\') pfad.pop_back();
-    return pfad;
-}
-
-bool gibtEs(const std::string& pfad) {
-    return GetFileAttributesW(w(pfad).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string systemOrdner() {
-    wchar_t puffer[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(puffer, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) scheitern("GetSystemDirectoryW");
-    return quendrel::win::schmal({puffer, n});
-}
-
-// The runner's own environment with changes; nullopt removes a variable. Names compare without
-// case, as Windows compares them.
-std::wstring umgebungsBlock(const std::map<std::string, std::optional<std::string>>& aenderungen) {
-    auto gross = [](std::wstring s) {
-        for (auto& c : s) c = static_cast<wchar_t>(towupper(c));
-        return s;
-    };
-    std::map<std::wstring, std::wstring> geaendert;  // upper-cased name -> "Name=Wert" or ""
-    for (const auto& [name, wert] : aenderungen)
-        geaendert[gross(w(name))] = wert ? w(name + "=" + *wert) : L"";
-    std::wstring block;
-    wchar_t* eigene = GetEnvironmentStringsW();
-    for (const wchar_t* p = eigene; *p; p += wcslen(p) + 1) {
-        const std::wstring eintrag = p;
-        // "=C:=C:\..." entries keep the current folder per drive; their name starts after the '='.
-        if (geaendert.count(gross(eintrag.substr(0, eintrag.find(L'=', 1))))) continue;
-        block += eintrag + L'\0';
-    }
-    FreeEnvironmentStringsW(eigene);
-    for (const auto& [name, eintrag] : geaendert)
-        if (!eintrag.empty()) block += eintrag + L'\0';
-    return block + L'\0';
-}
 
 // One kind of start, as the launcher, or the launcher for its child, would make it.
 struct Art {
     std::string datei;                     // the program file
     std::string name;                      // argv[0] as the command line gives it
-    std::vector<std::string> argumente;
+    std::vector<std::string> argumente = {};
     bool verborgen = false;                // STARTF_USESHOWWINDOW with SW_HIDE
     bool standardHandles = false;          // NUL for stdin and stderr, stdout as below
     bool ausgabeLesen = false;             // stdout a pipe that is read at the end (reg)
@@ -130,39 +85,85 @@ DateiHandle nullGeraet() {
     return h;
 }
 
-// Starts and waits for the job to empty: the started process and all it started have ended.
-Lauf messen(const Uhr& uhr, const Art& art, const std::string& arbeitsOrdner) {
-    KernHandle job(CreateJobObjectW(nullptr, nullptr));
-    KernHandle port(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
-    if (!job || !port) scheitern("Job");
-    JOBOBJECT_ASSOCIATE_COMPLETION_PORT verbindung{job.get(), port.get()};
-    if (!SetInformationJobObject(job.get(), JobObjectAssociateCompletionPortInformation,
+// A job that kills what is left in it when it closes, and the port that reports its processes.
+struct Job {
+    KernHandle job;
+    KernHandle port;
+};
+
+Job jobAnlegen() {
+    Job j{KernHandle(CreateJobObjectW(nullptr, nullptr)),
+          KernHandle(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1))};
+    if (!j.job || !j.port) scheitern("job");
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT verbindung{j.job.get(), j.port.get()};
+    if (!SetInformationJobObject(j.job.get(), JobObjectAssociateCompletionPortInformation,
                                  &verbindung, sizeof verbindung))
-        scheitern("Job-Port");
+        scheitern("job port");
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION grenzen{};
     grenzen.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &grenzen, sizeof grenzen);
+    SetInformationJobObject(j.job.get(), JobObjectExtendedLimitInformation, &grenzen,
+                            sizeof grenzen);
+    return j;
+}
 
+// The child's standard handles, and for reg our end of its output pipe.
+struct Verbindungen {
     DateiHandle eingabe, ausgabe, fehler, leseEnde;
+};
+
+Verbindungen verbindungenAnlegen(bool ausgabeLesen) {
+    Verbindungen v{nullGeraet(), {}, nullGeraet(), {}};
+    if (!ausgabeLesen) {
+        v.ausgabe = nullGeraet();
+        return v;
+    }
+    HANDLE lesen = nullptr, schreiben = nullptr;
+    SECURITY_ATTRIBUTES vererbbar{sizeof vererbbar, nullptr, TRUE};
+    if (!CreatePipe(&lesen, &schreiben, &vererbbar, 64 * 1024)) scheitern("Pipe");
+    v.leseEnde = DateiHandle(lesen);
+    v.ausgabe = DateiHandle(schreiben);
+    SetHandleInformation(lesen, HANDLE_FLAG_INHERIT, 0);
+    return v;
+}
+
+// Waits for the job to empty; counts its processes and notes when the started one ended.
+void aufLeerenJobWarten(const Uhr& uhr, const Job& job, DWORD prozessId, LONGLONG beginn,
+                        const std::string& datei, Lauf& lauf) {
+    for (;;) {
+        DWORD nachricht = 0;
+        ULONG_PTR schluessel = 0;
+        LPOVERLAPPED daten = nullptr;
+        if (!GetQueuedCompletionStatus(job.port.get(), &nachricht, &schluessel, &daten, 60000))
+            scheitern("no end after a minute: " + datei);
+        if (nachricht == JOB_OBJECT_MSG_NEW_PROCESS) ++lauf.prozesse;
+        if ((nachricht == JOB_OBJECT_MSG_EXIT_PROCESS ||
+             nachricht == JOB_OBJECT_MSG_ABNORMAL_EXIT_PROCESS) &&
+            reinterpret_cast<ULONG_PTR>(daten) == prozessId)
+            lauf.eigenMs = uhr.ms(beginn, uhr.jetzt());
+        if (nachricht == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) return;
+    }
+}
+
+std::string allesLesen(const DateiHandle& h) {
+    std::string inhalt;
+    char puffer[4096];
+    DWORD n = 0;
+    while (ReadFile(h.get(), puffer, sizeof puffer, &n, nullptr) && n > 0) inhalt.append(puffer, n);
+    return inhalt;
+}
+
+// Starts and waits for the job to empty: the started process and all it started have ended.
+Lauf messen(const Uhr& uhr, const Art& art, const std::string& arbeitsOrdner) {
+    const Job job = jobAnlegen();
+    Verbindungen verbindungen;
     STARTUPINFOW info{};
     info.cb = sizeof info;
     if (art.standardHandles) {
-        eingabe = nullGeraet();
-        fehler = nullGeraet();
-        if (art.ausgabeLesen) {
-            HANDLE lesen = nullptr, schreiben = nullptr;
-            SECURITY_ATTRIBUTES vererbbar{sizeof vererbbar, nullptr, TRUE};
-            if (!CreatePipe(&lesen, &schreiben, &vererbbar, 64 * 1024)) scheitern("Pipe");
-            leseEnde = DateiHandle(lesen);
-            ausgabe = DateiHandle(schreiben);
-            SetHandleInformation(lesen, HANDLE_FLAG_INHERIT, 0);
-        } else {
-            ausgabe = nullGeraet();
-        }
+        verbindungen = verbindungenAnlegen(art.ausgabeLesen);
         info.dwFlags |= STARTF_USESTDHANDLES;
-        info.hStdInput = eingabe.get();
-        info.hStdOutput = ausgabe.get();
-        info.hStdError = fehler.get();
+        info.hStdInput = verbindungen.eingabe.get();
+        info.hStdOutput = verbindungen.ausgabe.get();
+        info.hStdError = verbindungen.fehler.get();
     }
     if (art.verborgen) {
         info.dwFlags |= STARTF_USESHOWWINDOW;
@@ -180,35 +181,18 @@ Lauf messen(const Uhr& uhr, const Art& art, const std::string& arbeitsOrdner) {
                         &prozess))
         scheitern("CreateProcessW " + art.datei);
     KernHandle prozessGriff(prozess.hProcess), faden(prozess.hThread);
-    if (!AssignProcessToJobObject(job.get(), prozess.hProcess)) {
+    if (!AssignProcessToJobObject(job.job.get(), prozess.hProcess)) {
         TerminateProcess(prozess.hProcess, 1);
         scheitern("AssignProcessToJobObject");
     }
     ResumeThread(prozess.hThread);
-    ausgabe.zuruecksetzen();
+    // Our copy of the pipe's write end would keep the read below from ever seeing its end.
+    verbindungen.ausgabe.zuruecksetzen();
 
     Lauf lauf;
-    for (;;) {
-        DWORD nachricht = 0;
-        ULONG_PTR schluessel = 0;
-        LPOVERLAPPED daten = nullptr;
-        if (!GetQueuedCompletionStatus(port.get(), &nachricht, &schluessel, &daten, 60000))
-            scheitern("kein Ende nach einer Minute: " + art.datei);
-        if (nachricht == JOB_OBJECT_MSG_NEW_PROCESS) ++lauf.prozesse;
-        if ((nachricht == JOB_OBJECT_MSG_EXIT_PROCESS ||
-             nachricht == JOB_OBJECT_MSG_ABNORMAL_EXIT_PROCESS) &&
-            reinterpret_cast<ULONG_PTR>(daten) == prozess.dwProcessId)
-            lauf.eigenMs = uhr.ms(beginn, uhr.jetzt());
-        if (nachricht == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) break;
-    }
+    aufLeerenJobWarten(uhr, job, prozess.dwProcessId, beginn, art.datei, lauf);
     lauf.ms = uhr.ms(beginn, uhr.jetzt());
-
-    if (leseEnde) {
-        char puffer[4096];
-        DWORD n = 0;
-        while (ReadFile(leseEnde.get(), puffer, sizeof puffer, &n, nullptr) && n > 0)
-            lauf.ausgabe.append(puffer, n);
-    }
+    if (verbindungen.leseEnde) lauf.ausgabe = allesLesen(verbindungen.leseEnde);
     return lauf;
 }
 
@@ -242,6 +226,29 @@ struct Reihe {
     }
 };
 
+constexpr int kAufwaermen = 2;
+
+// The kinds measured together, in the order each round runs them.
+using Arten = std::vector<std::pair<std::string, const Art*>>;
+using Reihen = std::map<std::string, Reihe>;
+
+// Each round runs every kind once, one after the other, so that a slow spell of the machine falls
+// on all of them alike; the first rounds warm caches and are not counted.
+Reihen reihenMessen(const Uhr& uhr, const Arten& arten, int runden, const std::string& arbeit) {
+    Reihen ergebnis;
+    for (int runde = 0; runde < kAufwaermen + runden; ++runde)
+        for (const auto& [name, art] : arten) {
+            const Lauf lauf = messen(uhr, *art, arbeit);
+            Reihe& reihe = ergebnis[name];
+            if (runde >= kAufwaermen) {
+                reihe.ms.push_back(lauf.ms);
+                reihe.eigenMs.push_back(lauf.eigenMs);
+            }
+            reihe.prozesse = lauf.prozesse;
+        }
+    return ergebnis;
+}
+
 constexpr const char* kUserChoice =
     "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
 // Windows 11 keeps the choice here from 24H2 on; the launcher asks it first.
@@ -266,182 +273,274 @@ void standardBrowserEntfernen() {
     RegDeleteTreeW(HKEY_CLASSES_ROOT, w(kProgId).c_str());
 }
 
-std::string status(bool erfuellt) { return erfuellt ? "meets" : "misses"; }
+// Every start the benchmark makes, set up once from the case folder.
+struct Starts {
+    Starts() = default;
+    Starts(const Starts&) = delete;
+    Starts& operator=(const Starts&) = delete;
+    std::wstring umgebungKlein, umgebungGross;
+    std::string browser, profil;
+    Art leer, klein, gross;
+    Art regNeu, reg1, reg2, regOhneKonsole, regLosgeloest;
+    Art rundll32, browserAllein;
+};
 
-int laufen(const std::vector<std::string>& args) {
-    if (args.size() < 3) throw std::runtime_error("bench-laeufer QUENDREL.EXE FALLORDNER AUSGABE [RUNDEN]");
-    const std::string quendrel = windowsPfad(args[0]);
-    const std::string fall = windowsPfad(args[1]);
-    const std::string ausgabeDatei = windowsPfad(args[2]);
-    const int runden = args.size() > 3 ? std::max(1, std::atoi(args[3].c_str())) : 15;
-    const int aufwaermen = 2;
-    auto in = [&](const std::string& relativ) { return fall + "\\" + relativ; };
-    const std::string system = systemOrdner();
+// Everything runs in one environment but for the installed place.
+std::wstring umgebungFuer(const std::string& fall, const std::string& lokal) {
+    const std::string system = quendrel::stuetze::systemOrdner();
     const std::string windows = system.substr(0, system.find_last_of('\\'));
-
-    // Everything runs in one environment but for the installed place.
-    std::map<std::string, std::optional<std::string>> aenderungen = {
-        {"PATH", in("bin") + ";" + system + ";" + windows},
+    return quendrel::stuetze::umgebungsBlock({
+        {"PATH", fall + "\\bin;" + system + ";" + windows},
         {"PATHEXT", ".COM;.EXE;.BAT;.CMD"},
         {"NoDefaultCurrentDirectoryInExePath", std::nullopt},
-        {"APPDATA", in("roaming")},
-        {"ProgramFiles", in("programme")},
-        {"ProgramW6432", in("programme")},
-        {"ProgramFiles(x86)", in("programme86")},
-    };
-    aenderungen["LOCALAPPDATA"] = in("klein\\lokal");
-    const std::wstring umgebungKlein = umgebungsBlock(aenderungen);
-    aenderungen["LOCALAPPDATA"] = in("gross\\lokal");
-    const std::wstring umgebungGross = umgebungsBlock(aenderungen);
+        {"APPDATA", fall + "\\roaming"},
+        {"ProgramFiles", fall + "\\programs"},
+        {"ProgramW6432", fall + "\\programs"},
+        {"ProgramFiles(x86)", fall + "\\programs86"},
+        {"LOCALAPPDATA", fall + "\\" + lokal},
+    });
+}
 
+// The Art of every start points at the environment in `s`, so `s` is filled in place.
+void startsAnlegen(Starts& s, const std::string& fall) {
+    auto in = [&](const std::string& relativ) { return fall + "\\" + relativ; };
+    const std::string reg = quendrel::stuetze::systemOrdner() + "\\reg.exe";
     const std::string adresse = "https://quendrel.example/app";
-    const std::string browser = in("browser\\Google\\Chrome\\Application\\chrome.exe");
-    const std::string profil = in("roaming\\Quendrel\\Profil");
-    const Art leer{in("leer.exe"), in("leer.exe"), {}, false, false, false, &umgebungKlein};
-    const Art klein{in("klein\\lokal\\Quendrel\\Quendrel.exe"),
-                    in("klein\\lokal\\Quendrel\\Quendrel.exe"), {}, false, false, false,
-                    &umgebungKlein};
-    const Art gross{in("gross\\lokal\\Quendrel\\Quendrel.exe"),
-                    in("gross\\lokal\\Quendrel\\Quendrel.exe"), {}, false, false, false,
-                    &umgebungGross};
+    s.umgebungKlein = umgebungFuer(fall, "small\\local");
+    s.umgebungGross = umgebungFuer(fall, "padded\\local");
+    s.browser = in("browser\\Google\\Chrome\\Application\\chrome.exe");
+    s.profil = in("roaming\\Quendrel\\Profil");
+    const std::wstring* klein = &s.umgebungKlein;
+
+    s.leer = {.datei = in("empty.exe"), .name = in("empty.exe"), .umgebung = klein};
+    const std::string installiert = in("small\\local\\Quendrel\\Quendrel.exe");
+    s.klein = {.datei = installiert, .name = installiert, .umgebung = klein};
+    const std::string gepolstert = in("padded\\local\\Quendrel\\Quendrel.exe");
+    s.gross = {.datei = gepolstert, .name = gepolstert, .umgebung = &s.umgebungGross};
     // The launcher's children, started as the launcher starts them. The newer key is empty in
     // every measure, as on systems before Windows 11 24H2, so the older one is asked too.
-    const Art regNeu{system + "\\reg.exe", "reg",
-                     {"query", std::string("HKCU\\") + kUserChoiceLatest + "\\ProgId", "/v", "ProgId"},
-                     true, true, true, &umgebungKlein};
-    const Art reg1{system + "\\reg.exe", "reg",
-                   {"query", std::string("HKCU\\") + kUserChoice, "/v", "ProgId"},
-                   true, true, true, &umgebungKlein};
-    const Art reg2{system + "\\reg.exe", "reg",
-                   {"query", std::string("HKCR\\") + kProgId + "\\shell\\open\\command", "/ve"},
-                   true, true, true, &umgebungKlein};
-    // What a start without a console of its own would cost (not what the launcher does).
-    Art regOhneKonsole = reg1;
-    regOhneKonsole.flags = CREATE_NO_WINDOW;
-    Art regLosgeloest = reg1;
-    regLosgeloest.flags = DETACHED_PROCESS;
-    const Art rundll32{in("bin\\rundll32.exe"), "rundll32",
-                       {"url.dll,FileProtocolHandler", adresse}, false, true, false,
-                       &umgebungKlein};
-    const Art browserAllein{browser, browser,
-                            {"--app=" + adresse, "--user-data-dir=" + profil, "--no-first-run",
-                             "--no-default-browser-check", "--window-size=1280,820",
-                             "--autoplay-policy=no-user-gesture-required", "--class=Quendrel"},
-                            true, true, false, &umgebungKlein};
-
-    for (const auto& datei : {klein.datei, gross.datei, leer.datei, rundll32.datei, browser})
-        if (!gibtEs(datei)) throw std::runtime_error("fehlt: " + datei);
-    const std::string arbeit = in("arbeit");
-    Uhr uhr;
-
-    // Each round runs every kind once, one after the other, so that a slow spell of the machine
-    // falls on all of them alike; the first rounds warm caches and are not counted.
-    auto reihen = [&](const std::vector<const Art*>& arten) {
-        std::vector<Reihe> ergebnis(arten.size());
-        for (int runde = 0; runde < aufwaermen + runden; ++runde)
-            for (std::size_t i = 0; i < arten.size(); ++i) {
-                const Lauf lauf = messen(uhr, *arten[i], arbeit);
-                if (runde >= aufwaermen) {
-                    ergebnis[i].ms.push_back(lauf.ms);
-                    ergebnis[i].eigenMs.push_back(lauf.eigenMs);
-                }
-                ergebnis[i].prozesse = lauf.prozesse;
-            }
-        return ergebnis;
+    auto regAbfrage = [&](std::vector<std::string> argumente) {
+        return Art{.datei = reg, .name = "reg", .argumente = std::move(argumente),
+                   .verborgen = true, .standardHandles = true, .ausgabeLesen = true,
+                   .umgebung = klein};
     };
+    s.regNeu = regAbfrage(
+        {"query", std::string("HKCU\\") + kUserChoiceLatest + "\\ProgId", "/v", "ProgId"});
+    s.reg1 = regAbfrage({"query", std::string("HKCU\\") + kUserChoice, "/v", "ProgId"});
+    s.reg2 = regAbfrage(
+        {"query", std::string("HKCR\\") + kProgId + "\\shell\\open\\command", "/ve"});
+    // What a start without a console of its own would cost (not what the launcher does).
+    s.regOhneKonsole = s.reg1;
+    s.regOhneKonsole.flags = CREATE_NO_WINDOW;
+    s.regLosgeloest = s.reg1;
+    s.regLosgeloest.flags = DETACHED_PROCESS;
+    s.rundll32 = {.datei = in("bin\\rundll32.exe"), .name = "rundll32",
+                  .argumente = {"url.dll,FileProtocolHandler", adresse},
+                  .standardHandles = true, .umgebung = klein};
+    s.browserAllein = {.datei = s.browser, .name = s.browser,
+                       .argumente = {"--app=" + adresse, "--user-data-dir=" + s.profil,
+                                     "--no-first-run", "--no-default-browser-check",
+                                     "--window-size=1280,820",
+                                     "--autoplay-policy=no-user-gesture-required",
+                                     "--class=Quendrel"},
+                       .verborgen = true, .standardHandles = true, .umgebung = klein};
+}
 
-    // Nothing to find: no default browser, empty search roots; the launcher ends at rundll32.
+// The two situations, each measured as a whole.
+struct Messwerte {
+    Reihen ohne;  // nothing to find: no default browser, empty search roots
+    Reihen mit;   // a default browser in the older key
+};
+
+// Nothing to find: no default browser, empty search roots; the launcher ends at rundll32.
+Reihen ohneBrowserMessen(const Uhr& uhr, const Starts& s, int runden, const std::string& arbeit) {
     standardBrowserEntfernen();
-    if (gibtEs(profil)) RemoveDirectoryW(w(profil).c_str());
-    if (quendrel::regWert(messen(uhr, reg1, arbeit).ausgabe) != "")
+    if (gibtEs(s.profil)) RemoveDirectoryW(w(s.profil).c_str());
+    if (quendrel::regWert(messen(uhr, s.reg1, arbeit).ausgabe) != "")
         throw std::runtime_error("a default browser is still registered");
-    const auto ohne =
-        reihen({&klein, &leer, &gross, &regNeu, &reg1, &rundll32, &regOhneKonsole, &regLosgeloest});
-    for (const auto* art : {&klein, &gross}) {
+    Reihen reihen = reihenMessen(uhr,
+                                 {{"launcher", &s.klein},
+                                  {"leer", &s.leer},
+                                  {"gepolstert", &s.gross},
+                                  {"reg neu", &s.regNeu},
+                                  {"reg alt", &s.reg1},
+                                  {"rundll32", &s.rundll32},
+                                  {"reg ohne Konsole", &s.regOhneKonsole},
+                                  {"reg losgeloest", &s.regLosgeloest}},
+                                 runden, arbeit);
+    for (const Art* art : {&s.klein, &s.gross}) {
         const std::string ordner = art->datei.substr(0, art->datei.find_last_of('\\'));
         if (gibtEs(ordner + "\\icon.ico"))
             throw std::runtime_error("the copy at the installed place installed itself: " + ordner);
     }
-    if (gibtEs(profil)) throw std::runtime_error("a browser was started with none to find");
+    if (gibtEs(s.profil)) throw std::runtime_error("a browser was started with none to find");
+    return reihen;
+}
 
-    // With a default browser in the older key: three reg runs, then the browser.
-    standardBrowserSetzen(browser);
-    const std::string progId = quendrel::regWert(messen(uhr, reg1, arbeit).ausgabe);
-    const std::string befehl = quendrel::regWert(messen(uhr, reg2, arbeit).ausgabe);
-    if (progId != kProgId || quendrel::exeAusBefehl(befehl) != browser)
+// With a default browser in the older key: three reg runs, then the browser.
+Reihen mitBrowserMessen(const Uhr& uhr, const Starts& s, int runden, const std::string& arbeit) {
+    standardBrowserSetzen(s.browser);
+    const std::string progId = quendrel::regWert(messen(uhr, s.reg1, arbeit).ausgabe);
+    const std::string befehl = quendrel::regWert(messen(uhr, s.reg2, arbeit).ausgabe);
+    if (progId != kProgId || quendrel::exeAusBefehl(befehl) != s.browser)
         throw std::runtime_error("reg does not see the default browser: " + progId + " / " + befehl);
-    const auto mit = reihen({&klein, &regNeu, &reg1, &reg2, &browserAllein});
-    const bool browserLief = gibtEs(profil);
+    Reihen reihen = reihenMessen(uhr,
+                                 {{"launcher", &s.klein},
+                                  {"reg neu", &s.regNeu},
+                                  {"reg alt", &s.reg1},
+                                  {"reg Befehl", &s.reg2},
+                                  {"browser", &s.browserAllein}},
+                                 runden, arbeit);
+    const bool browserLief = gibtEs(s.profil);
     standardBrowserEntfernen();
     if (!browserLief) throw std::runtime_error("the launcher did not start the default browser");
+    return reihen;
+}
 
-    // ---- the table ----
-    DateiHandle bild(CreateFileW(w(quendrel).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+// The medians of the named series, added up.
+double summe(const Reihen& reihen, const std::vector<std::string>& namen,
+             double (Reihe::*median)() const = &Reihe::med) {
+    double ergebnis = 0;
+    for (const auto& name : namen) ergebnis += (reihen.at(name).*median)();
+    return ergebnis;
+}
+
+// The launcher's children in each situation, as they were measured alone.
+const std::vector<std::string> kKinderOhne = {"reg neu", "reg alt", "rundll32"};
+const std::vector<std::string> kKinderMit = {"reg neu", "reg alt", "reg Befehl", "browser"};
+
+// A timed row of the table: the median of one start against the medians of what it is compared
+// with, added up.
+struct Mass {
+    std::string name;
+    Reihen Messwerte::*lage;             // the situation both are measured in
+    std::string gemessen;                // the series of the start the row is about
+    std::vector<std::string> vergleich;  // the series it is held against
+    double grenze;                       // the highest ratio that meets the goal
+    std::string ziel;                    // the goal as the table states it
+};
+
+// The tail read is the only thing that could grow with the file; beyond a few per cent the
+// difference is no longer noise.
+constexpr double kToleranzGepolstert = 0.05;
+
+const std::vector<Mass>& masse() {
+    static const std::vector<Mass> tabelle = {
+        {"installed copy, nothing to find, against an empty GUI program", &Messwerte::ohne,
+         "launcher", {"leer"}, 1.1, "≤ 1.1"},
+        {"the same from a file padded to 1 GiB, against the small file", &Messwerte::ohne,
+         "gepolstert", {"launcher"}, 1 + kToleranzGepolstert,
+         "1.0 (≤ " + zahl(1 + kToleranzGepolstert, 2) + ")"},
+        {"full sequence with a default browser, against its child starts alone", &Messwerte::mit,
+         "launcher", kKinderMit, 1.1, "≤ 1.1"},
+    };
+    return tabelle;
+}
+
+std::string status(bool erfuellt) { return erfuellt ? "meets" : "misses"; }
+
+std::string tabellenZeile(std::size_t nummer, const std::string& name, const std::string& wert,
+                          const std::string& ziel, bool erfuellt) {
+    return "| " + std::to_string(nummer) + " | " + name + " | " + wert + " | " + ziel + " | " +
+           status(erfuellt) + " |\n";
+}
+
+LONGLONG dateiGroesse(const std::string& pfad) {
+    DateiHandle bild(CreateFileW(w(pfad).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, 0, nullptr));
     LARGE_INTEGER groesse{};
-    if (!bild || !GetFileSizeEx(bild.get(), &groesse)) scheitern(quendrel);
-    const double kib = static_cast<double>(groesse.QuadPart) / 1024.0;
+    if (!bild || !GetFileSizeEx(bild.get(), &groesse)) scheitern(pfad);
+    return groesse.QuadPart;
+}
 
-    const double r2 = ohne[0].med() / ohne[1].med();
-    const double r3 = ohne[2].med() / ohne[0].med();
-    // Every row after the launcher's own is one of its child starts.
-    double kinder = 0, eigeneKinder = 0;
-    for (std::size_t i = 1; i < mit.size(); ++i) {
-        kinder += mit[i].med();
-        eigeneKinder += mit[i].eigenMed();
-    }
-    const double r4 = mit[0].med() / kinder;
-    // The tail read is the only thing that could grow with the file; beyond a few per cent the
-    // difference is no longer noise.
-    const double toleranz3 = 0.05;
-
+std::string tabelle(const Messwerte& m, LONGLONG bytes) {
+    const double kib = static_cast<double>(bytes) / 1024.0;
     std::string t;
     t += "| # | measure | figure | goal | status |\n";
     t += "|---|---|---|---|---|\n";
-    t += "| 1 | size of Quendrel.exe, icon inside | " + zahl(kib, 1) + " KiB (" +
-         std::to_string(groesse.QuadPart) + " bytes) | ≤ 512 KiB | " + status(kib <= 512) + " |\n";
-    t += "| 2 | installed copy, nothing to find, against an empty GUI program | " + zahl(r2, 2) +
-         " (" + zahl(ohne[0].med(), 1) + " / " + zahl(ohne[1].med(), 1) + " ms) | ≤ 1.1 | " +
-         status(r2 <= 1.1) + " |\n";
-    t += "| 3 | the same from a file padded to 1 GiB, against the small file | " + zahl(r3, 2) +
-         " (" + zahl(ohne[2].med(), 1) + " / " + zahl(ohne[0].med(), 1) + " ms) | 1.0 (≤ " +
-         zahl(1 + toleranz3, 2) + ") | " + status(r3 <= 1 + toleranz3) + " |\n";
-    t += "| 4 | full sequence with a default browser, against its child starts alone | " +
-         zahl(r4, 2) + " (" + zahl(mit[0].med(), 1) + " / " + zahl(kinder, 1) + " ms) | ≤ 1.1 | " +
-         status(r4 <= 1.1) + " |\n";
+    t += tabellenZeile(1, "size of Quendrel.exe, icon inside",
+                       zahl(kib, 1) + " KiB (" + std::to_string(bytes) + " bytes)", "≤ 512 KiB",
+                       kib <= 512);
+    std::size_t nummer = 2;
+    for (const Mass& mass : masse()) {
+        const Reihen& reihen = m.*mass.lage;
+        const double gemessen = reihen.at(mass.gemessen).med();
+        const double vergleich = summe(reihen, mass.vergleich);
+        const double verhaeltnis = gemessen / vergleich;
+        t += tabellenZeile(nummer++, mass.name,
+                           zahl(verhaeltnis, 2) + " (" + zahl(gemessen, 1) + " / " +
+                               zahl(vergleich, 1) + " ms)",
+                           mass.ziel, verhaeltnis <= mass.grenze);
+    }
+    return t;
+}
+
+// What the table's figures are made of, series by series.
+std::string einzelheiten(const Messwerte& m, int runden, const std::string& bild) {
+    const auto& ohne = m.ohne;
+    const auto& mit = m.mit;
+    auto reihe = [](const Reihen& r, const char* name) { return r.at(name).text(); };
+    std::string t;
     t += "\nMedians of " + std::to_string(runden) + " runs each, kinds alternated round by round (" +
-         std::to_string(aufwaermen) + " warm-up rounds not counted); min–max in brackets. Every "
+         std::to_string(kAufwaermen) + " warm-up rounds not counted); min–max in brackets. Every "
          "run, a child's alone too, lasts from CreateProcessW to the end of the last process in "
          "its job: for reg that is its console host, which the launcher does not wait for.\n"
-         "Image: " + quendrel + "\n\n";
+         "Image: " + bild + "\n\n";
     t += "Nothing to find (rows 2, 3):\n";
-    t += "  launcher, installed copy        " + ohne[0].text() + "\n";
-    t += "  launcher, padded to 1 GiB       " + ohne[2].text() + "\n";
-    t += "  empty GUI program               " + ohne[1].text() + "\n";
-    t += "  its children alone: reg newer   " + ohne[3].text() + "\n";
-    t += "                      reg older   " + ohne[4].text() + "\n";
-    t += "                      rundll32    " + ohne[5].text() + "  (the empty program)\n";
+    t += "  launcher, installed copy        " + reihe(ohne, "launcher") + "\n";
+    t += "  launcher, padded to 1 GiB       " + reihe(ohne, "gepolstert") + "\n";
+    t += "  empty GUI program               " + reihe(ohne, "leer") + "\n";
+    t += "  its children alone: reg newer   " + reihe(ohne, "reg neu") + "\n";
+    t += "                      reg older   " + reihe(ohne, "reg alt") + "\n";
+    t += "                      rundll32    " + reihe(ohne, "rundll32") + "  (the empty program)\n";
     t += "  launcher less its children      " +
-         zahl(ohne[0].med() - ohne[3].med() - ohne[4].med() - ohne[5].med(), 1) + " ms\n";
-    t += "  for comparison, reg query started with CREATE_NO_WINDOW   " + ohne[6].text() + "\n";
-    t += "                                    with DETACHED_PROCESS   " + ohne[7].text() + "\n";
+         zahl(ohne.at("launcher").med() - summe(ohne, kKinderOhne), 1) + " ms\n";
+    t += "  for comparison, reg query started with CREATE_NO_WINDOW   " +
+         reihe(ohne, "reg ohne Konsole") + "\n";
+    t += "                                    with DETACHED_PROCESS   " +
+         reihe(ohne, "reg losgeloest") + "\n";
     t += "With a default browser (row 4):\n";
-    t += "  launcher, installed copy        " + mit[0].text() + "\n";
-    t += "  its children alone: reg newer   " + mit[1].text() + "\n";
-    t += "                      reg older   " + mit[2].text() + "\n";
-    t += "                      reg command " + mit[3].text() + "\n";
-    t += "                      browser     " + mit[4].text() + "  (the empty program)\n";
-    t += "  launcher less its children      " + zahl(mit[0].med() - kinder, 1) +
+    t += "  launcher, installed copy        " + reihe(mit, "launcher") + "\n";
+    t += "  its children alone: reg newer   " + reihe(mit, "reg neu") + "\n";
+    t += "                      reg older   " + reihe(mit, "reg alt") + "\n";
+    t += "                      reg command " + reihe(mit, "reg Befehl") + "\n";
+    t += "                      browser     " + reihe(mit, "browser") + "  (the empty program)\n";
+    t += "  launcher less its children      " +
+         zahl(mit.at("launcher").med() - summe(mit, kKinderMit), 1) +
          " ms (below zero: the console hosts end while the launcher goes on)\n";
+    const double eigen = mit.at("launcher").eigenMed();
+    const double eigeneKinder = summe(mit, kKinderMit, &Reihe::eigenMed);
     t += "  by the started processes' own ends, console hosts left out: launcher " +
-         zahl(mit[0].eigenMed(), 1) + " ms against its children's " + zahl(eigeneKinder, 1) +
-         " ms, ratio " + zahl(mit[0].eigenMed() / eigeneKinder, 2) + "\n";
+         zahl(eigen, 1) + " ms against its children's " + zahl(eigeneKinder, 1) + " ms, ratio " +
+         zahl(eigen / eigeneKinder, 2) + "\n";
+    return t;
+}
 
-    DateiHandle datei(CreateFileW(w(ausgabeDatei).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD n = 0;
-    if (!datei || !WriteFile(datei.get(), t.data(), static_cast<DWORD>(t.size()), &n, nullptr))
-        scheitern(ausgabeDatei);
+void schreiben(const std::string& pfad, const std::string& inhalt) {
+    auto geschrieben = quendrel::stuetze::dateiSchreiben(pfad, inhalt);
+    if (!geschrieben) throw std::runtime_error(geschrieben.fehler());
+}
+
+int laufen(const std::vector<std::string>& args) {
+    if (args.size() < 3)
+        throw std::runtime_error("bench-laeufer QUENDREL.EXE CASE-FOLDER OUTPUT [ROUNDS]");
+    const std::string bild = windowsPfad(args[0]);
+    const std::string fall = windowsPfad(args[1]);
+    const std::string ausgabeDatei = windowsPfad(args[2]);
+    const int runden = args.size() > 3 ? std::max(1, std::atoi(args[3].c_str())) : 15;
+
+    Starts s;
+    startsAnlegen(s, fall);
+    for (const auto& datei :
+         {s.klein.datei, s.gross.datei, s.leer.datei, s.rundll32.datei, s.browser})
+        if (!gibtEs(datei)) throw std::runtime_error("missing: " + datei);
+    const std::string arbeit = fall + "\\work";
+    const Uhr uhr;
+
+    Messwerte m;
+    m.ohne = ohneBrowserMessen(uhr, s, runden, arbeit);
+    m.mit = mitBrowserMessen(uhr, s, runden, arbeit);
+    schreiben(ausgabeDatei, tabelle(m, dateiGroesse(bild)) + einzelheiten(m, runden, bild));
     return 0;
 }
 
@@ -455,14 +554,10 @@ int wmain(int argc, wchar_t** argv) {
     } catch (const std::exception& e) {
         // No console: the failure goes where the table would have gone, for bench.sh to show.
         if (args.size() >= 3) {
-            const std::string text = "benchmark failed: " + std::string(e.what()) + "\n";
-            HANDLE h = CreateFileW(w(windowsPfad(args[2]) + ".fehler").c_str(), GENERIC_WRITE, 0,
-                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-            DWORD n = 0;
-            if (h != INVALID_HANDLE_VALUE) {
-                WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
-                CloseHandle(h);
-            }
+            auto geschrieben = quendrel::stuetze::dateiSchreiben(
+                windowsPfad(args[2]) + ".failed",
+                "benchmark failed: " + std::string(e.what()) + "\n");
+            (void)geschrieben;  // nowhere left to tell
         }
         return 1;
     }

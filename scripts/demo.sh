@@ -5,23 +5,25 @@
 #   folder of a Wine prefix of its own; a stand-in browser that starts the host's Chromium is that
 #   prefix's default https handler; the downloaded copy is started: the installed message, then the
 #   app window with the page, its certificate accepted by the pin alone. A screenshot goes to
-#   build/demo/app-window.png.
+#   build/demo/app-window.png. The pieces are the Chromium test's, in tests/chromium/.
 # On a desktop (DISPLAY set and answering, or QUENDREL_DISPLAY naming a display) the window shows
 # there, you confirm the message yourself, and the window stays open. Otherwise (or with
 # QUENDREL_DISPLAY set empty) all of it runs on a private Xvfb, the message is confirmed for you,
 # and everything is stopped at the end.
-# Overrides: QUENDREL_LAUNCHER, QUENDREL_STEMPEL (the built programs), QUENDREL_DEMO (output folder).
+# Overrides: QUENDREL_LAUNCHER, QUENDREL_STAMP (the built programs), QUENDREL_DEMO (output folder).
 set -eu
 wurzel=$(cd "$(dirname "$0")/.." && pwd)
-. "$wurzel/demo/gemeinsam.sh"
+chromium_wer=demo
+. "$wurzel/tests/chromium/gemeinsam.sh"
 
 launcher=${QUENDREL_LAUNCHER:-$wurzel/build/windows/Quendrel.exe}
-stempel=${QUENDREL_STEMPEL:-$wurzel/build/native/quendrel-stamp}
+stempel=${QUENDREL_STAMP:-$wurzel/build/native/quendrel-stamp}
 ziel=${QUENDREL_DEMO:-$wurzel/build/demo}
 for programm in "$launcher" "$stempel"; do
-  [ -x "$programm" ] || { demo_sagen "$programm fehlt: erst bauen (make)"; exit 1; }
+  [ -x "$programm" ] || { chromium_sagen "$programm is missing: build first (make)"; exit 1; }
 done
-command -v chromium >/dev/null || { demo_sagen "chromium fehlt: scripts/setup.sh installiert es"; exit 1; }
+chromium_helfer_pruefen
+command -v chromium >/dev/null || { chromium_sagen "chromium is missing: scripts/setup.sh installs it"; exit 1; }
 
 mkdir -p "$ziel"
 ziel=$(cd "$ziel" && pwd)
@@ -37,44 +39,43 @@ desktop=""
 sekunden=90
 [ -n "$desktop" ] && sekunden=300
 
-aufraeumen() { demo_server_beenden; }
+aufraeumen() { chromium_server_beenden; }
 trap aufraeumen EXIT
 # Cleaned up when interrupted, too.
 trap "exit 130" INT TERM
 
-demo_sagen "Zertifikat und HTTPS-Server"
-demo_zertifikat "$ziel/tls"
-demo_server_starten "$ziel/tls"
-url="https://localhost:$demo_port"
+chromium_sagen "certificate and HTTPS server"
+chromium_zertifikat "$ziel/tls"
+chromium_server_starten "$ziel/tls"
+url="https://localhost:$chromium_port"
 
-demo_sagen "Windows-Helfer bauen"
-demo_helfer_bauen "$ziel/bin"
-
-demo_heim "$ziel/heim"
+chromium_heim "$ziel/home"
 download="$HOME/Downloads/Quendrel.exe"
-demo_sagen "Launcher für $url stempeln: $download"
+chromium_sagen "stamping the launcher for $url: $download"
 "$stempel" --url "$url" --pin-from "$ziel/tls/cert.pem" "$launcher" "$download"
 
-export DEMO_HELFER=$ziel/bin DEMO_AUSGABE=$ziel/protokolle
+protokolle=$ziel/logs
 if [ -n "$desktop" ]; then
-  export DEMO_OFFEN_LASSEN=1
-  demo_sagen "Quendrel starten: bestätige die Meldung, dann öffnet sich das App-Fenster"
+  export QUENDREL_KEEP_BROWSER=1
+  unset QUENDREL_CONFIRM_BOXES
+  chromium_sagen "starting Quendrel: confirm the message, then the app window opens"
 else
-  export DEMO_BOXEN=1
-  demo_sagen "Quendrel starten (ohne Bildschirm, auf Xvfb)"
+  export QUENDREL_CONFIRM_BOXES=1
+  unset QUENDREL_KEEP_BROWSER
+  chromium_sagen "starting Quendrel (no screen, on Xvfb)"
 fi
 status=0
-"$wurzel/scripts/mit-wine.sh" "$wurzel/demo/lauf.sh" "$download" "$ziel/tls/ereignisse.jsonl" \
-  "$sekunden" "$ziel/app-window.png" >"$ziel/bericht.json" || status=$?
+"$wurzel/scripts/mit-wine.sh" "$wurzel/demo/lauf.sh" "$download" "$ziel/tls/events.jsonl" \
+  "$sekunden" "$protokolle" "$ziel/app-window.png" >"$ziel/report.json" || status=$?
 
 if [ "$status" -ne 0 ]; then
-  demo_sagen "die Seite hat sich nicht gemeldet (Status $status); Protokolle in $ziel/protokolle"
-  demo_protokolle_zeigen "$ziel/protokolle/"*.log "$ziel/protokolle/boxen.txt" "$ziel/tls/server.log"
+  chromium_sagen "the page did not report (status $status); logs in $protokolle"
+  chromium_protokolle_zeigen "$protokolle/"*.log "$protokolle/boxes.txt" "$ziel/tls/server.log"
   exit 1
 fi
-[ -f "$ziel/protokolle/boxen.txt" ] && sed 's/^/demo: Meldung: /' "$ziel/protokolle/boxen.txt" >&2
-demo_sagen "die Seite hat sich gemeldet: $(cat "$ziel/bericht.json")"
-demo_sagen "Bildschirmfoto: $ziel/app-window.png"
+[ -f "$protokolle/boxes.txt" ] && sed 's/^/demo: message: /' "$protokolle/boxes.txt" >&2
+chromium_sagen "the page reported: $(cat "$ziel/report.json")"
+chromium_sagen "screenshot: $ziel/app-window.png"
 if [ -n "$desktop" ]; then
-  demo_sagen "das App-Fenster bleibt offen; schließe es, wenn du fertig bist (der Server ist beendet)."
+  chromium_sagen "the app window stays open; close it when you are done (the server has stopped)."
 fi

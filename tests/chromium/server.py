@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""Local HTTPS server for the demo and the browser test.
+"""Local HTTPS server for the Chromium test and the demo.
 
-Serves the placeholder page at /app and takes the page's report at POST /bericht. Every event is
+Serves the placeholder page at /app and takes the page's report at POST /report. Every event is
 appended as one JSON line to the log file, so a script can wait for it without talking to us:
-  {"ereignis": "bereit", "port": N}        listening (also written alone to --port-datei)
-  {"ereignis": "anfrage", "pfad": "/app"}  a request that got through the TLS handshake
-  {"ereignis": "tls-fehler", "grund": ...} a client that gave up during the handshake, e.g. a
-                                           browser that did not accept our certificate
-  {"ereignis": "bericht", "bericht": {...}} the page's own report
+  {"event": "ready", "port": N}          listening (also written alone to --port-file)
+  {"event": "request", "path": "/app"}   a request that got through the TLS handshake
+  {"event": "tls-error", "reason": ...}  a client that gave up during the handshake, e.g. a
+                                         browser that did not accept our certificate
+  {"event": "report", "report": {...}}   the page's own report
 
 Standard library only: the demo must run on a bare Debian with python3.
 """
@@ -33,7 +33,7 @@ class Protokoll:
         self.sperre = threading.Lock()
 
     def schreiben(self, ereignis, **felder):
-        zeile = json.dumps({"ereignis": ereignis, **felder}, ensure_ascii=False)
+        zeile = json.dumps({"event": ereignis, **felder}, ensure_ascii=False)
         with self.sperre, open(self.pfad, "a", encoding="utf-8") as datei:
             datei.write(zeile + "\n")
             datei.flush()
@@ -55,28 +55,28 @@ class Anfragen(http.server.BaseHTTPRequestHandler):
         self.wfile.write(inhalt)
 
     def do_GET(self):
-        self.protokoll.schreiben("anfrage", pfad=self.path)
+        self.protokoll.schreiben("request", path=self.path)
         if self.path.split("?")[0] in ("/app", "/app/"):
             with open(SEITE, "rb") as datei:
                 self.antworten(200, "text/html; charset=utf-8", datei.read())
         else:
-            self.antworten(404, "text/plain; charset=utf-8", b"nicht gefunden\n")
+            self.antworten(404, "text/plain; charset=utf-8", b"not found\n")
 
     def do_POST(self):
-        self.protokoll.schreiben("anfrage", pfad=self.path)
-        if self.path != "/bericht":
-            self.antworten(404, "text/plain; charset=utf-8", b"nicht gefunden\n")
+        self.protokoll.schreiben("request", path=self.path)
+        if self.path != "/report":
+            self.antworten(404, "text/plain; charset=utf-8", b"not found\n")
             return
         laenge = int(self.headers.get("Content-Length") or 0)
         if not 0 < laenge <= GROESSTER_BERICHT:
-            self.antworten(413, "text/plain; charset=utf-8", b"zu gross\n")
+            self.antworten(413, "text/plain; charset=utf-8", b"too large\n")
             return
         try:
             bericht = json.loads(self.rfile.read(laenge))
         except ValueError:
-            self.antworten(400, "text/plain; charset=utf-8", b"kein JSON\n")
+            self.antworten(400, "text/plain; charset=utf-8", b"not JSON\n")
             return
-        self.protokoll.schreiben("bericht", bericht=bericht)
+        self.protokoll.schreiben("report", report=bericht)
         self.antworten(204, "text/plain; charset=utf-8", b"")
 
 
@@ -96,7 +96,7 @@ class TlsServer(http.server.ThreadingHTTPServer):
         try:
             tls = self.kontext.wrap_socket(request, server_side=True)
         except (ssl.SSLError, OSError) as fehler:
-            self.protokoll.schreiben("tls-fehler", grund=str(fehler))
+            self.protokoll.schreiben("tls-error", reason=str(fehler))
             return
         try:
             self.RequestHandlerClass(tls, client_address, self)
@@ -113,26 +113,26 @@ class TlsServer(http.server.ThreadingHTTPServer):
 
 def main():
     argumente = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    argumente.add_argument("--zertifikat", required=True, help="PEM certificate")
-    argumente.add_argument("--schluessel", required=True, help="PEM private key")
-    argumente.add_argument("--protokoll", required=True, help="event log, one JSON line each")
-    argumente.add_argument("--port-datei", required=True, help="gets the port once listening")
+    argumente.add_argument("--cert", required=True, help="PEM certificate")
+    argumente.add_argument("--key", required=True, help="PEM private key")
+    argumente.add_argument("--events", required=True, help="event log, one JSON line each")
+    argumente.add_argument("--port-file", required=True, help="gets the port once listening")
     argumente.add_argument("--port", type=int, default=0, help="0: any free port")
     optionen = argumente.parse_args()
 
     kontext = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    kontext.load_cert_chain(optionen.zertifikat, optionen.schluessel)
-    protokoll = Protokoll(optionen.protokoll)
+    kontext.load_cert_chain(optionen.cert, optionen.key)
+    protokoll = Protokoll(optionen.events)
     Anfragen.protokoll = protokoll
 
     server = TlsServer(("127.0.0.1", optionen.port), kontext, protokoll)
     port = server.server_address[1]
-    protokoll.schreiben("bereit", port=port)
+    protokoll.schreiben("ready", port=port)
     # Written last and renamed into place: whoever sees the file can connect.
-    vorlaeufig = optionen.port_datei + ".neu"
+    vorlaeufig = optionen.port_file + ".new"
     with open(vorlaeufig, "w") as datei:
         datei.write(f"{port}\n")
-    os.replace(vorlaeufig, optionen.port_datei)
+    os.replace(vorlaeufig, optionen.port_file)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# One start of a downloaded launcher, as a user would do it, inside scripts/mit-wine.sh (which gives
+# the prefix, the wineserver and the display):
+#   tests/chromium/lauf.sh LAUNCHER EVENTS SECONDS LOGS
+# Makes the stand-in browser the prefix's default https handler, starts LAUNCHER, and waits up to
+# SECONDS for the page's report in the server's event log EVENTS (only reports that arrive after
+# the start count). The logs of the run go to the folder LOGS.
+# Environment: QUENDREL_CONFIRM_BOXES=1 to confirm message boxes like a user,
+# QUENDREL_KEEP_BROWSER=1 to leave the browser running afterwards.
+# Exit status: 0 the report arrived, 3 it did not, 1 the run could not be set up.
+set -eu
+. "$(dirname "$0")/gemeinsam.sh"
+
+launcher=$1 ereignisse=$2 sekunden=$3 protokolle=$4
+: "${WINEPREFIX:?}"
+chromium_helfer_pruefen || exit 1
+mkdir -p "$protokolle"
+
+# The stand-in lives where a browser would, with a space in its path like on Windows.
+vertreter_ordner="$WINEPREFIX/drive_c/Program Files/Chromium Stand-in"
+vertreter='C:\Program Files\Chromium Stand-in\chrome.exe'
+mkdir -p "$vertreter_ordner"
+cp "$chromium_helfer/chrome_vertreter.exe" "$vertreter_ordner/chrome.exe"
+
+# The default https handler, as a browser registers itself for one user. Wine 8 does not show the
+# user's own classes under HKCR, where the launcher asks, so the class goes into both places.
+registrieren() {
+  local wert=(/ve)
+  [ -z "$2" ] || wert=(/v "$2")
+  wine reg add "$1" "${wert[@]}" /d "$3" /f >/dev/null 2>&1 ||
+    { chromium_sagen "reg add $1 failed"; exit 1; }
+}
+befehl="\"$vertreter\" --single-argument %1"
+registrieren 'HKCU\Software\Microsoft\Windows\Shell\Associations\UrlAssociations\https\UserChoice' ProgId ChromeHTML
+registrieren 'HKCU\Software\Classes\ChromeHTML\shell\open\command' "" "$befehl"
+registrieren 'HKLM\Software\Classes\ChromeHTML\shell\open\command' "" "$befehl"
+
+# The stand-in's switches for the browser; see tests/chromium/chrome_vertreter.cpp.
+if [ "$(id -u)" -eq 0 ]; then export QUENDREL_NO_SANDBOX=1; else unset QUENDREL_NO_SANDBOX; fi
+export QUENDREL_RECORD_FILE
+QUENDREL_RECORD_FILE=$(winepath -w "$protokolle/stand-in.log" 2>/dev/null)
+
+boxen_pid=""
+aufraeumen() {
+  [ -z "$boxen_pid" ] || kill "$boxen_pid" 2>/dev/null || true
+  [ "${QUENDREL_KEEP_BROWSER:-}" = 1 ] || chromium_browser_beenden "$WINEPREFIX"
+}
+trap aufraeumen EXIT
+# Cleaned up when interrupted, too.
+trap "exit 130" INT TERM
+
+ab=$(wc -l <"$ereignisse")
+SECONDS=0
+if [ "${QUENDREL_CONFIRM_BOXES:-}" = 1 ]; then
+  : >"$protokolle/boxes.txt"
+  wine "$chromium_helfer/boxen_bestaetigen.exe" "$(winepath -w "$protokolle/boxes.txt")" "$sekunden" \
+    </dev/null >"$protokolle/boxes.log" 2>&1 &
+  boxen_pid=$!
+fi
+
+# The launcher returns once it has handed the address on; it waits only for its message box. Its
+# log also gets the Linux browser's output, which Wine passes down from process to process.
+timeout "$sekunden" wine "$launcher" </dev/null >"$protokolle/launcher.log" 2>&1 ||
+  chromium_sagen "the launcher ended with status $? (124: time ran out)"
+
+# One time limit for the whole start, however long the message stood.
+rest=$((sekunden - SECONDS))
+[ "$rest" -ge 1 ] || rest=1
+chromium_warten_auf "$ereignisse" report "$rest" "$ab" || exit 3
