@@ -1,6 +1,6 @@
 # Thin driver over the CMake presets. Every target first installs what it needs.
-.PHONY: all setup native windows sanitize test test-unit test-fuzz test-chromium test-signiert \
-        test-reproduzierbar fuzz demo bench clean
+.PHONY: all setup native windows sanitize test test-unit test-fuzz test-chromium test-signed \
+        test-reproducible fuzz demo bench clean
 
 JOBS ?= $(shell nproc)
 
@@ -28,8 +28,8 @@ test: all
 	@$(MAKE) --no-print-directory test-unit
 	@$(MAKE) --no-print-directory test-fuzz
 	@$(MAKE) --no-print-directory test-chromium
-	@$(MAKE) --no-print-directory test-signiert
-	@$(MAKE) --no-print-directory test-reproduzierbar
+	@$(MAKE) --no-print-directory test-signed
+	@$(MAKE) --no-print-directory test-reproducible
 
 # Native GoogleTest, then the Windows GoogleTest and the end-to-end tests under Wine.
 test-unit: all
@@ -38,10 +38,10 @@ test-unit: all
 
 # The native tests and every committed fuzz input under the sanitizers, then each fuzz target
 # briefly from its committed seeds alone.
-FUZZ_TEST_SEKUNDEN ?= 15
+FUZZ_TEST_SECONDS ?= 15
 test-fuzz: sanitize
 	ctest --preset sanitize
-	tests/fuzz/laufen.sh build/sanitize $(FUZZ_TEST_SEKUNDEN) frisch
+	tests/fuzz/laufen.sh build/sanitize $(FUZZ_TEST_SECONDS) fresh
 
 # The stamped launcher against the host's real Chromium and a local HTTPS server, on Xvfb.
 test-chromium: all
@@ -49,17 +49,17 @@ test-chromium: all
 
 # A launcher signed by osslsigncode, stamped: the signature still verifies, and under Wine the
 # copy opens its stamped address.
-test-signiert: all
+test-signed: all
 	tools/stamp/tests/signiert_test.sh
 
 # Two clean builds of the committed tree give the same Quendrel.exe.
-test-reproduzierbar: setup
+test-reproducible: setup
 	scripts/reproduzierbar.sh
 
 # Longer runs; the working corpus in build/sanitize/fuzz keeps growing from run to run.
-FUZZ_SEKUNDEN ?= 60
+FUZZ_SECONDS ?= 60
 fuzz: sanitize
-	tests/fuzz/laufen.sh build/sanitize $(FUZZ_SEKUNDEN)
+	tests/fuzz/laufen.sh build/sanitize $(FUZZ_SECONDS)
 
 demo: all
 	scripts/demo.sh

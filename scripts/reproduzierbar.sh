@@ -3,14 +3,14 @@
 # depths, under different time zones and locales, and compares the two files byte for byte.
 #   scripts/reproduzierbar.sh [COMMIT]        (default: HEAD; run by `make test`)
 # Prints the SHA-256 of the release build; exits 1 when the two builds differ.
-# QUENDREL_BEHALTEN=1 keeps the work folder for a look afterwards.
+# QUENDREL_KEEP=1 keeps the work folder for a look afterwards.
 set -eu
 wurzel=$(cd "$(dirname "$0")/.." && pwd)
 commit=$(git -C "$wurzel" rev-parse --verify "${1:-HEAD}^{commit}")
 
-arbeit=$(mktemp -d /tmp/quendrel-reproduzierbar.XXXXXX)
+arbeit=$(mktemp -d /tmp/quendrel-reproducible.XXXXXX)
 aufraeumen() {
-  if [ "${QUENDREL_BEHALTEN:-}" = 1 ]; then echo "reproduzierbar: kept $arbeit" >&2; else rm -rf "$arbeit"; fi
+  if [ "${QUENDREL_KEEP:-}" = 1 ]; then echo "reproduzierbar: kept $arbeit" >&2; else rm -rf "$arbeit"; fi
 }
 trap aufraeumen EXIT
 
@@ -22,16 +22,16 @@ bauen() {
   (
     cd "$quelle"
     export TZ=$2 LC_ALL=$3
-    cmake --preset windows >"$quelle.konfiguration.log" 2>&1 &&
-      cmake --build build/windows --target Quendrel -j "$(nproc)" >"$quelle.bau.log" 2>&1
+    cmake --preset windows >"$quelle.configure.log" 2>&1 &&
+      cmake --build build/windows --target Quendrel -j "$(nproc)" >"$quelle.build.log" 2>&1
   ) || { echo "reproduzierbar: the build in $quelle failed:" >&2; tail -n 20 "$quelle".*.log >&2; return 1; }
 }
 
 bauen "$arbeit/a" UTC C
-bauen "$arbeit/zweiter/ein-deutlich-laengerer-pfad/quendrel" Pacific/Kiritimati C.UTF-8
+bauen "$arbeit/second/a-much-longer-path/quendrel" Pacific/Kiritimati C.UTF-8
 
 eins=$arbeit/a/build/windows/Quendrel.exe
-zwei=$arbeit/zweiter/ein-deutlich-laengerer-pfad/quendrel/build/windows/Quendrel.exe
+zwei=$arbeit/second/a-much-longer-path/quendrel/build/windows/Quendrel.exe
 summe=$(sha256sum "$eins" | cut -d' ' -f1)
 if ! cmp -s "$eins" "$zwei"; then
   echo "reproduzierbar: FAILED: two builds of $commit differ:" >&2

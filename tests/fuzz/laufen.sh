@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a bounded time on a working copy of its committed seed corpus, so
 # that what a run learns never lands in the source tree.
-#   laufen.sh BUILD SECONDS [frisch]
-# With "frisch" every run starts from the committed seeds alone (make test); without it the
+#   laufen.sh BUILD SECONDS [fresh]
+# With "fresh" every run starts from the committed seeds alone (make test); without it the
 # working copy from earlier runs is kept and grows (make fuzz).
 set -eu
 
@@ -15,10 +15,10 @@ fehlgeschlagen=0
 for korpus in "$quelle"/*/; do
   name=$(basename "$korpus")
   programm=$build/tests/fuzz/fuzz-$name
-  arbeit=$build/fuzz/korpus/$name
-  funde=$build/fuzz/funde/$name
+  arbeit=$build/fuzz/corpus/$name
+  funde=$build/fuzz/findings/$name
   protokoll=$build/fuzz/$name.log
-  [ "$art" = frisch ] && rm -rf "$arbeit"
+  [ "$art" = fresh ] && rm -rf "$arbeit"
   mkdir -p "$arbeit" "$funde"
   cp -n "$korpus"* "$arbeit"/
   if ! "$programm" -max_total_time="$sekunden" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \

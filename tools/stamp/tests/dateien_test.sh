@@ -4,10 +4,10 @@
 # 1 GiB, signed and unsigned, stamped and read back under a memory limit of 256 MiB, a run ended
 # by SIGTERM in the middle of a large stamp, and a file-size limit on OUT and on standard output.
 #   tools/stamp/tests/dateien_test.sh    (a CTest test, so run by `make test`)
-# Overrides: QUENDREL_STEMPEL (the built program); QUENDREL_BEHALTEN=1 keeps the work folder.
+# Overrides: QUENDREL_STAMP (the built program); QUENDREL_KEEP=1 keeps the work folder.
 set -eu
 wurzel=$(cd "$(dirname "$0")/../../.." && pwd)
-stempel=${QUENDREL_STEMPEL:-$wurzel/build/native/quendrel-stamp}
+stempel=${QUENDREL_STAMP:-$wurzel/build/native/quendrel-stamp}
 [ -x "$stempel" ] || { echo "dateien_test: $stempel is missing (make)" >&2; exit 1; }
 
 testname=dateien

@@ -1,9 +1,9 @@
 # What the tool's script tests share, sourced with $testname set: a work folder of their own,
-# entered and removed at the end (QUENDREL_BEHALTEN=1 keeps it), and checks counted one by one.
+# entered and removed at the end (QUENDREL_KEEP=1 keeps it), and checks counted one by one.
 arbeit=$(mktemp -d "/tmp/quendrel-$testname.XXXXXX")
 cd "$arbeit"
 aufraeumen() {
-  if [ "${QUENDREL_BEHALTEN:-}" = 1 ]; then echo "${testname}_test: kept $arbeit" >&2; else rm -rf "$arbeit"; fi
+  if [ "${QUENDREL_KEEP:-}" = 1 ]; then echo "${testname}_test: kept $arbeit" >&2; else rm -rf "$arbeit"; fi
 }
 trap aufraeumen EXIT
 
