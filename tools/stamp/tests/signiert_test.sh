@@ -6,7 +6,7 @@
 # table must be refused with nothing written.
 #   tools/stamp/tests/signiert_test.sh        (run by `make test`)
 # Overrides: QUENDREL_LAUNCHER, QUENDREL_STAMP, QUENDREL_RECORDER (the built programs);
-# QUENDREL_BEHALTEN=1 keeps the work folder.
+# QUENDREL_KEEP=1 keeps the work folder.
 set -eu
 wurzel=$(cd "$(dirname "$0")/../../.." && pwd)
 launcher=${QUENDREL_LAUNCHER:-$wurzel/build/windows/Quendrel.exe}
