@@ -99,7 +99,7 @@ std::vector<std::string> FakeSystem::nur(const std::string& art) const {
 
 ElementInfo FakeSystem::elementPruefen(const std::string& pfad) {
     const Eintrag* e = finden(pfad);
-    if (!e) return {};
+    if (!e) return istLaufwerk(pfad) ? ElementInfo{ElementArt::eintrag, pfad, {}} : ElementInfo{};
     ElementInfo info;
     auto alias = aliasNamen_.find(schluessel(pfad));
     info.name = alias != aliasNamen_.end() ? alias->second : pfad::dateiname(e->pfad);
@@ -118,18 +118,25 @@ std::optional<std::string> FakeSystem::umgebungsVariable(const std::string& name
     return it->second;
 }
 
+// As a reader opens it: a file, and none that a writer holds for itself.
+const FakeSystem::Eintrag* FakeSystem::lesbar(const std::string& pfad) const {
+    const Eintrag* e = folgen(pfad);
+    if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return nullptr;
+    return offenZumSchreiben_.count(schluessel(pfad)) ? nullptr : e;
+}
+
 Ergebnis<Bytes> FakeSystem::endeLesen(const std::string& pfad, std::uint64_t hoechstens) {
     protokollieren("ende " + pfad);
-    const Eintrag* e = folgen(pfad);
-    if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return Fehler{"nicht lesbar: " + pfad};
+    const Eintrag* e = lesbar(pfad);
+    if (!e) return Fehler{"nicht lesbar: " + pfad};
     const std::size_t n = std::min<std::uint64_t>(hoechstens, e->inhalt.size());
     return e->inhalt.substr(e->inhalt.size() - n);
 }
 
 Ergebnis<Bytes> FakeSystem::dateiLesen(const std::string& pfad, std::uint64_t hoechstens) {
     protokollieren("lesen " + pfad);
-    const Eintrag* e = folgen(pfad);
-    if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return Fehler{"nicht lesbar: " + pfad};
+    const Eintrag* e = lesbar(pfad);
+    if (!e) return Fehler{"nicht lesbar: " + pfad};
     if (e->inhalt.size() > hoechstens) return Fehler{"zu gross: " + pfad};
     return e->inhalt;
 }
@@ -191,19 +198,21 @@ private:
 
 Ergebnis<std::unique_ptr<LeseDatei>> FakeSystem::dateiZumLesen(const std::string& pfad) {
     protokollieren("oeffnen " + pfad);
-    const Eintrag* e = folgen(pfad);
-    if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return Fehler{"nicht lesbar: " + pfad};
+    const Eintrag* e = lesbar(pfad);
+    if (!e) return Fehler{"nicht lesbar: " + pfad};
     return std::unique_ptr<LeseDatei>(std::make_unique<Leser>(*this, pfad, e->inhalt.size()));
+}
+
+bool FakeSystem::imOrdner(const std::string& pfad) const {
+    const std::string eltern = pfad::ordner(pfad);
+    if (pfad::laufwerk(eltern).size() + 1 >= eltern.size()) return true;
+    const Eintrag* ordner = finden(eltern);
+    return ordner && ordner->art == Art::ordner;
 }
 
 Ergebnis<std::unique_ptr<SchreibDatei>> FakeSystem::dateiZumSchreiben(const std::string& pfad) {
     protokollieren("anlegen " + pfad);
-    const std::string eltern = pfad::ordner(pfad);
-    const Eintrag* ordner = finden(eltern);
-    const bool wurzel = pfad::laufwerk(eltern).size() + 1 >= eltern.size();
-    if (enthalten(schreibFehler, pfad) || (!wurzel && (!ordner || ordner->art != Art::ordner))) {
-        return Fehler{"nicht schreibbar: " + pfad};
-    }
+    if (enthalten(schreibFehler, pfad) || !imOrdner(pfad)) return Fehler{"nicht schreibbar: " + pfad};
     const Eintrag* vorher = finden(pfad);
     if (vorher && vorher->art == Art::ordner) return Fehler{"ein Ordner: " + pfad};
     if (offenZumSchreiben_.count(schluessel(pfad))) return Fehler{"schon offen: " + pfad};
@@ -214,8 +223,11 @@ Ergebnis<std::unique_ptr<SchreibDatei>> FakeSystem::dateiZumSchreiben(const std:
 Ergebnis<void> FakeSystem::dateiErsetzen(const std::string& quelle, const std::string& ziel) {
     protokollieren("ersetzen " + quelle + " -> " + ziel);
     const Eintrag* q = finden(quelle);
-    if (!q || enthalten(ersetzenFehler, ziel)) return Fehler{"nicht ersetzbar: " + ziel};
+    const Eintrag* z = finden(ziel);
+    if (!q || enthalten(ersetzenFehler, ziel) || !imOrdner(ziel) || (z && z->art == Art::ordner))
+        return Fehler{"nicht ersetzbar: " + ziel};
     if (offenZumSchreiben_.count(schluessel(quelle))) return Fehler{"noch offen: " + quelle};
+    if (offenZumSchreiben_.count(schluessel(ziel))) return Fehler{"noch offen: " + ziel};
     Eintrag neu = *q;
     eintraege_.erase(schluessel(quelle));
     eintragen(ziel, std::move(neu));
@@ -232,14 +244,30 @@ void FakeSystem::dateiLoeschen(const std::string& pfad) {
 
 bool FakeSystem::ordnerAnlegen(const std::string& pfad) {
     protokollieren("ordner " + pfad);
-    if (ordnerFehler) return false;
-    const Eintrag* e = finden(pfad);
-    if (e) return e->art == Art::ordner;
-    ordner(pfad);
+    if (ordnerFehler || pfad.empty()) return false;
+    // A file there or above stops it: nothing can be made in a file.
+    const Eintrag* e = naechsterVorhandener(pfad);
+    if (e && e->art != Art::ordner) return false;
+    if (!finden(pfad)) ordner(pfad);
     return true;
 }
 
+const FakeSystem::Eintrag* FakeSystem::naechsterVorhandener(const std::string& pfad) const {
+    for (std::string p = pfad;;) {
+        if (const Eintrag* e = finden(p)) return e;
+        std::string eltern = pfad::ordner(p);
+        if (eltern.size() >= p.size()) return nullptr;
+        p = std::move(eltern);
+    }
+}
+
+bool FakeSystem::istLaufwerk(const std::string& pfad) {
+    const std::string_view laufwerk = pfad::laufwerk(pfad);
+    return !laufwerk.empty() && laufwerk.size() + 1 >= pfad::saeubern(pfad).size();
+}
+
 PfadArt FakeSystem::pfadPruefen(const std::string& pfad) {
+    if (istLaufwerk(pfad)) return {true, true};
     const Eintrag* e = folgen(pfad);
     if (!e) return {};
     return {true, e->art == Art::ordner};
@@ -254,6 +282,11 @@ bool FakeSystem::gleicheDatei(const std::string& a, const std::string& b) {
 Ergebnis<Bytes> FakeSystem::starten(const Start& start) {
     protokollieren("start " + start.programm);
     starts.push_back(start);
+    // A path is taken as it is; a bare name would be looked up, which is left to the tests.
+    const bool istPfad = start.programm.find_first_of(":\\/") != std::string::npos;
+    const Eintrag* programm = folgen(start.programm);
+    if (istPfad && (!programm || programm->art != Art::datei))
+        return Fehler{start.programm + ": Programm nicht gefunden"};
     if (beimStart) return beimStart(start);
     return Bytes{};
 }
