@@ -9,7 +9,14 @@
 
 namespace quendrel::test {
 
-std::string FakeSystem::schluessel(const std::string& pfad) { return text::klein(pfad::saeubern(pfad)); }
+// A relative path names what it names from the current folder at the time it is used, one that
+// begins with a separator from the root of the current folder's volume.
+std::string FakeSystem::schluessel(const std::string& pfad) const {
+    if (pfad.empty() || !pfad::laufwerk(pfad).empty()) return text::klein(pfad::saeubern(pfad));
+    const std::string_view von = pfad::istTrenner(pfad[0]) ? pfad::laufwerk(aktuellerOrdnerWert)
+                                                            : std::string_view(aktuellerOrdnerWert);
+    return text::klein(pfad::saeubern(std::string(von) + "\\" + pfad));
+}
 
 std::string FakeSystem::gross(const std::string& s) {
     std::string r = s;
@@ -171,14 +178,15 @@ private:
 // Writes straight into the entry; while it is open the file can be neither moved nor deleted.
 class FakeSystem::Schreiber final : public SchreibDatei {
 public:
-    Schreiber(FakeSystem& system, std::string pfad) : system_(system), pfad_(std::move(pfad)) {
-        system_.offenZumSchreiben_.insert(schluessel(pfad_));
+    Schreiber(FakeSystem& system, std::string pfad)
+        : system_(system), pfad_(std::move(pfad)), schluessel_(system_.schluessel(pfad_)) {
+        system_.offenZumSchreiben_.insert(schluessel_);
     }
-    ~Schreiber() override { system_.offenZumSchreiben_.erase(schluessel(pfad_)); }
+    ~Schreiber() override { system_.offenZumSchreiben_.erase(schluessel_); }
 
     Ergebnis<void> schreiben(std::string_view stueck) override {
         if (system_.enthalten(system_.platzFehler, pfad_)) return Fehler{"kein Platz: " + pfad_};
-        Eintrag& e = system_.eintraege_.at(schluessel(pfad_));
+        Eintrag& e = system_.eintraege_.at(schluessel_);
         e.inhalt.append(stueck);
         e.ungesichert = true;
         return {};
@@ -187,13 +195,14 @@ public:
     Ergebnis<void> sichern() override {
         system_.protokollieren("sichern " + pfad_);
         if (system_.enthalten(system_.sichernFehler, pfad_)) return Fehler{"nicht gesichert: " + pfad_};
-        system_.eintraege_.at(schluessel(pfad_)).ungesichert = false;
+        system_.eintraege_.at(schluessel_).ungesichert = false;
         return {};
     }
 
 private:
     FakeSystem& system_;
     std::string pfad_;
+    std::string schluessel_;  // the file it opened, whatever the current folder is now
 };
 
 Ergebnis<std::unique_ptr<LeseDatei>> FakeSystem::dateiZumLesen(const std::string& pfad) {

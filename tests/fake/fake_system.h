@@ -104,7 +104,7 @@ private:
     class Schreiber;
 
     void protokollieren(std::string zeile);
-    static std::string schluessel(const std::string& pfad);
+    std::string schluessel(const std::string& pfad) const;
     static std::string gross(const std::string& s);
     void eintragen(const std::string& pfad, Eintrag eintrag);
     void elternAnlegen(const std::string& pfad);

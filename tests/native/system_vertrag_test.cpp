@@ -15,6 +15,9 @@ public:
     void dateiAnlegen(const std::string& pfad, const Bytes& inhalt) override {
         system_.datei(pfad, inhalt);
     }
+    void aktuellerOrdnerSetzen(const std::string& pfad) override {
+        system_.aktuellerOrdnerWert = pfad;
+    }
     void umgebungSetzen(const std::string& name, const std::optional<std::string>& wert) override {
         if (wert) system_.setzeUmgebung(name, *wert);
         else system_.loescheUmgebung(name);

@@ -216,6 +216,27 @@ TEST_F(SystemVertrag, OrdnerAnlegenScheitertAnDateien) {
     EXPECT_FALSE(system().pfadPruefen(in("datei\\unter")).gibtEs);
 }
 
+// A relative path names what it names from the current folder, one that begins with a separator
+// from the root of its volume.
+TEST_F(SystemVertrag, RelativePfadeGeltenVomAktuellenOrdner) {
+    stand_->aktuellerOrdnerSetzen(stand_->ordner());
+    datei("hier.txt", "hier");
+    EXPECT_TRUE(system().ordnerAnlegen("Quendrel\\Profil"));
+    EXPECT_TRUE(system().pfadPruefen(in("Quendrel\\Profil")).istOrdner);
+    EXPECT_EQ(*system().dateiLesen("hier.txt", 100), "hier");
+    EXPECT_EQ(*system().endeLesen(".\\hier.txt", 2), "er");
+    EXPECT_TRUE(system().gleicheDatei("Quendrel\\..\\hier.txt", in("hier.txt")));
+    const std::string ohneLaufwerk = stand_->ordner().substr(2);
+    EXPECT_TRUE(system().gleicheDatei(ohneLaufwerk + "\\hier.txt", in("hier.txt")));
+    ASSERT_TRUE(system().dateiErsetzen("hier.txt", "Quendrel\\da.txt"));
+    EXPECT_EQ(lesen("Quendrel\\da.txt"), "hier");
+    auto schreiber = system().dateiZumSchreiben("neu.txt");
+    ASSERT_TRUE(schreiber) << schreiber.fehler();
+    EXPECT_TRUE((*schreiber)->schreiben("neu"));
+    schreiber.wert().reset();
+    EXPECT_EQ(lesen("neu.txt"), "neu");
+}
+
 TEST_F(SystemVertrag, PfadPruefen) {
     datei("datei.txt");
     ASSERT_TRUE(system().ordnerAnlegen(in("ordner")));

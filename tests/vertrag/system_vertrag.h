@@ -27,6 +27,8 @@ public:
     virtual const std::string& ordner() const = 0;
     // Creates or replaces the file, as another program would, also while the system reads it.
     virtual void dateiAnlegen(const std::string& pfad, const Bytes& inhalt) = 0;
+    // The process's current folder, until the stand is gone.
+    virtual void aktuellerOrdnerSetzen(const std::string& pfad) = 0;
     // For the process, until the stand is gone; nothing: not defined.
     virtual void umgebungSetzen(const std::string& name,
                                 const std::optional<std::string>& wert) = 0;

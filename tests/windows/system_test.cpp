@@ -161,11 +161,5 @@ TEST_F(SystemTest, SchreibenScheitertAnEinemLaufendenProgramm) {
     Sleep(200);  // until it has gone and the folder can be removed
 }
 
-TEST_F(SystemTest, OrdnerAnlegenRelativZumAktuellenOrdner) {
-    AktuellerOrdner hier(ordner_);
-    EXPECT_TRUE(system_.ordnerAnlegen("Quendrel\\Profil"));
-    EXPECT_TRUE(system_.pfadPruefen(in("Quendrel\\Profil")).istOrdner);
-}
-
 }  // namespace
 }  // namespace quendrel::test

@@ -21,6 +21,7 @@ public:
     }
     ~WindowsPruefstand() override {
         while (!umgebung_.empty()) umgebung_.pop_back();  // last first: a name set twice is restored
+        hier_.reset();  // the current folder cannot be removed
         baumLoeschen(stuetze::w(ordner_));
     }
 
@@ -30,6 +31,10 @@ public:
         auto geschrieben = stuetze::dateiSchreiben(pfad, inhalt);
         ASSERT_TRUE(geschrieben) << geschrieben.fehler();
     }
+    void aktuellerOrdnerSetzen(const std::string& pfad) override {
+        hier_.reset();
+        hier_.emplace(pfad);
+    }
     void umgebungSetzen(const std::string& name, const std::optional<std::string>& wert) override {
         umgebung_.push_back(std::make_unique<UmgebungsWert>(name, wert));
     }
@@ -38,6 +43,7 @@ private:
     WindowsSystem system_;
     std::string ordner_;
     std::vector<std::unique_ptr<UmgebungsWert>> umgebung_;
+    std::optional<AktuellerOrdner> hier_;
 };
 
 }  // namespace
