@@ -67,7 +67,10 @@ void FakeSystem::alias(const std::string& alias, const std::string& echt) {
 
 const FakeSystem::Eintrag* FakeSystem::finden(const std::string& pfad) const {
     auto it = eintraege_.find(schluessel(pfad));
-    return it == eintraege_.end() ? nullptr : &it->second;
+    if (it == eintraege_.end()) return nullptr;
+    // A separator at the end names a folder: a file is not found that way.
+    if (it->second.art == Art::datei && pfad::istTrenner(pfad.back())) return nullptr;
+    return &it->second;
 }
 
 const FakeSystem::Eintrag* FakeSystem::folgen(const std::string& pfad) const {

@@ -75,7 +75,8 @@ TEST_F(SystemVertrag, DateiLesenBisZurGrenze) {
 // Whichever way it is read, only a file that is there can be, and the failure names the path.
 TEST_F(SystemVertrag, LesenOhneDateiScheitertMitDemPfad) {
     ASSERT_TRUE(system().ordnerAnlegen(in("ordner")));
-    for (const std::string& pfad : {in("fehlt.bin"), in("fehlt\\d.bin"), in("ordner")}) {
+    datei("da.bin", "da");
+    for (const std::string& pfad : {in("fehlt.bin"), in("fehlt\\d.bin"), in("ordner"), in("da.bin\\")}) {
         EXPECT_TRUE(nennt(system().endeLesen(pfad, 10), pfad));
         EXPECT_TRUE(nennt(system().dateiLesen(pfad, 10), pfad));
         EXPECT_TRUE(nennt(system().dateiZumLesen(pfad), pfad));
@@ -189,6 +190,9 @@ TEST_F(SystemVertrag, LoeschenNimmtNurDateien) {
     EXPECT_FALSE(gibtEs("weg.txt"));
     system().dateiLoeschen(in("weg.txt"));  // already gone: nothing happens
     system().dateiLoeschen(in("fehlt\\weg.txt"));
+    datei("bleibt.txt", "x");
+    system().dateiLoeschen(in("bleibt.txt\\"));
+    EXPECT_TRUE(gibtEs("bleibt.txt"));
 
     ASSERT_TRUE(system().ordnerAnlegen(in("ordner")));
     system().dateiLoeschen(in("ordner"));
@@ -253,6 +257,8 @@ TEST_F(SystemVertrag, PfadPruefen) {
              {"C:\\", true, true},
              {in("fehlt"), false, false},
              {in("fehlt\\datei.txt"), false, false},
+             {in("datei.txt\\"), false, false},  // a separator at the end names a folder
+             {in("ordner\\..\\datei.txt"), true, false},
              {"", false, false},
          }) {
         const PfadArt art = system().pfadPruefen(fall.pfad);
@@ -282,7 +288,7 @@ TEST_F(SystemVertrag, ElementHatDenGespeichertenNamen) {
 
 TEST_F(SystemVertrag, ElementFehltOhneEintragOderMitSuchmuster) {
     datei("da.txt");
-    for (const std::string& pfad : {in("fehlt.txt"), in("fehlt\\da.txt"), in("*"), in("d?.txt"),
+    for (const std::string& pfad : {in("fehlt.txt"), in("fehlt\\da.txt"), in("da.txt\\"), in("*"), in("d?.txt"),
                                    in(std::string("da.txt\0x", 8)), std::string()}) {
         EXPECT_EQ(system().elementPruefen(pfad).art, ElementArt::fehlt) << pfad;
     }
