@@ -224,7 +224,8 @@ bool FakeSystem::imOrdner(const std::string& pfad) const {
 
 Ergebnis<std::unique_ptr<SchreibDatei>> FakeSystem::dateiZumSchreiben(const std::string& pfad) {
     protokollieren("anlegen " + pfad);
-    if (enthalten(schreibFehler, pfad) || !imOrdner(pfad)) return Fehler{"nicht schreibbar: " + pfad};
+    if (enthalten(schreibFehler, pfad) || !imOrdner(pfad))
+        return Fehler{"nicht schreibbar: " + pfad};
     const Eintrag* vorher = finden(pfad);
     if (vorher && vorher->art == Art::ordner) return Fehler{"ein Ordner: " + pfad};
     if (offenZumSchreiben_.count(schluessel(pfad))) return Fehler{"schon offen: " + pfad};

@@ -76,7 +76,8 @@ TEST_F(SystemVertrag, DateiLesenBisZurGrenze) {
 TEST_F(SystemVertrag, LesenOhneDateiScheitertMitDemPfad) {
     ASSERT_TRUE(system().ordnerAnlegen(in("ordner")));
     datei("da.bin", "da");
-    for (const std::string& pfad : {in("fehlt.bin"), in("fehlt\\d.bin"), in("ordner"), in("da.bin\\")}) {
+    for (const std::string& pfad :
+         {in("fehlt.bin"), in("fehlt\\d.bin"), in("ordner"), in("da.bin\\")}) {
         EXPECT_TRUE(nennt(system().endeLesen(pfad, 10), pfad));
         EXPECT_TRUE(nennt(system().dateiLesen(pfad, 10), pfad));
         EXPECT_TRUE(nennt(system().dateiZumLesen(pfad), pfad));
@@ -288,8 +289,8 @@ TEST_F(SystemVertrag, ElementHatDenGespeichertenNamen) {
 
 TEST_F(SystemVertrag, ElementFehltOhneEintragOderMitSuchmuster) {
     datei("da.txt");
-    for (const std::string& pfad : {in("fehlt.txt"), in("fehlt\\da.txt"), in("da.txt\\"), in("*"), in("d?.txt"),
-                                   in(std::string("da.txt\0x", 8)), std::string()}) {
+    for (const std::string& pfad : {in("fehlt.txt"), in("fehlt\\da.txt"), in("da.txt\\"), in("*"),
+                                    in("d?.txt"), in(std::string("da.txt\0x", 8)), std::string()}) {
         EXPECT_EQ(system().elementPruefen(pfad).art, ElementArt::fehlt) << pfad;
     }
 }
@@ -310,14 +311,14 @@ TEST_F(SystemVertrag, GleicheDateiAuchAndersGeschrieben) {
 
 TEST_F(SystemVertrag, UmgebungUnterscheidetFehlendVonLeer) {
     const std::string lang = std::string(5000, 'a') + "ü€𝄞";
-    stand_->umgebungSetzen("QUENDREL_TEST_LEER", "");
-    stand_->umgebungSetzen("QUENDREL_TEST_FEHLT", std::nullopt);
-    stand_->umgebungSetzen("QUENDREL_TEST_LANG", lang);
-    EXPECT_EQ(system().umgebungsVariable("QUENDREL_TEST_LEER"), std::optional<std::string>(""));
-    EXPECT_EQ(system().umgebungsVariable("QUENDREL_TEST_FEHLT"), std::nullopt);
-    EXPECT_EQ(system().umgebungsVariable("quendrel_test_lang"), lang);
+    stand_->umgebungSetzen("QUENDREL_TEST_EMPTY", "");
+    stand_->umgebungSetzen("QUENDREL_TEST_UNSET", std::nullopt);
+    stand_->umgebungSetzen("QUENDREL_TEST_LONG", lang);
+    EXPECT_EQ(system().umgebungsVariable("QUENDREL_TEST_EMPTY"), std::optional<std::string>(""));
+    EXPECT_EQ(system().umgebungsVariable("QUENDREL_TEST_UNSET"), std::nullopt);
+    EXPECT_EQ(system().umgebungsVariable("quendrel_test_long"), lang);
     EXPECT_EQ(system().umgebungsVariable(""), std::nullopt);
-    EXPECT_EQ(system().umgebungsVariable(std::string("QUENDREL_TEST_LANG\0x", 20)), std::nullopt);
+    EXPECT_EQ(system().umgebungsVariable(std::string("QUENDREL_TEST_LONG\0x", 20)), std::nullopt);
 }
 
 // ---- starting ----
@@ -327,8 +328,8 @@ TEST_F(SystemVertrag, StartOhneProgrammScheitertUndNenntEs) {
     for (const std::string& programm : {in("fehlt.exe"), in("fehlt"), in("fehlt\\p.exe"),
                                        in("ordner.exe")}) {
         for (const Warten warten : {Warten::nicht, Warten::bisEnde, Warten::mitAusgabe}) {
-            EXPECT_TRUE(nennt(system().starten(Start{.programm = programm, .argumente = {}, .warten = warten}),
-                              programm));
+            const Start start{.programm = programm, .argumente = {}, .warten = warten};
+            EXPECT_TRUE(nennt(system().starten(start), programm));
         }
     }
 }

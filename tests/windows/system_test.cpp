@@ -80,11 +80,11 @@ TEST_F(SystemTest, UnixLinksUnterWine) {
 // What a case sets is gone after it, also a variable that was not defined before.
 TEST_F(SystemTest, UmgebungsWertStelltDieUmgebungWiederHer) {
     {
-        UmgebungsWert leer("QUENDREL_TEST_LEER", "");
-        UmgebungsWert lang("QUENDREL_TEST_LANG", std::string(5000, 'a') + "ü€𝄞");
+        UmgebungsWert leer("QUENDREL_TEST_EMPTY", "");
+        UmgebungsWert lang("QUENDREL_TEST_LONG", std::string(5000, 'a') + "ü€𝄞");
     }
-    EXPECT_EQ(system_.umgebungsVariable("QUENDREL_TEST_LEER"), std::nullopt);
-    EXPECT_EQ(system_.umgebungsVariable("QUENDREL_TEST_LANG"), std::nullopt);
+    EXPECT_EQ(system_.umgebungsVariable("QUENDREL_TEST_EMPTY"), std::nullopt);
+    EXPECT_EQ(system_.umgebungsVariable("QUENDREL_TEST_LONG"), std::nullopt);
 }
 
 TEST_F(SystemTest, AktuellerOrdner) {

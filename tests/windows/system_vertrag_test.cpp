@@ -20,7 +20,8 @@ public:
         if (!CreateDirectoryW(stuetze::w(ordner_).c_str(), nullptr)) stuetze::scheitern(ordner_);
     }
     ~WindowsPruefstand() override {
-        while (!umgebung_.empty()) umgebung_.pop_back();  // last first: a name set twice is restored
+        // Last first, so that a name set twice gets its first value back.
+        while (!umgebung_.empty()) umgebung_.pop_back();
         hier_.reset();  // the current folder cannot be removed
         baumLoeschen(stuetze::w(ordner_));
     }
