@@ -1,6 +1,6 @@
 // What only the Win32 layer shows on the real file system: its own file, short names, Unix links,
 // the current folder, large files, error numbers, running programs, drives. What every system
-// layer promises is in the contract cases (tests/vertrag).
+// layer promises is in the contract cases (tests/contract).
 #include <gtest/gtest.h>
 
 #include "hilfe.h"
