@@ -452,6 +452,7 @@ TEST(AppFenster, Entscheidungstabelle) {
         wurzelnSetzen(system, "C:\\Program Files (x86)", "C:\\Program Files", "C:\\Users\\ana\\AppData\\Local");
         system.setzeUmgebung("AppData", kAppData);
         if (f.edgeInstalliert) system.datei(kEdge);
+        if (f.programm == kChrome) system.datei(kChrome);  // the default browser is installed
         regSpielen(system, f.reg, f.startFehler ? Ergebnis<Bytes>(Fehler{*f.startFehler}) : Ergebnis<Bytes>(Bytes{}));
 
         EXPECT_EQ(appFensterOeffnen(system, "https://q.example", "pin="), f.ergebnis) << f.name;
@@ -495,6 +496,7 @@ TEST(AppFenster, SchalterInIhrerOrdnung) {
     for (const auto& f : faelle) {
         FakeSystem system;
         system.setzeUmgebung("AppData", kAppData);
+        system.datei(kChrome);
         regSpielen(system, {"ChromeHTML", kChrome});
         ASSERT_TRUE(appFensterOeffnen(system, f.url, f.pin));
         EXPECT_EQ(system.starts.back().argumente, appSchalter(f.url, kProfil, f.pin)) << f.url << " " << f.pin;
@@ -504,6 +506,7 @@ TEST(AppFenster, SchalterInIhrerOrdnung) {
 TEST(AppFenster, ProfilordnerVorDemStart) {
     FakeSystem system;
     system.setzeUmgebung("AppData", kAppData);
+    system.datei(kChrome);
     regSpielen(system, {"ChromeHTML", kChrome});
 
     ASSERT_TRUE(appFensterOeffnen(system, "https://q", ""));
@@ -518,6 +521,7 @@ TEST(AppFenster, ProfilordnerVorDemStart) {
 
 TEST(AppFenster, OhneAppDataRelativesProfil) {
     FakeSystem system;
+    system.datei(kChrome);
     regSpielen(system, {"ChromeHTML", kChrome});
 
     ASSERT_TRUE(appFensterOeffnen(system, "https://q", ""));
@@ -530,6 +534,7 @@ TEST(AppFenster, ProfilFehlerWirdUebergangen) {
     FakeSystem system;
     system.setzeUmgebung("AppData", kAppData);
     system.ordnerFehler = true;
+    system.datei(kChrome);
     regSpielen(system, {"ChromeHTML", kChrome});
 
     EXPECT_TRUE(appFensterOeffnen(system, "https://q", ""));
@@ -554,6 +559,7 @@ void installiertStarten(FakeSystem& system, const std::string& json) {
 TEST(AppFensterImAblauf, FehlstartFuehrtZumUrlHandler) {
     FakeSystem system;
     installiertStarten(system, R"({"url":"https://q.example","pin":"abc="})");
+    system.datei(kChrome);
     regSpielen(system, {"ChromeHTML", std::string("\"") + kChrome + "\""});
     system.beimStart = [weiter = system.beimStart](const Start& start) -> Ergebnis<Bytes> {
         if (start.programm == kChrome) return Fehler{std::string(kChrome) + ": Datei nicht gefunden"};
@@ -579,6 +585,7 @@ TEST(AppFensterImAblauf, FehlstartFuehrtZumUrlHandler) {
 TEST(AppFensterImAblauf, GestarteterBrowserOhneUrlHandler) {
     FakeSystem system;
     installiertStarten(system, R"({"url":"https://q.example"})");
+    system.datei(kEdge);
     regSpielen(system, {"MSEdgeHTM", std::string("\"") + kEdge + "\" --single-argument %1"});
 
     quendrel::main(system);

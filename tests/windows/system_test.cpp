@@ -1,4 +1,6 @@
-// The Win32 layer's paths, files, folders and environment, on the real file system.
+// What only the Win32 layer shows on the real file system: its own file, short names, Unix links,
+// the current folder, large files, error numbers, running programs, drives. What every system
+// layer promises is in the contract cases (tests/contract).
 #include <gtest/gtest.h>
 
 #include "testumfeld.h"
@@ -19,21 +21,6 @@ TEST_F(SystemTest, EigenerPfadIstDieLaufendeDatei) {
     EXPECT_TRUE(art.gibtEs && !art.istOrdner) << pfad;
 }
 
-TEST_F(SystemTest, ElementHatDenGespeichertenNamen) {
-    dateiAnlegen(in("Gross.TXT"));
-    ASSERT_TRUE(CreateDirectoryW(w(in("Ein Ordner")).c_str(), nullptr));
-
-    ElementInfo datei = system_.elementPruefen(in("gROSS.txt"));
-    EXPECT_EQ(datei.art, ElementArt::eintrag);
-    EXPECT_EQ(datei.name, "Gross.TXT");
-
-    ElementInfo ordner = system_.elementPruefen(in("ein ordner"));
-    EXPECT_EQ(ordner.art, ElementArt::eintrag);
-    EXPECT_EQ(ordner.name, "Ein Ordner");
-
-    EXPECT_EQ(system_.elementPruefen("C:\\").art, ElementArt::eintrag);
-}
-
 TEST_F(SystemTest, ElementAusKurzemNamenHatDenLangenNamen) {
     dateiAnlegen(in("Ein langer Dateiname.txt"));
     std::wstring kurz(32768, L'\0');
@@ -45,16 +32,6 @@ TEST_F(SystemTest, ElementAusKurzemNamenHatDenLangenNamen) {
     ElementInfo info = system_.elementPruefen(win::schmal(kurz));
     EXPECT_EQ(info.art, ElementArt::eintrag) << kurzName;
     EXPECT_EQ(info.name, "Ein langer Dateiname.txt");
-}
-
-TEST_F(SystemTest, ElementFehltOhneEintragOderMitSuchmuster) {
-    dateiAnlegen(in("da.txt"));
-    EXPECT_EQ(system_.elementPruefen(in("fehlt.txt")).art, ElementArt::fehlt);
-    EXPECT_EQ(system_.elementPruefen(in("fehlt\\da.txt")).art, ElementArt::fehlt);
-    // A wildcard would otherwise answer with whatever entry matches it.
-    EXPECT_EQ(system_.elementPruefen(in("*")).art, ElementArt::fehlt);
-    EXPECT_EQ(system_.elementPruefen(in("d?.txt")).art, ElementArt::fehlt);
-    EXPECT_EQ(system_.elementPruefen(in(std::string("da.txt\0x", 8))).art, ElementArt::fehlt);
 }
 
 TEST_F(SystemTest, UnixLinksUnterWine) {
@@ -100,19 +77,14 @@ TEST_F(SystemTest, UnixLinksUnterWine) {
     EXPECT_EQ(*system_.dateiLesen(in("dateilink"), 100), "inhalt");
 }
 
-TEST_F(SystemTest, UmgebungUnterscheidetFehlendVonLeer) {
+// What a case sets is gone after it, also a variable that was not defined before.
+TEST_F(SystemTest, UmgebungsWertStelltDieUmgebungWiederHer) {
     {
-        UmgebungsWert leer("QUENDREL_TEST_LEER", "");
-        UmgebungsWert fehlt("QUENDREL_TEST_FEHLT", std::nullopt);
-        UmgebungsWert lang("QUENDREL_TEST_LANG", std::string(5000, 'a') + "ü€𝄞");
-        EXPECT_EQ(system_.umgebungsVariable("QUENDREL_TEST_LEER"), std::optional<std::string>(""));
-        EXPECT_EQ(system_.umgebungsVariable("QUENDREL_TEST_FEHLT"), std::nullopt);
-        EXPECT_EQ(system_.umgebungsVariable("quendrel_test_lang"),
-                  std::string(5000, 'a') + "ü€𝄞");
+        UmgebungsWert leer("QUENDREL_TEST_EMPTY", "");
+        UmgebungsWert lang("QUENDREL_TEST_LONG", std::string(5000, 'a') + "ü€𝄞");
     }
-    EXPECT_EQ(system_.umgebungsVariable("QUENDREL_TEST_LANG"), std::nullopt);
-    EXPECT_EQ(system_.umgebungsVariable(""), std::nullopt);
-    EXPECT_EQ(system_.umgebungsVariable(std::string("PATH\0x", 6)), std::nullopt);
+    EXPECT_EQ(system_.umgebungsVariable("QUENDREL_TEST_EMPTY"), std::nullopt);
+    EXPECT_EQ(system_.umgebungsVariable("QUENDREL_TEST_LONG"), std::nullopt);
 }
 
 TEST_F(SystemTest, AktuellerOrdner) {
@@ -143,105 +115,33 @@ TEST_F(SystemTest, EndeLesenNimmtNurDasEndeEinerGrossenDatei) {
     EXPECT_EQ(*gelesen, ende.substr(ende.size() - 4096));
 }
 
-TEST_F(SystemTest, EndeLesenKurzerDateienUndFehler) {
-    dateiAnlegen(in("kurz.bin"), std::string("ab\0cd", 5));
-    auto ganz = system_.endeLesen(in("kurz.bin"), 4096);
-    ASSERT_TRUE(ganz);
-    EXPECT_EQ(*ganz, std::string("ab\0cd", 5));
-    EXPECT_EQ(*system_.endeLesen(in("kurz.bin"), 2), "cd");
-    EXPECT_EQ(*system_.endeLesen(in("kurz.bin"), 0), "");
-
-    dateiAnlegen(in("leer.bin"));
-    EXPECT_EQ(*system_.endeLesen(in("leer.bin"), 4096), "");
-
-    auto fehlt = system_.endeLesen(in("fehlt.bin"), 4096);
-    ASSERT_FALSE(fehlt);
-    EXPECT_NE(fehlt.fehler().find(in("fehlt.bin")), std::string::npos) << fehlt.fehler();
-    EXPECT_NE(fehlt.fehler().find("(Fehler 2)"), std::string::npos) << fehlt.fehler();
+template <class E>
+std::string fehlerVon(const E& ergebnis) {
+    return ergebnis ? std::string() : ergebnis.fehler();
 }
 
-// Everything a piecewise writer wrote, read back through a piecewise reader.
-std::string stueckweiseLesen(LeseDatei& datei, std::size_t stueck) {
-    std::string inhalt, puffer(stueck, '\0');
-    for (;;) {
-        auto n = datei.lesen(puffer.data(), puffer.size());
-        if (!n || *n == 0) return inhalt;
-        inhalt.append(puffer.data(), *n);
-    }
+// Beyond the path every failure names, the layer's failures carry the system's error number.
+TEST_F(SystemTest, FehlerTragenDieNummerDesSystems) {
+    const std::pair<std::string, const char*> faelle[] = {
+        {fehlerVon(system_.endeLesen(in("fehlt.bin"), 4096)), "(Fehler 2)"},
+        {fehlerVon(system_.dateiLesen(in("fehlt.bin"), 4096)), "(Fehler 2)"},
+        {fehlerVon(system_.dateiZumLesen(in("fehlt.bin"))), "(Fehler 2)"},
+        {fehlerVon(system_.dateiZumSchreiben(in("fehlt\\d.bin"))), "(Fehler 3)"},
+        {fehlerVon(system_.dateiErsetzen(in("fehlt.tmp"), in("alt.txt"))), "(Fehler 2)"},
+    };
+    for (const auto& [fehler, nummer] : faelle)
+        EXPECT_NE(fehler.find(nummer), std::string::npos) << fehler << " without " << nummer;
 }
 
-TEST_F(SystemTest, StueckweiseSchreibenSichernUndLesen) {
-    const std::string binaer("\0\x01\xff\r\n\n\x1a ende", 12);
-    dateiAnlegen(in("d.bin"), std::string(200000, 'z'));
-    {
-        auto datei = system_.dateiZumSchreiben(in("d.bin"));  // truncates
-        ASSERT_TRUE(datei) << datei.fehler();
-        ASSERT_TRUE((*datei)->schreiben(binaer.substr(0, 5)));
-        ASSERT_TRUE((*datei)->schreiben(""));
-        ASSERT_TRUE((*datei)->schreiben(binaer.substr(5)));
-        EXPECT_TRUE((*datei)->sichern());
-        // Held for this writer alone: no second writer meanwhile.
-        EXPECT_FALSE(system_.dateiZumSchreiben(in("d.bin")));
-    }
-    DWORD attribute = GetFileAttributesW(w(in("d.bin")).c_str());
+TEST_F(SystemTest, GeschriebeneDateiIstNichtSchreibgeschuetzt) {
+    ASSERT_TRUE(system_.dateiZumSchreiben(in("d.bin")));
+    const DWORD attribute = GetFileAttributesW(w(in("d.bin")).c_str());
+    ASSERT_NE(attribute, INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(attribute & FILE_ATTRIBUTE_READONLY);
-
-    auto datei = system_.dateiZumLesen(in("d.bin"));
-    ASSERT_TRUE(datei) << datei.fehler();
-    EXPECT_EQ((*datei)->groesse(), binaer.size());
-    EXPECT_EQ(stueckweiseLesen(**datei, 5), binaer);
-    char rest = 0;
-    EXPECT_EQ(*(*datei)->lesen(&rest, 1), 0u) << "at the end";
-
-    ASSERT_TRUE(system_.dateiZumSchreiben(in("leer.bin")));
-    auto leer = system_.dateiZumLesen(in("leer.bin"));
-    ASSERT_TRUE(leer);
-    EXPECT_EQ((*leer)->groesse(), 0u);
-    EXPECT_EQ(stueckweiseLesen(**leer, 5), "");
 }
 
-// The size is the one at the opening; what another program writes meanwhile shows in the
-// reading, so a reader can tell the two apart.
-TEST_F(SystemTest, StueckweiseLesenBehaeltDieGroesseDerOeffnung) {
-    dateiAnlegen(in("waechst.bin"), "abc");
-    auto datei = system_.dateiZumLesen(in("waechst.bin"));
-    ASSERT_TRUE(datei) << datei.fehler();
-    {
-        win::DateiHandle anderer(CreateFileW(w(in("waechst.bin")).c_str(), FILE_APPEND_DATA,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(anderer) << "others may write while it is read";
-        DWORD n = 0;
-        WriteFile(anderer.get(), "de", 2, &n, nullptr);
-    }
-    EXPECT_EQ((*datei)->groesse(), 3u);
-    EXPECT_EQ(stueckweiseLesen(**datei, 2), "abcde");
-}
-
-TEST_F(SystemTest, StueckweiseFehlerNennenPfadUndGrund) {
-    auto ohneOrdner = system_.dateiZumSchreiben(in("fehlt\\d.bin"));
-    ASSERT_FALSE(ohneOrdner);
-    EXPECT_NE(ohneOrdner.fehler().find(in("fehlt\\d.bin")), std::string::npos);
-    EXPECT_NE(ohneOrdner.fehler().find("(Fehler 3)"), std::string::npos) << ohneOrdner.fehler();
-    ASSERT_TRUE(CreateDirectoryW(w(in("ordner.neu")).c_str(), nullptr));
-    EXPECT_FALSE(system_.dateiZumSchreiben(in("ordner.neu")));
-
-    auto fehlt = system_.dateiZumLesen(in("fehlt.bin"));
-    ASSERT_FALSE(fehlt);
-    EXPECT_NE(fehlt.fehler().find("(Fehler 2)"), std::string::npos) << fehlt.fehler();
-    EXPECT_FALSE(system_.dateiZumLesen(in(".")));  // a folder is no file
-}
-
-TEST_F(SystemTest, DateiLesenHoechstens) {
-    dateiAnlegen(in("vier.bin"), std::string("ab\0d", 4));
-    EXPECT_EQ(*system_.dateiLesen(in("vier.bin"), 4), std::string("ab\0d", 4));
-    auto zuGross = system_.dateiLesen(in("vier.bin"), 3);
-    ASSERT_FALSE(zuGross);
-    EXPECT_NE(zuGross.fehler().find(in("vier.bin")), std::string::npos) << zuGross.fehler();
-    dateiAnlegen(in("leer.bin"));
-    EXPECT_EQ(*system_.dateiLesen(in("leer.bin"), 0), "");
-    EXPECT_FALSE(system_.dateiLesen(in("fehlt.bin"), 100));
-    EXPECT_FALSE(system_.dateiLesen(in("."), 100));  // a folder is no file
+TEST_F(SystemTest, OrdnerAnlegenAufFehlendemLaufwerk) {
+    EXPECT_FALSE(system_.ordnerAnlegen("Q:\\gibt\\es\\nicht"));
 }
 
 TEST_F(SystemTest, ProzessKennungIstDieEigene) {
@@ -258,62 +158,6 @@ TEST_F(SystemTest, SchreibenScheitertAnEinemLaufendenProgramm) {
     EXPECT_FALSE(system_.dateiErsetzen(in("neu.tmp"), in("laeuft.exe")));
     for (int i = 0; i < 200 && !gibtEs(in("fertig")); ++i) Sleep(50);
     Sleep(200);  // until it has gone and the folder can be removed
-}
-
-TEST_F(SystemTest, DateiErsetzenUndLoeschen) {
-    dateiAnlegen(in("neu.tmp"), "neu");
-    dateiAnlegen(in("alt.txt"), "alt");
-    ASSERT_TRUE(system_.dateiErsetzen(in("neu.tmp"), in("alt.txt")));
-    EXPECT_EQ(*system_.dateiLesen(in("alt.txt"), 100), "neu");
-    EXPECT_FALSE(gibtEs(in("neu.tmp")));
-
-    auto ohneQuelle = system_.dateiErsetzen(in("neu.tmp"), in("alt.txt"));
-    ASSERT_FALSE(ohneQuelle);
-    EXPECT_NE(ohneQuelle.fehler().find("(Fehler 2)"), std::string::npos) << ohneQuelle.fehler();
-
-    system_.dateiLoeschen(in("alt.txt"));
-    EXPECT_FALSE(gibtEs(in("alt.txt")));
-    system_.dateiLoeschen(in("alt.txt"));  // already gone: nothing happens
-}
-
-TEST_F(SystemTest, OrdnerAnlegenMitAllenEltern) {
-    EXPECT_TRUE(system_.ordnerAnlegen(in("a\\b/c\\Ä d\\")));
-    EXPECT_TRUE(system_.pfadPruefen(in("a\\b\\c\\Ä d")).istOrdner);
-    EXPECT_TRUE(system_.ordnerAnlegen(in("a\\b")));  // already there
-    EXPECT_TRUE(system_.ordnerAnlegen("C:\\"));
-
-    dateiAnlegen(in("datei"));
-    EXPECT_FALSE(system_.ordnerAnlegen(in("datei")));
-    EXPECT_FALSE(system_.ordnerAnlegen(in("datei\\unter")));
-    EXPECT_FALSE(system_.ordnerAnlegen("Q:\\gibt\\es\\nicht"));
-    EXPECT_FALSE(system_.ordnerAnlegen(""));
-}
-
-TEST_F(SystemTest, OrdnerAnlegenRelativZumAktuellenOrdner) {
-    AktuellerOrdner hier(ordner_);
-    EXPECT_TRUE(system_.ordnerAnlegen("Quendrel\\Profil"));
-    EXPECT_TRUE(system_.pfadPruefen(in("Quendrel\\Profil")).istOrdner);
-}
-
-TEST_F(SystemTest, PfadPruefen) {
-    dateiAnlegen(in("datei.txt"));
-    PfadArt datei = system_.pfadPruefen(in("datei.txt"));
-    EXPECT_TRUE(datei.gibtEs);
-    EXPECT_FALSE(datei.istOrdner);
-    PfadArt ordner = system_.pfadPruefen(ordner_);
-    EXPECT_TRUE(ordner.gibtEs);
-    EXPECT_TRUE(ordner.istOrdner);
-    EXPECT_FALSE(system_.pfadPruefen(in("fehlt")).gibtEs);
-    EXPECT_FALSE(system_.pfadPruefen("").gibtEs);
-}
-
-TEST_F(SystemTest, GleicheDateiAuchAndersGeschrieben) {
-    dateiAnlegen(in("Eins.txt"), "1");
-    dateiAnlegen(in("zwei.txt"), "1");
-    EXPECT_TRUE(system_.gleicheDatei(in("Eins.txt"), in("eins.TXT")));
-    EXPECT_TRUE(system_.gleicheDatei(in("Eins.txt"), ordner_ + "\\.\\x\\..\\Eins.txt"));
-    EXPECT_FALSE(system_.gleicheDatei(in("Eins.txt"), in("zwei.txt")));
-    EXPECT_FALSE(system_.gleicheDatei(in("fehlt"), in("fehlt")));
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ public:
     std::string speicherMangelBei;
     std::uint32_t prozessKennungWert = 4242;
     bool ordnerFehler = false;             // folder creation fails
-    // Decides each start; without it every start succeeds with no output.
+    // Decides each start of a program that is there; without it such a start succeeds with no
+    // output. A start of a path where no file is fails first, as it would on Windows.
     std::function<Ergebnis<Bytes>(const Start&)> beimStart;
 
     // --- what was asked ---------------------------------------------------------------------
@@ -103,13 +104,21 @@ private:
     class Schreiber;
 
     void protokollieren(std::string zeile);
-    static std::string schluessel(const std::string& pfad);
+    std::string schluessel(const std::string& pfad) const;
     static std::string gross(const std::string& s);
     void eintragen(const std::string& pfad, Eintrag eintrag);
     void elternAnlegen(const std::string& pfad);
     // Follows links at the end of the path; nullptr when nothing is there.
     const Eintrag* folgen(const std::string& pfad) const;
     bool enthalten(const std::set<std::string>& menge, const std::string& pfad) const;
+    // The file as a reader may open it; nullptr when none may.
+    const Eintrag* lesbar(const std::string& pfad) const;
+    // Whether the folder the path names an entry in is there.
+    bool imOrdner(const std::string& pfad) const;
+    // The entry at the path or, failing that, the nearest above it.
+    const Eintrag* naechsterVorhandener(const std::string& pfad) const;
+    // A volume's root: always there, as a folder.
+    static bool istLaufwerk(const std::string& pfad);
 
     std::map<std::string, Eintrag> eintraege_;
     std::map<std::string, std::string> aliasNamen_;  // key of alias -> stored name

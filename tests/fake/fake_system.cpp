@@ -9,7 +9,14 @@
 
 namespace quendrel::test {
 
-std::string FakeSystem::schluessel(const std::string& pfad) { return text::klein(pfad::saeubern(pfad)); }
+// A relative path names what it names from the current folder at the time it is used, one that
+// begins with a separator from the root of the current folder's volume.
+std::string FakeSystem::schluessel(const std::string& pfad) const {
+    if (pfad.empty() || !pfad::laufwerk(pfad).empty()) return text::klein(pfad::saeubern(pfad));
+    const std::string_view von = pfad::istTrenner(pfad[0]) ? pfad::laufwerk(aktuellerOrdnerWert)
+                                                            : std::string_view(aktuellerOrdnerWert);
+    return text::klein(pfad::saeubern(std::string(von) + "\\" + pfad));
+}
 
 std::string FakeSystem::gross(const std::string& s) {
     std::string r = s;
@@ -60,7 +67,10 @@ void FakeSystem::alias(const std::string& alias, const std::string& echt) {
 
 const FakeSystem::Eintrag* FakeSystem::finden(const std::string& pfad) const {
     auto it = eintraege_.find(schluessel(pfad));
-    return it == eintraege_.end() ? nullptr : &it->second;
+    if (it == eintraege_.end()) return nullptr;
+    // A separator at the end names a folder: a file is not found that way.
+    if (it->second.art == Art::datei && pfad::istTrenner(pfad.back())) return nullptr;
+    return &it->second;
 }
 
 const FakeSystem::Eintrag* FakeSystem::folgen(const std::string& pfad) const {
@@ -99,7 +109,7 @@ std::vector<std::string> FakeSystem::nur(const std::string& art) const {
 
 ElementInfo FakeSystem::elementPruefen(const std::string& pfad) {
     const Eintrag* e = finden(pfad);
-    if (!e) return {};
+    if (!e) return istLaufwerk(pfad) ? ElementInfo{ElementArt::eintrag, pfad, {}} : ElementInfo{};
     ElementInfo info;
     auto alias = aliasNamen_.find(schluessel(pfad));
     info.name = alias != aliasNamen_.end() ? alias->second : pfad::dateiname(e->pfad);
@@ -118,18 +128,25 @@ std::optional<std::string> FakeSystem::umgebungsVariable(const std::string& name
     return it->second;
 }
 
+// As a reader opens it: a file, and none that a writer holds for itself.
+const FakeSystem::Eintrag* FakeSystem::lesbar(const std::string& pfad) const {
+    const Eintrag* e = folgen(pfad);
+    if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return nullptr;
+    return offenZumSchreiben_.count(schluessel(pfad)) ? nullptr : e;
+}
+
 Ergebnis<Bytes> FakeSystem::endeLesen(const std::string& pfad, std::uint64_t hoechstens) {
     protokollieren("ende " + pfad);
-    const Eintrag* e = folgen(pfad);
-    if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return Fehler{"nicht lesbar: " + pfad};
+    const Eintrag* e = lesbar(pfad);
+    if (!e) return Fehler{"nicht lesbar: " + pfad};
     const std::size_t n = std::min<std::uint64_t>(hoechstens, e->inhalt.size());
     return e->inhalt.substr(e->inhalt.size() - n);
 }
 
 Ergebnis<Bytes> FakeSystem::dateiLesen(const std::string& pfad, std::uint64_t hoechstens) {
     protokollieren("lesen " + pfad);
-    const Eintrag* e = folgen(pfad);
-    if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return Fehler{"nicht lesbar: " + pfad};
+    const Eintrag* e = lesbar(pfad);
+    if (!e) return Fehler{"nicht lesbar: " + pfad};
     if (e->inhalt.size() > hoechstens) return Fehler{"zu gross: " + pfad};
     return e->inhalt;
 }
@@ -164,14 +181,15 @@ private:
 // Writes straight into the entry; while it is open the file can be neither moved nor deleted.
 class FakeSystem::Schreiber final : public SchreibDatei {
 public:
-    Schreiber(FakeSystem& system, std::string pfad) : system_(system), pfad_(std::move(pfad)) {
-        system_.offenZumSchreiben_.insert(schluessel(pfad_));
+    Schreiber(FakeSystem& system, std::string pfad)
+        : system_(system), pfad_(std::move(pfad)), schluessel_(system_.schluessel(pfad_)) {
+        system_.offenZumSchreiben_.insert(schluessel_);
     }
-    ~Schreiber() override { system_.offenZumSchreiben_.erase(schluessel(pfad_)); }
+    ~Schreiber() override { system_.offenZumSchreiben_.erase(schluessel_); }
 
     Ergebnis<void> schreiben(std::string_view stueck) override {
         if (system_.enthalten(system_.platzFehler, pfad_)) return Fehler{"kein Platz: " + pfad_};
-        Eintrag& e = system_.eintraege_.at(schluessel(pfad_));
+        Eintrag& e = system_.eintraege_.at(schluessel_);
         e.inhalt.append(stueck);
         e.ungesichert = true;
         return {};
@@ -180,30 +198,34 @@ public:
     Ergebnis<void> sichern() override {
         system_.protokollieren("sichern " + pfad_);
         if (system_.enthalten(system_.sichernFehler, pfad_)) return Fehler{"nicht gesichert: " + pfad_};
-        system_.eintraege_.at(schluessel(pfad_)).ungesichert = false;
+        system_.eintraege_.at(schluessel_).ungesichert = false;
         return {};
     }
 
 private:
     FakeSystem& system_;
     std::string pfad_;
+    std::string schluessel_;  // the file it opened, whatever the current folder is now
 };
 
 Ergebnis<std::unique_ptr<LeseDatei>> FakeSystem::dateiZumLesen(const std::string& pfad) {
     protokollieren("oeffnen " + pfad);
-    const Eintrag* e = folgen(pfad);
-    if (!e || e->art != Art::datei || enthalten(unlesbar, pfad)) return Fehler{"nicht lesbar: " + pfad};
+    const Eintrag* e = lesbar(pfad);
+    if (!e) return Fehler{"nicht lesbar: " + pfad};
     return std::unique_ptr<LeseDatei>(std::make_unique<Leser>(*this, pfad, e->inhalt.size()));
+}
+
+bool FakeSystem::imOrdner(const std::string& pfad) const {
+    const std::string eltern = pfad::ordner(pfad);
+    if (pfad::laufwerk(eltern).size() + 1 >= eltern.size()) return true;
+    const Eintrag* ordner = finden(eltern);
+    return ordner && ordner->art == Art::ordner;
 }
 
 Ergebnis<std::unique_ptr<SchreibDatei>> FakeSystem::dateiZumSchreiben(const std::string& pfad) {
     protokollieren("anlegen " + pfad);
-    const std::string eltern = pfad::ordner(pfad);
-    const Eintrag* ordner = finden(eltern);
-    const bool wurzel = pfad::laufwerk(eltern).size() + 1 >= eltern.size();
-    if (enthalten(schreibFehler, pfad) || (!wurzel && (!ordner || ordner->art != Art::ordner))) {
+    if (enthalten(schreibFehler, pfad) || !imOrdner(pfad))
         return Fehler{"nicht schreibbar: " + pfad};
-    }
     const Eintrag* vorher = finden(pfad);
     if (vorher && vorher->art == Art::ordner) return Fehler{"ein Ordner: " + pfad};
     if (offenZumSchreiben_.count(schluessel(pfad))) return Fehler{"schon offen: " + pfad};
@@ -214,8 +236,11 @@ Ergebnis<std::unique_ptr<SchreibDatei>> FakeSystem::dateiZumSchreiben(const std:
 Ergebnis<void> FakeSystem::dateiErsetzen(const std::string& quelle, const std::string& ziel) {
     protokollieren("ersetzen " + quelle + " -> " + ziel);
     const Eintrag* q = finden(quelle);
-    if (!q || enthalten(ersetzenFehler, ziel)) return Fehler{"nicht ersetzbar: " + ziel};
+    const Eintrag* z = finden(ziel);
+    if (!q || enthalten(ersetzenFehler, ziel) || !imOrdner(ziel) || (z && z->art == Art::ordner))
+        return Fehler{"nicht ersetzbar: " + ziel};
     if (offenZumSchreiben_.count(schluessel(quelle))) return Fehler{"noch offen: " + quelle};
+    if (offenZumSchreiben_.count(schluessel(ziel))) return Fehler{"noch offen: " + ziel};
     Eintrag neu = *q;
     eintraege_.erase(schluessel(quelle));
     eintragen(ziel, std::move(neu));
@@ -232,14 +257,30 @@ void FakeSystem::dateiLoeschen(const std::string& pfad) {
 
 bool FakeSystem::ordnerAnlegen(const std::string& pfad) {
     protokollieren("ordner " + pfad);
-    if (ordnerFehler) return false;
-    const Eintrag* e = finden(pfad);
-    if (e) return e->art == Art::ordner;
-    ordner(pfad);
+    if (ordnerFehler || pfad.empty()) return false;
+    // A file there or above stops it: nothing can be made in a file.
+    const Eintrag* e = naechsterVorhandener(pfad);
+    if (e && e->art != Art::ordner) return false;
+    if (!finden(pfad)) ordner(pfad);
     return true;
 }
 
+const FakeSystem::Eintrag* FakeSystem::naechsterVorhandener(const std::string& pfad) const {
+    for (std::string p = pfad;;) {
+        if (const Eintrag* e = finden(p)) return e;
+        std::string eltern = pfad::ordner(p);
+        if (eltern.size() >= p.size()) return nullptr;
+        p = std::move(eltern);
+    }
+}
+
+bool FakeSystem::istLaufwerk(const std::string& pfad) {
+    const std::string_view laufwerk = pfad::laufwerk(pfad);
+    return !laufwerk.empty() && laufwerk.size() + 1 >= pfad::saeubern(pfad).size();
+}
+
 PfadArt FakeSystem::pfadPruefen(const std::string& pfad) {
+    if (istLaufwerk(pfad)) return {true, true};
     const Eintrag* e = folgen(pfad);
     if (!e) return {};
     return {true, e->art == Art::ordner};
@@ -254,6 +295,11 @@ bool FakeSystem::gleicheDatei(const std::string& a, const std::string& b) {
 Ergebnis<Bytes> FakeSystem::starten(const Start& start) {
     protokollieren("start " + start.programm);
     starts.push_back(start);
+    // A path is taken as it is; a bare name would be looked up, which is left to the tests.
+    const bool istPfad = start.programm.find_first_of(":\\/") != std::string::npos;
+    const Eintrag* programm = folgen(start.programm);
+    if (istPfad && (!programm || programm->art != Art::datei))
+        return Fehler{start.programm + ": Programm nicht gefunden"};
     if (beimStart) return beimStart(start);
     return Bytes{};
 }

@@ -1,0 +1,35 @@
+// The system interface's promises, kept by the fake.
+#include "fake_system.h"
+#include "system_vertrag.h"
+
+namespace quendrel::test {
+
+namespace {
+
+class FakePruefstand final : public Pruefstand {
+public:
+    FakePruefstand() { system_.ordner(ordner_); }
+
+    System& system() override { return system_; }
+    const std::string& ordner() const override { return ordner_; }
+    void dateiAnlegen(const std::string& pfad, const Bytes& inhalt) override {
+        system_.datei(pfad, inhalt);
+    }
+    void aktuellerOrdnerSetzen(const std::string& pfad) override {
+        system_.aktuellerOrdnerWert = pfad;
+    }
+    void umgebungSetzen(const std::string& name, const std::optional<std::string>& wert) override {
+        if (wert) system_.setzeUmgebung(name, *wert);
+        else system_.loescheUmgebung(name);
+    }
+
+private:
+    FakeSystem system_;
+    std::string ordner_ = "C:\\Users\\ana\\AppData\\Local\\Temp\\vertrag";
+};
+
+}  // namespace
+
+std::unique_ptr<Pruefstand> pruefstandAnlegen() { return std::make_unique<FakePruefstand>(); }
+
+}  // namespace quendrel::test
