@@ -9,7 +9,7 @@ set -eu
 build=$1
 sekunden=$2
 art=${3:-weiter}
-quelle=$(cd "$(dirname "$0")" && pwd)/korpus
+quelle=$(cd "$(dirname "$0")" && pwd)/corpus
 fehlgeschlagen=0
 
 for korpus in "$quelle"/*/; do
