@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "../gemeinsam/app_schalter.h"
+#include "../shared/app_schalter.h"
 
 namespace quendrel::e2e {
 namespace {

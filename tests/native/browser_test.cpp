@@ -7,7 +7,7 @@
 #include "ablauf.h"
 #include "browser.h"
 #include "fake_system.h"
-#include "../gemeinsam/app_schalter.h"
+#include "../shared/app_schalter.h"
 
 namespace quendrel {
 namespace {
