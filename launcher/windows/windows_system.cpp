@@ -283,7 +283,7 @@ std::string WindowsSystem::aktuellerOrdner() {
 
 Ergebnis<Bytes> WindowsSystem::endeLesen(const std::string& pfad, std::uint64_t hoechstens) {
     auto offen = mitGroesseOeffnen(pfad);
-    if (!offen) return Fehler{offen.fehler()};
+    if (!offen) return offen.fehlerWert();
     const HANDLE datei = offen->datei.get();
     std::uint64_t n = std::min<std::uint64_t>(offen->groesse, hoechstens);
     n = std::min<std::uint64_t>(n, std::numeric_limits<LONGLONG>::max());
@@ -299,7 +299,7 @@ Ergebnis<Bytes> WindowsSystem::endeLesen(const std::string& pfad, std::uint64_t 
 
 Ergebnis<Bytes> WindowsSystem::dateiLesen(const std::string& pfad, std::uint64_t hoechstens) {
     auto offen = mitGroesseOeffnen(pfad);
-    if (!offen) return Fehler{offen.fehler()};
+    if (!offen) return offen.fehlerWert();
     if (offen->groesse > hoechstens) return systemFehler(pfad, ERROR_FILE_TOO_LARGE);
     Bytes inhalt;
     inhalt.reserve(static_cast<std::size_t>(offen->groesse));
@@ -311,7 +311,7 @@ Ergebnis<Bytes> WindowsSystem::dateiLesen(const std::string& pfad, std::uint64_t
 
 Ergebnis<std::unique_ptr<LeseDatei>> WindowsSystem::dateiZumLesen(const std::string& pfad) {
     auto offen = mitGroesseOeffnen(pfad);
-    if (!offen) return Fehler{offen.fehler()};
+    if (!offen) return offen.fehlerWert();
     return std::unique_ptr<LeseDatei>(std::make_unique<WindowsLeseDatei>(
         std::move(offen.wert().datei), offen->groesse, pfad));
 }

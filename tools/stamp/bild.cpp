@@ -60,13 +60,13 @@ Ergebnis<Bytes> bisZumEnde(const Quelle& quelle, std::uint64_t stelle, std::uint
 
 Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild) {
     auto dos = bisZumEnde(bild, 0, kDosKopf);
-    if (!dos) return Fehler{dos.fehler()};
+    if (!dos) return dos.fehlerWert();
     if (!dos->starts_with("MZ")) return Fehler{"not a Windows program image (no MZ header)"};
     if (dos->size() < kDosKopf) return unvollstaendig(bild, "the DOS header", 0, kDosKopf);
 
     const std::uint64_t pe = le(*dos, 0x3C, 4);
     auto coff = bisZumEnde(bild, pe, kCoffKopf);
-    if (!coff) return Fehler{coff.fehler()};
+    if (!coff) return coff.fehlerWert();
     const std::string_view signatur("PE\0\0", 4);
     if (!coff->starts_with(signatur)) {
         // The file ends within the signature: what it holds of it is the signature's beginning.
@@ -82,7 +82,7 @@ Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild) {
     const std::uint64_t tabellenGroesse = kAbschnittKopf * le(*coff, 6, 2);
     auto kopf = teilLesen(bild, "the optional header and the section table", optional,
                           optionalGroesse + tabellenGroesse);
-    if (!kopf) return Fehler{kopf.fehler()};
+    if (!kopf) return kopf.fehlerWert();
 
     Bildkopf gelesen;
     gelesen.kopfEnde = optional + kopf->size();

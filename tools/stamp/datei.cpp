@@ -133,7 +133,7 @@ Ergebnis<std::pair<std::uint64_t, std::uint64_t>> naechsteDaten(const DateiQuell
         // No data from here on: a hole up to the end, or the end itself, when someone cut the
         // file short meanwhile.
         const auto jetzt = quelle.jetzigeGroesse();
-        if (!jetzt) return Fehler{jetzt.fehler()};
+        if (!jetzt) return jetzt.fehlerWert();
         if (*jetzt <= stelle) return quelle.veraendert(*jetzt);
         return std::pair{ende, ende};
     }
@@ -190,7 +190,7 @@ Ergebnis<std::uint64_t> DateiQuelle::jetzigeGroesse() const {
 
 Ergebnis<void> DateiQuelle::unveraendert() const {
     const auto jetzt = jetzigeGroesse();
-    if (!jetzt) return Fehler{jetzt.fehler()};
+    if (!jetzt) return jetzt.fehlerWert();
     if (*jetzt != groesse_) return veraendert(*jetzt);
     return {};
 }
@@ -266,7 +266,7 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
         const std::uint64_t ende = stueck.stelle + stueck.laenge;
         for (std::uint64_t stelle = stueck.stelle; stelle < ende;) {
             const auto bereich = naechsteDaten(quelle, stelle, ende);
-            if (!bereich) return Fehler{bereich.fehler()};
+            if (!bereich) return bereich.fehlerWert();
             const auto [daten, loch] = *bereich;
             std::uint64_t von = daten;
             while (kernelKopiert && von < loch) {
@@ -286,7 +286,7 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
             }
             for (; von < loch; von += kStueckGroesse) {
                 auto teil = quelle.lesen(von, std::min<std::uint64_t>(kStueckGroesse, loch - von));
-                if (!teil) return Fehler{teil.fehler()};
+                if (!teil) return teil.fehlerWert();
                 if (!allesSchreiben(datei_.get(), *teil, ziel + (von - stueck.stelle))) return schreibFehler(errno);
             }
             stelle = loch;
@@ -303,7 +303,7 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
 Ergebnis<void> Ausgabedatei::ersetzen() {
     // Checked again: OUT may have become something else while the copy was being written.
     const auto rechte = ausgabePruefen(pfad_);
-    if (!rechte) return Fehler{rechte.fehler()};
+    if (!rechte) return rechte.fehlerWert();
     if (::fchmod(datei_.get(), rechte->value_or(neueDateiRechte())) != 0 || ::fsync(datei_.get()) != 0) {
         return schreibFehler(errno);
     }

@@ -68,7 +68,7 @@ Ergebnis<void> abDurchlaufen(const Plan& plan, const Quelle& quelle, std::uint64
         }
         for (std::uint64_t k = anfang; k < stueck.laenge; k += kStueckGroesse) {
             auto teil = quelle.lesen(stueck.stelle + k, std::min<std::uint64_t>(kStueckGroesse, stueck.laenge - k));
-            if (!teil) return Fehler{teil.fehler()};
+            if (!teil) return teil.fehlerWert();
             if (auto ok = senke(*teil); !ok) return ok;
         }
     }
@@ -88,7 +88,7 @@ Ergebnis<Bytes> planEnde(const Plan& plan, const Quelle& quelle, std::uint64_t v
         ende.append(teil);
         return {};
     });
-    if (!ok) return Fehler{ok.fehler()};
+    if (!ok) return ok.fehlerWert();
     return ende;
 }
 

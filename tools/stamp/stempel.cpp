@@ -163,7 +163,7 @@ std::string_view ohneEndBlock(std::string_view bild) {
 Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Ziel& ziel) {
     if (ziel.URL.empty()) return Fehler{"the URL is empty"};  // the launcher would ignore the block
     auto block = endBlock(ziel);
-    if (!block) return Fehler{block.fehler()};
+    if (!block) return block.fehlerWert();
 
     // The leading line feed may fall outside the window; the start marker may not.
     const std::size_t gelesenerTeil = block->size() - 1;
@@ -174,7 +174,7 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Z
     }
 
     const auto tabelle = zertifikatstabelleLesen(launcher, kopf);
-    if (!tabelle) return Fehler{tabelle.fehler()};
+    if (!tabelle) return tabelle.fehlerWert();
     Plan plan;
     if (*tabelle) {
         auto signiert = inZertifikatstabelle(launcher, **tabelle, *block);
@@ -182,7 +182,7 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Z
         plan = std::move(signiert).wert();
     } else {
         const auto ohneAltenBlock = ohneEndBlockEnde(launcher, 0);
-        if (!ohneAltenBlock) return Fehler{ohneAltenBlock.fehler()};
+        if (!ohneAltenBlock) return ohneAltenBlock.fehlerWert();
         plan.bereich(0, *ohneAltenBlock);
         plan.bytes(*block);
     }
@@ -190,7 +190,7 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Z
     // The launcher's own reader must see exactly what was asked for, or the copy is useless.
     const std::uint64_t groesse = plan.groesse();
     const auto ende = planEnde(plan, launcher, groesse - std::min<std::uint64_t>(groesse, kEndeFenster));
-    if (!ende) return Fehler{ende.fehler()};
+    if (!ende) return ende.fehlerWert();
     const auto gelesen = endBlockLesen(*ende);
     if (!gelesen || gelesen->URL != ziel.URL || gelesen->Pin != ziel.Pin) {
         return Fehler{"the launcher would not read back the tail block as written"};

@@ -43,9 +43,9 @@ inline Ergebnis<Bildkopf> programmbildPruefen(std::string_view bild) {
 inline Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
     const TextQuelle quelle(launcher);
     const auto kopf = stempel::programmbildPruefen(quelle);
-    if (!kopf) return Fehler{kopf.fehler()};
+    if (!kopf) return kopf.fehlerWert();
     const auto plan = stempelPlan(quelle, *kopf, ziel);
-    if (!plan) return Fehler{plan.fehler()};
+    if (!plan) return plan.fehlerWert();
     return planEnde(*plan, quelle, 0);
 }
 
