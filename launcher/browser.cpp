@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <array>
 
-#include "ablauf.h"
 #include "meldung.h"
 #include "pfad.h"
 #include "text.h"
+#include "texte.h"
+#include "ziel.h"
 
 namespace quendrel {
 
@@ -19,8 +20,6 @@ constexpr const char* kUserChoice =
 constexpr const char* kUserChoiceLatest =
     "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\"
     "UserChoiceLatest\\ProgId";
-
-constexpr const char* kAppFensterFehler = "Das App-Fenster konnte nicht geöffnet werden:\n";
 
 // Substrings that mark a browser as one that understands the app-window switches; matched
 // anywhere in the lower-cased text, folder names included.
@@ -96,7 +95,11 @@ std::string konsolenText(System& system, Bytes ausgabe) {
 // a failed start mean nothing here: what was printed (possibly nothing) decides.
 std::string regAbfragen(System& system, std::vector<std::string> argumente) {
     argumente.insert(argumente.begin(), "query");
-    auto ausgabe = system.starten(versteckt(Start{"reg", std::move(argumente), false, Warten::mitAusgabe}));
+    auto ausgabe = system.starten(versteckt(Start{
+        .programm = "reg",
+        .argumente = std::move(argumente),
+        .warten = Warten::mitAusgabe,
+    }));
     return ausgabe ? regWert(konsolenText(system, std::move(*ausgabe))) : std::string{};
 }
 
@@ -217,8 +220,11 @@ bool appFensterOeffnen(System& system, const std::string& url, const std::string
         pfad::verbinden({system.umgebungsVariable("AppData").value_or(""), "Quendrel", "Profil"});
     (void)system.ordnerAnlegen(profil);
 
-    auto gestartet = system.starten(
-        versteckt(Start{befehl.front(), appArgumente(befehl, url, pin, profil), false, Warten::nicht}));
+    auto gestartet = system.starten(versteckt(Start{
+        .programm = befehl.front(),
+        .argumente = appArgumente(befehl, url, pin, profil),
+        .warten = Warten::nicht,
+    }));
     if (!gestartet) {
         meldung(system, kAppFensterFehler + gestartet.fehler());
         return false;

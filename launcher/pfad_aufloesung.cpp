@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pfad.h"
+#include "texte.h"
 
 namespace quendrel {
 namespace {
@@ -73,13 +74,13 @@ std::optional<std::string> linkZiel(const std::string& ziel, std::string_view vo
     return pfad::verbinden({ordnerDesLinks, z});
 }
 
-Fehler scheitern(const std::string& pfad, const char* grund) { return Fehler{"\u201E" + pfad + "\u201C: " + grund}; }
+Fehler scheitern(const std::string& pfad, const char* grund) { return Fehler{genannt(pfad, grund)}; }
 
 }  // namespace
 
 Ergebnis<std::string> endgueltigerPfad(System& system, const std::string& pfad) {
     std::string offen = pfad::saeubern(pfad);
-    if (!pfad::istAbsolut(offen)) return scheitern(pfad, "kein vollst\u00E4ndiger Pfad");
+    if (!pfad::istAbsolut(offen)) return scheitern(pfad, kKeinVollstaendigerPfad);
     int verknuepfungen = 0;
     // Each link turns the rest of the walk into a new path, which is then walked from its root:
     // a target may itself run through links, and ".." in it is resolved as Windows does, by text.
@@ -92,13 +93,13 @@ Ergebnis<std::string> endgueltigerPfad(System& system, const std::string& pfad) 
             const std::string hier = anfuegen(fertig, teile[i]);
             const ElementInfo info = system.elementPruefen(hier);
             switch (info.art) {
-                case ElementArt::fehlt: return scheitern(hier, "nicht vorhanden");
-                case ElementArt::anderer: return scheitern(hier, "Analysepunkt, der kein symbolischer Link ist");
+                case ElementArt::fehlt: return scheitern(hier, kNichtVorhanden);
+                case ElementArt::anderer: return scheitern(hier, kAndererAnalysepunkt);
                 case ElementArt::eintrag: fertig = anfuegen(fertig, info.name.empty() ? teile[i] : info.name); break;
                 case ElementArt::verknuepfung: {
-                    if (++verknuepfungen > kHoechstensVerknuepfungen) return scheitern(pfad, "zu viele symbolische Links");
+                    if (++verknuepfungen > kHoechstensVerknuepfungen) return scheitern(pfad, kZuVieleVerknuepfungen);
                     auto ziel = linkZiel(info.ziel, volumen, fertig);
-                    if (!ziel) return scheitern(hier, "Linkziel nicht aufl\u00F6sbar");
+                    if (!ziel) return scheitern(hier, kLinkzielUnaufloesbar);
                     for (std::size_t k = i + 1; k < teile.size(); ++k) *ziel = anfuegen(*ziel, teile[k]);
                     offen = pfad::saeubern(*ziel);
                     neu = true;

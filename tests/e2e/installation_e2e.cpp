@@ -14,7 +14,8 @@
 
 #include "handle.h"
 #include "harness.h"
-#include "installation.h"
+#include "symbol_daten.h"
+#include "texte.h"
 
 namespace quendrel::e2e {
 namespace {

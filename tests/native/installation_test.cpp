@@ -10,7 +10,9 @@
 #include "ablauf.h"
 #include "fake_system.h"
 #include "installation.h"
+#include "symbol_daten.h"
 #include "text.h"
+#include "texte.h"
 
 namespace quendrel {
 namespace {
