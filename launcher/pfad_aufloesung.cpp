@@ -6,25 +6,22 @@
 #include <vector>
 
 #include "pfad.h"
+#include "text.h"
 #include "texte.h"
 
 namespace quendrel {
 namespace {
 
-char gross(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool istLaufwerkBuchstabe(std::string_view v) {
-    return v.size() == 2 && v[1] == ':' && ((v[0] >= 'a' && v[0] <= 'z') || (v[0] >= 'A' && v[0] <= 'Z'));
-}
+bool istLaufwerkBuchstabe(std::string_view v) { return v.size() == 2 && v[1] == ':' && text::istAsciiBuchstabe(v[0]); }
 
 // "c:" and "\\?\c:" get their letter in capitals; a share or device name stays as it is.
 std::string volumenSchreiben(std::string_view volumen) {
     std::string r(volumen);
     if (istLaufwerkBuchstabe(r)) {
-        r[0] = gross(r[0]);
+        r[0] = text::asciiGross(r[0]);
     } else if (r.size() == 6 && (r.starts_with("\\\\?\\") || r.starts_with("\\\\.\\")) &&
                istLaufwerkBuchstabe(r.substr(4))) {
-        r[4] = gross(r[4]);
+        r[4] = text::asciiGross(r[4]);
     }
     return r;
 }
@@ -53,8 +50,7 @@ std::string gewoehnlicheForm(std::string ziel) {
         if (!ziel.starts_with(vorsatz)) continue;
         const std::string rest = ziel.substr(4);
         if (rest.size() >= 3 && istLaufwerkBuchstabe(rest.substr(0, 2)) && pfad::istTrenner(rest[2])) return rest;
-        if (rest.size() >= 4 && (rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
-            (rest[2] == 'C' || rest[2] == 'c') && pfad::istTrenner(rest[3])) {
+        if (rest.size() >= 4 && text::gleichAsciiOhneGross(rest.substr(0, 3), "UNC") && pfad::istTrenner(rest[3])) {
             return "\\\\" + rest.substr(4);
         }
         if (vorsatz[1] == '?') return "\\\\?\\" + rest;  // the kernel form is unknown to Win32 calls

@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -136,7 +135,7 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
 Ergebnis<Bytes> dateiLesen(const std::string& pfad, const std::string& wofuer) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> datei(std::fopen(pfad.c_str(), "rb"),
                                                                 &std::fclose);
-    if (!datei) return Fehler{"cannot open " + wofuer + " " + pfad + ": " + std::strerror(errno)};
+    if (!datei) return systemFehler("cannot open " + wofuer + " " + pfad, errno);
     Bytes inhalt;
     char puffer[65536];
     std::size_t gelesen;
@@ -144,7 +143,7 @@ Ergebnis<Bytes> dateiLesen(const std::string& pfad, const std::string& wofuer) {
         inhalt.append(puffer, gelesen);
     }
     if (std::ferror(datei.get())) {
-        return Fehler{"cannot read " + wofuer + " " + pfad + ": " + std::strerror(errno)};
+        return systemFehler("cannot read " + wofuer + " " + pfad, errno);
     }
     return inhalt;
 }
@@ -163,7 +162,8 @@ Ergebnis<std::string> pinBestimmen(const Auftrag& auftrag) {
 }
 
 Fehler standardAusgabeFehler() {
-    return Fehler{std::string("cannot write to standard output") + (errno ? std::string(": ") + std::strerror(errno) : "")};
+    const std::string was = "cannot write to standard output";
+    return errno ? systemFehler(was, errno) : Fehler{was};
 }
 
 // Sent as it is read: a launcher that changes meanwhile can no longer be taken back, but the

@@ -46,7 +46,7 @@ Fehler kaputt(const std::string& warum) {
 Ergebnis<std::uint32_t> le32Lesen(const Quelle& bild, std::uint64_t stelle) {
     auto bytes = bild.lesen(stelle, 4);
     if (!bytes) return bytes.fehlerWert();
-    return le(*bytes, 0, 4);
+    return leLesen(*bytes, 0, 4);
 }
 
 // Whether [von, bis) holds zero bytes alone.
@@ -80,13 +80,13 @@ Ergebnis<std::uint64_t> letzterEintrag(const Quelle& bild, std::uint64_t anfang)
 Ergebnis<std::uint64_t> signaturEnde(const Quelle& bild, std::uint64_t letzter) {
     auto kopf = bild.lesen(letzter, std::min<std::uint64_t>(kEintragKopf + 6, bild.groesse() - letzter));
     if (!kopf) return kopf.fehlerWert();
-    const auto revision = le(*kopf, 4, 2);
-    const auto typ = le(*kopf, 6, 2);
+    const auto revision = leLesen(*kopf, 4, 2);
+    const auto typ = leLesen(*kopf, 6, 2);
     if (revision != kRevision2 || typ != kPkcsSignedData) {
         return kaputt("its last entry is no Authenticode signature (revision " + zahl(revision) +
                       ", type " + zahl(typ) + ")");
     }
-    const std::uint64_t eintrag = le(*kopf, 0, 4);
+    const std::uint64_t eintrag = leLesen(*kopf, 0, 4);
     const auto signatur = derLaenge(std::string_view(*kopf).substr(kEintragKopf), eintrag - kEintragKopf);
     if (!signatur) {
         return kaputt("the PKCS#7 signature at offset " + zahl(letzter + kEintragKopf) +
