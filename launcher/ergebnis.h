@@ -12,9 +12,6 @@ struct Fehler {
     std::string text;  // names what failed and why, in words fit for a message box
 };
 
-// What fehler() gives for a result that holds no error.
-inline const std::string kKeinFehler;
-
 template <class T>
 class [[nodiscard]] Ergebnis {
 public:
@@ -32,7 +29,7 @@ public:
     const T* operator->() const { return &wert(); }
 
     // The reason, or "" when there is a value.
-    const std::string& fehler() const noexcept { return ok() ? kKeinFehler : std::get<1>(inhalt_).text; }
+    std::string fehler() const { return ok() ? std::string() : std::get<1>(inhalt_).text; }
     // The error itself, to pass on as the result of another type: `return x.fehlerWert();`. Only
     // for a result that failed; asked of one that holds a value it throws, as wert() does when
     // asked of a failed one, so that passing on can never drop a value unnoticed.
@@ -53,7 +50,7 @@ public:
     explicit operator bool() const noexcept { return ok(); }
 
     // The reason, or "" when nothing failed.
-    const std::string& fehler() const noexcept { return fehler_ ? fehler_->text : kKeinFehler; }
+    std::string fehler() const { return fehler_ ? fehler_->text : std::string(); }
     // As Ergebnis<T>::fehlerWert(): only for a result that failed, else it throws.
     const Fehler& fehlerWert() const& { return fehler_ ? *fehler_ : keinFehler(); }
     Fehler fehlerWert() && { return fehler_ ? std::move(*fehler_) : keinFehler(); }
