@@ -1,8 +1,6 @@
 // The launch sequence: target, installation, app window, URL handler.
 #pragma once
 
-#include <string>
-
 #include "system.h"
 
 namespace quendrel {

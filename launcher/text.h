@@ -21,6 +21,7 @@ Zeichen zeichenLesen(std::string_view utf8, std::size_t stelle);
 
 // Decodes UTF-8; each byte that does not start a valid sequence becomes U+FFFD.
 std::u32string dekodieren(std::string_view utf8);
+// Encodes code points; a surrogate or a value past U+10FFFF becomes U+FFFD.
 std::string kodieren(std::u32string_view zeichen);
 // Whether every byte belongs to a valid sequence, by the same strict rules as `dekodieren`.
 bool istUtf8(std::string_view text);

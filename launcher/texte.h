@@ -27,7 +27,7 @@ inline constexpr const char* kAppFensterFehler = "Das App-Fenster konnte nicht g
 
 // „<was>“: <grund>
 inline std::string genannt(std::string_view was, std::string_view grund) {
-    return "\u201E" + std::string(was) + "\u201C: " + std::string(grund);
+    return "„" + std::string(was) + "“: " + std::string(grund);
 }
 
 // A child program (shown in the box above).
@@ -38,11 +38,11 @@ inline constexpr const char* kNullzeichen = "Programmname oder Argument enthält
 inline constexpr const char* kFehlerNummer = "Fehler";
 
 // The walk through the own path's links (its failure only means the path stays as reported).
-inline constexpr const char* kKeinVollstaendigerPfad = "kein vollst\u00E4ndiger Pfad";
+inline constexpr const char* kKeinVollstaendigerPfad = "kein vollständiger Pfad";
 inline constexpr const char* kNichtVorhanden = "nicht vorhanden";
 inline constexpr const char* kAndererAnalysepunkt = "Analysepunkt, der kein symbolischer Link ist";
 inline constexpr const char* kZuVieleVerknuepfungen = "zu viele symbolische Links";
-inline constexpr const char* kLinkzielUnaufloesbar = "Linkziel nicht aufl\u00F6sbar";
+inline constexpr const char* kLinkzielUnaufloesbar = "Linkziel nicht auflösbar";
 
 // The target record (its failure shows as kKeineAdresse).
 inline constexpr const char* kKeineServeradresse = "keine Serveradresse gefunden";
