@@ -8,6 +8,8 @@
 #include "installation.h"
 #include "meldung.h"
 #include "pfad_aufloesung.h"
+#include "standard_browser.h"
+#include "texte.h"
 #include "ziel.h"
 
 namespace quendrel {
@@ -24,8 +26,6 @@ void stufe(Stufe laufen) {
 }
 
 }  // namespace
-
-std::string appAdresse(const std::string& url) { return url + "/app"; }
 
 void main(System& system) {
     const std::string eigenerPfad = eigenenPfadBestimmen(system);

@@ -5,6 +5,7 @@
 
 #include "pfad.h"
 #include "text.h"
+#include "texte.h"
 
 namespace quendrel {
 namespace {
@@ -29,13 +30,6 @@ std::string maskiert(std::string_view a, bool umschlossen) {
     if (umschlossen) r.append(rueckstriche, '\\');
     return r;
 }
-
-std::string fehlerText(const std::string& programm, const char* grund) {
-    return "\u201E" + programm + "\u201C: " + grund;
-}
-
-const char* const kNichtGefunden = "Programm nicht gefunden";
-const char* const kNurRelativ = "nur relativ zum aktuellen Ordner gefunden, daher nicht gestartet";
 
 bool hatOrdner(std::string_view programm) { return programm.find_first_of(":\\/") != programm.npos; }
 
@@ -109,11 +103,11 @@ Ergebnis<std::string> nameSuchen(System& system, const std::string& programm,
         if (ordner.empty()) continue;
         const auto gefunden = kandidatFinden(system, zumPruefen(system, pfad::verbinden({ordner, programm})), endungen);
         if (!gefunden) continue;
-        if (hier && !system.gleicheDatei(*hier, *gefunden)) return Fehler{fehlerText(programm, kNurRelativ)};
-        if (!pfad::istAbsolut(ordner)) return Fehler{fehlerText(programm, kNurRelativ)};
+        if (hier && !system.gleicheDatei(*hier, *gefunden)) return Fehler{genannt(programm, kNurRelativ)};
+        if (!pfad::istAbsolut(ordner)) return Fehler{genannt(programm, kNurRelativ)};
         return *gefunden;
     }
-    return Fehler{fehlerText(programm, hier ? kNurRelativ : kNichtGefunden)};
+    return Fehler{genannt(programm, hier ? kNurRelativ : kNichtGefunden)};
 }
 
 }  // namespace
@@ -162,7 +156,7 @@ Ergebnis<std::string> programmFinden(System& system, const std::string& programm
     // the process will tell whether it is there.
     if (istAusfuehrbar(pfad::endung(programm), endungen)) return programm;
     if (auto gefunden = kandidatFinden(system, programm, endungen)) return *gefunden;
-    return Fehler{fehlerText(programm, kNichtGefunden)};
+    return Fehler{genannt(programm, kNichtGefunden)};
 }
 
 }  // namespace quendrel

@@ -1,13 +1,13 @@
 // Browser discovery and the app window.
 #include "browser.h"
 
-#include <algorithm>
 #include <array>
 
-#include "ablauf.h"
 #include "meldung.h"
 #include "pfad.h"
 #include "text.h"
+#include "texte.h"
+#include "ziel.h"
 
 namespace quendrel {
 
@@ -19,8 +19,6 @@ constexpr const char* kUserChoice =
 constexpr const char* kUserChoiceLatest =
     "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\"
     "UserChoiceLatest\\ProgId";
-
-constexpr const char* kAppFensterFehler = "Das App-Fenster konnte nicht geöffnet werden:\n";
 
 // Substrings that mark a browser as one that understands the app-window switches; matched
 // anywhere in the lower-cased text, folder names included.
@@ -36,23 +34,14 @@ constexpr std::array<const char*, 3> kBrowserOrte = {
     "BraveSoftware\\Brave-Browser\\Application\\brave.exe",
 };
 
-// Bytes in the UTF-8 sequence that this lead byte opens; 1 for a stray byte. Text that is not
-// UTF-8 (a registry value may hold anything) is then walked byte by byte.
-std::size_t zeichenLaenge(unsigned char erstes) {
-    if (erstes >= 0xF0 && erstes <= 0xF4) return 4;
-    if (erstes >= 0xE0) return erstes <= 0xEF ? 3 : 1;
-    if (erstes >= 0xC2) return 2;
-    return 1;
-}
-
-// Where the first white-space character starts, or npos.
+// Where the first white-space character starts, or npos. Text that is not UTF-8 (a registry
+// value may hold anything) is walked byte by byte where it is broken, so that a space right
+// after a broken sequence is not skipped.
 std::size_t erstesLeerzeichen(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = std::min(zeichenLaenge(static_cast<unsigned char>(s[i])), s.size() - i);
-        const std::u32string zeichen = text::dekodieren(s.substr(i, n));
-        if (!zeichen.empty() && text::istLeerraum(zeichen.front())) return i;
-        // A broken sequence counts as one byte, so that a space right after it is not skipped.
-        i += (zeichen.empty() || zeichen.front() == 0xFFFD) ? 1 : n;
+        const text::Zeichen zeichen = text::zeichenLesen(s, i);
+        if (zeichen.gueltig && text::istLeerraum(zeichen.wert)) return i;
+        i += zeichen.laenge;
     }
     return std::string_view::npos;
 }
@@ -62,22 +51,9 @@ std::size_t erstesLeerzeichen(std::string_view s) {
 std::size_t exeFinden(std::string_view s) {
     constexpr std::string_view exe = ".exe";
     for (std::size_t i = 0; i + exe.size() <= s.size(); ++i) {
-        bool gleich = true;
-        for (std::size_t j = 0; j < exe.size() && gleich; ++j) {
-            char c = s[i + j];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            gleich = c == exe[j];
-        }
-        if (gleich) return i;
+        if (text::gleichAsciiOhneGross(s.substr(i, exe.size()), exe)) return i;
     }
     return std::string_view::npos;
-}
-
-// The part after the last separator, trailing separators ignored; both kinds count.
-std::string_view dateinamenTeil(std::string_view s) {
-    while (!s.empty() && pfad::istTrenner(s.back())) s.remove_suffix(1);
-    const std::size_t trenner = s.find_last_of("\\/");
-    return trenner == std::string_view::npos ? s : s.substr(trenner + 1);
 }
 
 // One pair of parentheses round the whole text and none inside it.
@@ -96,7 +72,11 @@ std::string konsolenText(System& system, Bytes ausgabe) {
 // a failed start mean nothing here: what was printed (possibly nothing) decides.
 std::string regAbfragen(System& system, std::vector<std::string> argumente) {
     argumente.insert(argumente.begin(), "query");
-    auto ausgabe = system.starten(versteckt(Start{"reg", std::move(argumente), false, Warten::mitAusgabe}));
+    auto ausgabe = system.starten(versteckt(Start{
+        .programm = "reg",
+        .argumente = std::move(argumente),
+        .warten = Warten::mitAusgabe,
+    }));
     return ausgabe ? regWert(konsolenText(system, std::move(*ausgabe))) : std::string{};
 }
 
@@ -169,9 +149,7 @@ std::string exeAusBefehl(std::string_view befehl) {
 }
 
 std::string browserArt(std::string_view eingabe) {
-    std::string schraeg(eingabe);
-    for (char& c : schraeg) if (c == '\\') c = '/';
-    std::string gesamt = std::string(dateinamenTeil(schraeg));
+    std::string gesamt = pfad::dateiname(eingabe);
     gesamt += ' ';
     gesamt += eingabe;
     const std::string klein = text::klein(gesamt);
@@ -217,8 +195,11 @@ bool appFensterOeffnen(System& system, const std::string& url, const std::string
         pfad::verbinden({system.umgebungsVariable("AppData").value_or(""), "Quendrel", "Profil"});
     (void)system.ordnerAnlegen(profil);
 
-    auto gestartet = system.starten(
-        versteckt(Start{befehl.front(), appArgumente(befehl, url, pin, profil), false, Warten::nicht}));
+    auto gestartet = system.starten(versteckt(Start{
+        .programm = befehl.front(),
+        .argumente = appArgumente(befehl, url, pin, profil),
+        .warten = Warten::nicht,
+    }));
     if (!gestartet) {
         meldung(system, kAppFensterFehler + gestartet.fehler());
         return false;

@@ -1,6 +1,7 @@
 // Errors as values: a result holds either its value or the reason it is missing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -27,7 +28,13 @@ public:
     const T& operator*() const& { return wert(); }
     const T* operator->() const { return &wert(); }
 
-    const std::string& fehler() const { return std::get<1>(inhalt_).text; }
+    // The reason, or "" when there is a value.
+    std::string fehler() const { return ok() ? std::string() : std::get<1>(inhalt_).text; }
+    // The error itself, to pass on as the result of another type: `return x.fehlerWert();`. Only
+    // for a result that failed; asked of one that holds a value it throws, as wert() does when
+    // asked of a failed one, so that passing on can never drop a value unnoticed.
+    const Fehler& fehlerWert() const& { return std::get<1>(inhalt_); }
+    Fehler fehlerWert() && { return std::get<1>(std::move(inhalt_)); }
 
 private:
     std::variant<T, Fehler> inhalt_;
@@ -37,15 +44,21 @@ template <>
 class [[nodiscard]] Ergebnis<void> {
 public:
     Ergebnis() = default;
-    Ergebnis(Fehler fehler) : fehler_(std::move(fehler.text)), ok_(false) {}
+    Ergebnis(Fehler fehler) : fehler_(std::move(fehler)) {}
 
-    bool ok() const noexcept { return ok_; }
-    explicit operator bool() const noexcept { return ok_; }
-    const std::string& fehler() const { return fehler_; }
+    bool ok() const noexcept { return !fehler_; }
+    explicit operator bool() const noexcept { return ok(); }
+
+    // The reason, or "" when nothing failed.
+    std::string fehler() const { return fehler_ ? fehler_->text : std::string(); }
+    // As Ergebnis<T>::fehlerWert(): only for a result that failed, else it throws.
+    const Fehler& fehlerWert() const& { return fehler_ ? *fehler_ : keinFehler(); }
+    Fehler fehlerWert() && { return fehler_ ? std::move(*fehler_) : keinFehler(); }
 
 private:
-    std::string fehler_;
-    bool ok_ = true;
+    [[noreturn]] static const Fehler& keinFehler() { throw std::bad_variant_access(); }
+
+    std::optional<Fehler> fehler_;
 };
 
 }  // namespace quendrel

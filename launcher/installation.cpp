@@ -5,7 +5,9 @@
 
 #include "meldung.h"
 #include "pfad.h"
+#include "symbol_daten.h"
 #include "text.h"
+#include "texte.h"
 
 namespace quendrel {
 namespace {
@@ -107,11 +109,12 @@ bool symbolAnlegen(System& system, const std::string& symbol) {
 }
 
 void verknuepfungenAnlegen(System& system, const Orte& orte) {
-    Start start{"powershell",
-                {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", verknuepfungsSkript(orte)}};
-    start.warten = Warten::bisEnde;
     // Whether the shortcuts came about changes nothing that follows.
-    (void)system.starten(versteckt(std::move(start)));
+    (void)system.starten(versteckt(Start{
+        .programm = "powershell",
+        .argumente = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", verknuepfungsSkript(orte)},
+        .warten = Warten::bisEnde,
+    }));
 }
 
 }  // namespace

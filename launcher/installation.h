@@ -8,14 +8,6 @@
 
 namespace quendrel {
 
-inline constexpr const char* kEingerichtet =
-    "Quendrel wurde eingerichtet.\n\n"
-    "Ab jetzt startest du die App über das Symbol auf dem Desktop oder im Startmenü. "
-    "Die heruntergeladene Datei kannst du löschen.";
-
-// The icon file built into the program.
-std::string_view eingebautesSymbol();
-
 // A PowerShell single-quoted literal that reads back as exactly `wert`.
 std::string powershellLiteral(std::string_view wert);
 

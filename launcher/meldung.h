@@ -1,4 +1,4 @@
-// What the launcher says to the user, and the hand-off to the system's URL handler.
+// What the launcher says to the user: one kind of box for notices and errors alike.
 #pragma once
 
 #include <string>
@@ -7,11 +7,9 @@
 
 namespace quendrel {
 
-inline constexpr const char* kTitel = "Quendrel";
 inline constexpr unsigned kStil = 0x40;  // MB_OK | MB_ICONINFORMATION, for notices and errors alike
 
+// A box with the text under the launcher's title.
 void meldung(System& system, const std::string& text);
-// Starts rundll32's URL handler on the address, not hidden, not waited for; failures ignored.
-void standardBrowser(System& system, const std::string& adresse);
 
 }  // namespace quendrel

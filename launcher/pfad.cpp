@@ -2,17 +2,17 @@
 // without asking the file system.
 #include "pfad.h"
 
+#include "text.h"
+
 namespace quendrel::pfad {
 namespace {
-
-char gross(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // Whether p starts with the prefix, letters in any case, either separator matching either, and
 // the prefix is followed by a separator or the end.
 bool beginntMit(std::string_view p, std::string_view prefix) {
     if (p.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (istTrenner(prefix[i]) ? !istTrenner(p[i]) : gross(prefix[i]) != gross(p[i])) return false;
+        if (istTrenner(prefix[i]) ? !istTrenner(p[i]) : text::asciiGross(prefix[i]) != text::asciiGross(p[i])) return false;
     }
     return p.size() == prefix.size() || istTrenner(p[prefix.size()]);
 }
@@ -173,10 +173,20 @@ std::string ordner(std::string_view p) {
 std::string dateiname(std::string_view p) {
     if (p.empty()) return ".";
     while (!p.empty() && istTrenner(p.back())) p.remove_suffix(1);
-    p.remove_prefix(laufwerkLaenge(p));
-    const auto i = p.find_last_of("\\/");
-    if (i != p.npos) p.remove_prefix(i + 1);
+    p = letzterTeil(p.substr(laufwerkLaenge(p)));
     return p.empty() ? "\\" : std::string(p);
+}
+
+std::string_view letzterTeil(std::string_view p) {
+    const auto i = p.find_last_of("\\/");
+    return i == p.npos ? p : p.substr(i + 1);
+}
+
+std::optional<std::string> ohneKernVorsatz(std::string_view p) {
+    if (!p.starts_with("\\??\\")) return std::nullopt;
+    p.remove_prefix(4);
+    if (p.starts_with("UNC\\")) return "\\\\" + std::string(p.substr(4));
+    return std::string(p);
 }
 
 std::string endung(std::string_view p) {

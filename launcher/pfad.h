@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,14 @@ std::string verbinden(std::initializer_list<std::string_view> teile);
 std::string ordner(std::string_view p);
 // The last element; trailing separators ignored.
 std::string dateiname(std::string_view p);
+// The text after the last separator as it stands: "" when the path ends in one.
+std::string_view letzterTeil(std::string_view p);
 // The extension of the last element including its dot, or "".
 std::string endung(std::string_view p);
+
+// A path in the kernel's form, as a symbolic link stores an absolute target, in the form of
+// Win32: "\??\UNC\server\share" as "\\server\share", any other "\??\x" as "x". Nothing for a
+// path without that prefix.
+std::optional<std::string> ohneKernVorsatz(std::string_view p);
 
 }  // namespace quendrel::pfad

@@ -6,24 +6,22 @@
 #include <vector>
 
 #include "pfad.h"
+#include "text.h"
+#include "texte.h"
 
 namespace quendrel {
 namespace {
 
-char gross(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool istLaufwerkBuchstabe(std::string_view v) {
-    return v.size() == 2 && v[1] == ':' && ((v[0] >= 'a' && v[0] <= 'z') || (v[0] >= 'A' && v[0] <= 'Z'));
-}
+bool istLaufwerkBuchstabe(std::string_view v) { return v.size() == 2 && v[1] == ':' && text::istAsciiBuchstabe(v[0]); }
 
 // "c:" and "\\?\c:" get their letter in capitals; a share or device name stays as it is.
 std::string volumenSchreiben(std::string_view volumen) {
     std::string r(volumen);
     if (istLaufwerkBuchstabe(r)) {
-        r[0] = gross(r[0]);
+        r[0] = text::asciiGross(r[0]);
     } else if (r.size() == 6 && (r.starts_with("\\\\?\\") || r.starts_with("\\\\.\\")) &&
                istLaufwerkBuchstabe(r.substr(4))) {
-        r[4] = gross(r[4]);
+        r[4] = text::asciiGross(r[4]);
     }
     return r;
 }
@@ -52,8 +50,7 @@ std::string gewoehnlicheForm(std::string ziel) {
         if (!ziel.starts_with(vorsatz)) continue;
         const std::string rest = ziel.substr(4);
         if (rest.size() >= 3 && istLaufwerkBuchstabe(rest.substr(0, 2)) && pfad::istTrenner(rest[2])) return rest;
-        if (rest.size() >= 4 && (rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
-            (rest[2] == 'C' || rest[2] == 'c') && pfad::istTrenner(rest[3])) {
+        if (rest.size() >= 4 && text::gleichAsciiOhneGross(rest.substr(0, 3), "UNC") && pfad::istTrenner(rest[3])) {
             return "\\\\" + rest.substr(4);
         }
         if (vorsatz[1] == '?') return "\\\\?\\" + rest;  // the kernel form is unknown to Win32 calls
@@ -73,13 +70,13 @@ std::optional<std::string> linkZiel(const std::string& ziel, std::string_view vo
     return pfad::verbinden({ordnerDesLinks, z});
 }
 
-Fehler scheitern(const std::string& pfad, const char* grund) { return Fehler{"\u201E" + pfad + "\u201C: " + grund}; }
+Fehler scheitern(const std::string& pfad, const char* grund) { return Fehler{genannt(pfad, grund)}; }
 
 }  // namespace
 
 Ergebnis<std::string> endgueltigerPfad(System& system, const std::string& pfad) {
     std::string offen = pfad::saeubern(pfad);
-    if (!pfad::istAbsolut(offen)) return scheitern(pfad, "kein vollst\u00E4ndiger Pfad");
+    if (!pfad::istAbsolut(offen)) return scheitern(pfad, kKeinVollstaendigerPfad);
     int verknuepfungen = 0;
     // Each link turns the rest of the walk into a new path, which is then walked from its root:
     // a target may itself run through links, and ".." in it is resolved as Windows does, by text.
@@ -92,13 +89,13 @@ Ergebnis<std::string> endgueltigerPfad(System& system, const std::string& pfad) 
             const std::string hier = anfuegen(fertig, teile[i]);
             const ElementInfo info = system.elementPruefen(hier);
             switch (info.art) {
-                case ElementArt::fehlt: return scheitern(hier, "nicht vorhanden");
-                case ElementArt::anderer: return scheitern(hier, "Analysepunkt, der kein symbolischer Link ist");
+                case ElementArt::fehlt: return scheitern(hier, kNichtVorhanden);
+                case ElementArt::anderer: return scheitern(hier, kAndererAnalysepunkt);
                 case ElementArt::eintrag: fertig = anfuegen(fertig, info.name.empty() ? teile[i] : info.name); break;
                 case ElementArt::verknuepfung: {
-                    if (++verknuepfungen > kHoechstensVerknuepfungen) return scheitern(pfad, "zu viele symbolische Links");
+                    if (++verknuepfungen > kHoechstensVerknuepfungen) return scheitern(pfad, kZuVieleVerknuepfungen);
                     auto ziel = linkZiel(info.ziel, volumen, fertig);
-                    if (!ziel) return scheitern(hier, "Linkziel nicht aufl\u00F6sbar");
+                    if (!ziel) return scheitern(hier, kLinkzielUnaufloesbar);
                     for (std::size_t k = i + 1; k < teile.size(); ++k) *ziel = anfuegen(*ziel, teile[k]);
                     offen = pfad::saeubern(*ziel);
                     neu = true;

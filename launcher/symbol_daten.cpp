@@ -1,5 +1,7 @@
 // The icon file, placed in the program's read-only data at build time.
-#include "installation.h"
+#include "symbol_daten.h"
+
+#include <cstddef>
 
 // The assembler copies the file's bytes verbatim; nothing converts or compresses them.
 #if defined(_WIN32)

@@ -27,7 +27,7 @@ enum class Warten {
 // A prepared child-program start.
 struct Start {
     std::string programm;  // a bare name (looked up on PATH) or a path
-    std::vector<std::string> argumente;
+    std::vector<std::string> argumente = {};
     bool verborgen = false;  // STARTF_USESHOWWINDOW with SW_HIDE
     Warten warten = Warten::nicht;
 };

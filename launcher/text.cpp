@@ -9,45 +9,6 @@ namespace {
 
 constexpr char32_t kErsatz = 0xFFFD;
 
-// One decoded code point and the number of bytes it took; an invalid start takes one byte.
-struct Gelesen {
-    char32_t zeichen;
-    std::size_t laenge;
-    bool gueltig;
-};
-
-// Strict UTF-8 as RFC 3629 defines it: no overlong forms, no surrogates, nothing past U+10FFFF.
-// Each bad byte is replaced on its own so that a stray byte never swallows the valid text after it.
-Gelesen lesen(std::string_view s, std::size_t i) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    const unsigned char c = b(0);
-    if (c < 0x80) return {c, 1, true};
-    const Gelesen ungueltig{kErsatz, 1, false};
-    std::size_t n;
-    char32_t z;
-    unsigned char min2 = 0x80, max2 = 0xBF;  // the allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2, z = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3, z = c & 0x0F;
-        if (c == 0xE0) min2 = 0xA0;  // overlong
-        if (c == 0xED) max2 = 0x9F;  // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4, z = c & 0x07;
-        if (c == 0xF0) min2 = 0x90;  // overlong
-        if (c == 0xF4) max2 = 0x8F;  // past U+10FFFF
-    } else {
-        return ungueltig;
-    }
-    if (i + n > s.size()) return ungueltig;
-    if (b(1) < min2 || b(1) > max2) return ungueltig;
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((b(k) & 0xC0) != 0x80) return ungueltig;
-        z = (z << 6) | (b(k) & 0x3F);
-    }
-    return {z, n, true};
-}
-
 bool istSurrogat(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 void anhaengen(std::string& r, char32_t c) {
@@ -83,7 +44,7 @@ constexpr KleinLauf kKleinTabelle[] = {
 template <class Tun>
 void zeichenweise(std::string_view s, Tun tun) {
     for (std::size_t i = 0; i < s.size();) {
-        const Gelesen g = lesen(s, i);
+        const Zeichen g = zeichenLesen(s, i);
         tun(g, s.substr(i, g.laenge));
         i += g.laenge;
     }
@@ -91,10 +52,40 @@ void zeichenweise(std::string_view s, Tun tun) {
 
 }  // namespace
 
+Zeichen zeichenLesen(std::string_view s, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const unsigned char c = b(0);
+    if (c < 0x80) return {c, 1, true};
+    const Zeichen ungueltig{kErsatz, 1, false};
+    std::size_t n;
+    char32_t z;
+    unsigned char min2 = 0x80, max2 = 0xBF;  // the allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2, z = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3, z = c & 0x0F;
+        if (c == 0xE0) min2 = 0xA0;  // overlong
+        if (c == 0xED) max2 = 0x9F;  // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4, z = c & 0x07;
+        if (c == 0xF0) min2 = 0x90;  // overlong
+        if (c == 0xF4) max2 = 0x8F;  // past U+10FFFF
+    } else {
+        return ungueltig;
+    }
+    if (i + n > s.size()) return ungueltig;
+    if (b(1) < min2 || b(1) > max2) return ungueltig;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((b(k) & 0xC0) != 0x80) return ungueltig;
+        z = (z << 6) | (b(k) & 0x3F);
+    }
+    return {z, n, true};
+}
+
 std::u32string dekodieren(std::string_view utf8) {
     std::u32string r;
     r.reserve(utf8.size());
-    zeichenweise(utf8, [&](const Gelesen& g, std::string_view) { r += g.zeichen; });
+    zeichenweise(utf8, [&](const Zeichen& g, std::string_view) { r += g.wert; });
     return r;
 }
 
@@ -107,7 +98,7 @@ std::string kodieren(std::u32string_view zeichen) {
 
 bool istUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        const Gelesen g = lesen(s, i);
+        const Zeichen g = zeichenLesen(s, i);
         if (!g.gueltig) return false;
         i += g.laenge;
     }
@@ -117,8 +108,8 @@ bool istUtf8(std::string_view s) {
 std::u16string utf16(std::string_view utf8) {
     std::u16string r;
     r.reserve(utf8.size());
-    zeichenweise(utf8, [&](const Gelesen& g, std::string_view) {
-        const char32_t c = g.zeichen;
+    zeichenweise(utf8, [&](const Zeichen& g, std::string_view) {
+        const char32_t c = g.wert;
         if (c < 0x10000) {
             r += static_cast<char16_t>(c);
         } else {
@@ -156,9 +147,9 @@ char32_t kleinZeichen(char32_t c) {
 std::string klein(std::string_view s) {
     std::string r;
     r.reserve(s.size());
-    zeichenweise(s, [&](const Gelesen& g, std::string_view roh) {
+    zeichenweise(s, [&](const Zeichen& g, std::string_view roh) {
         if (g.gueltig) {
-            anhaengen(r, kleinZeichen(g.zeichen));
+            anhaengen(r, kleinZeichen(g.wert));
         } else {
             r += roh;
         }
@@ -181,14 +172,22 @@ bool istLeerraum(char32_t c) {
 std::string_view trimmen(std::string_view s) {
     std::size_t anfang = s.size(), ende = 0;
     for (std::size_t i = 0; i < s.size();) {
-        const Gelesen g = lesen(s, i);
-        if (!(g.gueltig && istLeerraum(g.zeichen))) {
+        const Zeichen g = zeichenLesen(s, i);
+        if (!(g.gueltig && istLeerraum(g.wert))) {
             anfang = std::min(anfang, i);
             ende = i + g.laenge;
         }
         i += g.laenge;
     }
     return anfang < ende ? s.substr(anfang, ende - anfang) : s.substr(0, 0);
+}
+
+bool gleichAsciiOhneGross(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (asciiKlein(a[i]) != asciiKlein(b[i])) return false;
+    }
+    return true;
 }
 
 bool enthaelt(std::string_view text, std::string_view teil) { return text.find(teil) != text.npos; }

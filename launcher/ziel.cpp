@@ -8,6 +8,7 @@
 
 #include "pfad.h"
 #include "text.h"
+#include "texte.h"
 
 namespace quendrel {
 
@@ -153,7 +154,9 @@ Ergebnis<Ziel> ladeZiel(System& system, const std::string& eigenerPfad) {
           pfad::verbinden({ordner, "..", "Resources", "server.json"})}) {
         if (ausDatei(system, kandidat, ziel)) return ziel;
     }
-    return Fehler{"keine Serveradresse gefunden"};
+    return Fehler{kKeineServeradresse};
 }
+
+std::string appAdresse(const std::string& url) { return url + "/app"; }
 
 }  // namespace quendrel

@@ -31,6 +31,9 @@ bool jsonLesen(std::string_view json, Ziel& ziel);
 // The JSON text of the tail block in the given bytes (the file's end), or nothing.
 std::optional<std::string_view> endBlockFinden(std::string_view ende);
 
+// The address the app window opens: the URL followed by "/app", nothing else changed.
+std::string appAdresse(const std::string& url);
+
 // The target from the own path's tail block or a server.json candidate.
 Ergebnis<Ziel> ladeZiel(System& system, const std::string& eigenerPfad);
 

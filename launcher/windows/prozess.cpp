@@ -5,6 +5,7 @@
 #include "befehlszeile.h"
 #include "handle.h"
 #include "systemtext.h"
+#include "texte.h"
 #include "win32.h"
 #include "windows_system.h"
 
@@ -150,16 +151,16 @@ Ergebnis<Bytes> WindowsSystem::starten(const Start& start) {
     auto hatNull = [](const std::string& t) { return t.find('\0') != std::string::npos; };
     if (hatNull(start.programm) ||
         std::any_of(start.argumente.begin(), start.argumente.end(), hatNull))
-        return Fehler{start.programm + ": Programmname oder Argument enthält ein Nullzeichen"};
+        return Fehler{start.programm + ": " + kNullzeichen};
     auto datei = programmFinden(*this, start.programm);
-    if (!datei) return Fehler{datei.fehler()};
+    if (!datei) return datei.fehlerWert();
     auto verbindungen = verbindungenAnlegen(start.warten == Warten::mitAusgabe);
-    if (!verbindungen) return Fehler{verbindungen.fehler()};
+    if (!verbindungen) return verbindungen.fehlerWert();
     Verbindungen& v = *verbindungen;
 
     auto angelegt =
         prozessAnlegen(*datei, befehlszeileBauen(start.programm, start.argumente), start, v);
-    if (!angelegt) return Fehler{angelegt.fehler()};
+    if (!angelegt) return angelegt.fehlerWert();
     Kind& kind = *angelegt;
     // Only the child may hold its ends now, so that the pipe breaks when the last writer is gone.
     v.eingabe.zuruecksetzen();

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "text.h"
+#include "texte.h"
 
 namespace quendrel::win {
 
@@ -45,7 +46,7 @@ std::wstring systemMeldung(DWORD fehler) {
 std::string grund(DWORD fehler) {
     // The system's texts end in a line break, sometimes after a full stop and spaces.
     std::string meldung(text::trimmen(schmal(systemMeldung(fehler))));
-    std::string nummer = "(Fehler " + std::to_string(fehler) + ")";
+    std::string nummer = std::string("(") + kFehlerNummer + " " + std::to_string(fehler) + ")";
     return meldung.empty() ? nummer : meldung + " " + nummer;
 }
 

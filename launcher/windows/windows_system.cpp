@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "handle.h"
+#include "pfad.h"
 #include "systemtext.h"
 #include "win32.h"
 
@@ -156,14 +157,6 @@ struct SymlinkPuffer {
 };
 constexpr ULONG kSymlinkRelativ = 1;  // SYMLINK_FLAG_RELATIVE
 
-// The stored target in the form a path takes in Win32: the NT prefix "\??\" removed and
-// "\??\UNC\server" turned back into "\\server".
-std::wstring win32Form(std::wstring ziel) {
-    if (ziel.rfind(L"\\??\\UNC\\", 0) == 0) return L"\\\\" + ziel.substr(8);
-    if (ziel.rfind(L"\\??\\", 0) == 0) return ziel.substr(4);
-    return ziel;
-}
-
 // The target of a symbolic link as stored, or nothing when it cannot be read.
 std::optional<std::string> verknuepfungsZiel(const std::wstring& pfad) {
     DateiHandle link(CreateFileW(pfad.c_str(), 0,
@@ -183,16 +176,17 @@ std::optional<std::string> verknuepfungsZiel(const std::wstring& pfad) {
     const std::size_t anfang = kopf + daten->ersatzNameVersatz;
     const std::size_t bytes = daten->ersatzNameLaenge;
     if (anfang + bytes > laenge || bytes == 0 || bytes % 2 != 0) return std::nullopt;
-    std::wstring ziel(reinterpret_cast<const wchar_t*>(roh + anfang), bytes / 2);
-    if (!(daten->flags & kSymlinkRelativ)) ziel = win32Form(std::move(ziel));
-    return schmal(ziel);
+    std::string ziel = schmal({reinterpret_cast<const wchar_t*>(roh + anfang), bytes / 2});
+    // An absolute target is stored in the kernel's form, which Win32 calls do not take.
+    if (!(daten->flags & kSymlinkRelativ)) {
+        if (auto win32 = pfad::ohneKernVorsatz(ziel)) ziel = std::move(*win32);
+    }
+    return ziel;
 }
 
-bool enthaeltSuchmuster(std::wstring_view pfad) {
+bool enthaeltSuchmuster(std::string_view pfad) {
     // FindFirstFileExW would take these as wildcards and answer with some other entry.
-    std::size_t letzter = pfad.find_last_of(L"\\/");
-    std::wstring_view name = letzter == pfad.npos ? pfad : pfad.substr(letzter + 1);
-    return name.find_first_of(L"*?<>\"") != name.npos;
+    return pfad::letzterTeil(pfad).find_first_of("*?<>\"") != std::string_view::npos;
 }
 
 // ---- folders ----
@@ -234,7 +228,7 @@ std::string WindowsSystem::eigenerPfad() {
 
 ElementInfo WindowsSystem::elementPruefen(const std::string& pfad) {
     auto weit = breit(pfad);
-    if (!weit || weit->empty() || enthaeltSuchmuster(*weit)) return {};
+    if (!weit || weit->empty() || enthaeltSuchmuster(pfad)) return {};
     WIN32_FIND_DATAW daten{};
     win::SucheHandle suche(FindFirstFileExW(weit->c_str(), FindExInfoBasic, &daten,
                                             FindExSearchNameMatch, nullptr, 0));
@@ -283,7 +277,7 @@ std::string WindowsSystem::aktuellerOrdner() {
 
 Ergebnis<Bytes> WindowsSystem::endeLesen(const std::string& pfad, std::uint64_t hoechstens) {
     auto offen = mitGroesseOeffnen(pfad);
-    if (!offen) return Fehler{offen.fehler()};
+    if (!offen) return offen.fehlerWert();
     const HANDLE datei = offen->datei.get();
     std::uint64_t n = std::min<std::uint64_t>(offen->groesse, hoechstens);
     n = std::min<std::uint64_t>(n, std::numeric_limits<LONGLONG>::max());
@@ -299,7 +293,7 @@ Ergebnis<Bytes> WindowsSystem::endeLesen(const std::string& pfad, std::uint64_t 
 
 Ergebnis<Bytes> WindowsSystem::dateiLesen(const std::string& pfad, std::uint64_t hoechstens) {
     auto offen = mitGroesseOeffnen(pfad);
-    if (!offen) return Fehler{offen.fehler()};
+    if (!offen) return offen.fehlerWert();
     if (offen->groesse > hoechstens) return systemFehler(pfad, ERROR_FILE_TOO_LARGE);
     Bytes inhalt;
     inhalt.reserve(static_cast<std::size_t>(offen->groesse));
@@ -311,7 +305,7 @@ Ergebnis<Bytes> WindowsSystem::dateiLesen(const std::string& pfad, std::uint64_t
 
 Ergebnis<std::unique_ptr<LeseDatei>> WindowsSystem::dateiZumLesen(const std::string& pfad) {
     auto offen = mitGroesseOeffnen(pfad);
-    if (!offen) return Fehler{offen.fehler()};
+    if (!offen) return offen.fehlerWert();
     return std::unique_ptr<LeseDatei>(std::make_unique<WindowsLeseDatei>(
         std::move(offen.wert().datei), offen->groesse, pfad));
 }

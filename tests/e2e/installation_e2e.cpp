@@ -14,8 +14,9 @@
 
 #include "handle.h"
 #include "harness.h"
-#include "installation.h"
 #include "prozesse.h"
+#include "symbol_daten.h"
+#include "texte.h"
 
 namespace quendrel::e2e {
 namespace {

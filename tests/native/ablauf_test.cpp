@@ -3,8 +3,8 @@
 
 #include "ablauf.h"
 #include "fake_system.h"
-#include "installation.h"
 #include "meldung.h"
+#include "texte.h"
 
 namespace quendrel {
 namespace {
@@ -116,12 +116,6 @@ TEST(Ablauf, SpeichermangelEndetNurSeineStufe) {
         EXPECT_EQ(texte, fall.meldungen);
         EXPECT_EQ(system.inhalt(kKopie).has_value(), fall.installiert);
     }
-}
-
-TEST(Ablauf, AppAdresseHaengtNurAppAn) {
-    EXPECT_EQ(appAdresse("https://q"), "https://q/app");
-    EXPECT_EQ(appAdresse("https://q/"), "https://q//app");
-    EXPECT_EQ(appAdresse("https://q/?x=1"), "https://q/?x=1/app");
 }
 
 TEST(Ablauf, ZielKommtAusDerAufgeloestenDatei) {

@@ -8,9 +8,12 @@
 #include <set>
 
 #include "ablauf.h"
+#include "bytes.h"
 #include "fake_system.h"
 #include "installation.h"
+#include "symbol_daten.h"
 #include "text.h"
+#include "texte.h"
 
 namespace quendrel {
 namespace {
@@ -40,11 +43,6 @@ std::size_t stelle(const std::vector<std::string>& protokoll, const std::string&
 
 // --- the built-in icon ---------------------------------------------------------------------
 
-std::uint32_t le(std::string_view d, std::size_t i, int n) {
-    std::uint32_t r = 0;
-    for (int k = n - 1; k >= 0; --k) r = (r << 8) | static_cast<unsigned char>(d[i + k]);
-    return r;
-}
 std::uint32_t be32(std::string_view d, std::size_t i) {
     std::uint32_t r = 0;
     for (int k = 0; k < 4; ++k) r = (r << 8) | static_cast<unsigned char>(d[i + k]);
@@ -54,9 +52,9 @@ std::uint32_t be32(std::string_view d, std::size_t i) {
 TEST(Symbol, SiebenPngBilderMitAlphaInDenVerlangtenGroessen) {
     const std::string_view ico = eingebautesSymbol();
     ASSERT_GE(ico.size(), 6u);
-    EXPECT_EQ(le(ico, 0, 2), 0u) << "reserved";
-    EXPECT_EQ(le(ico, 2, 2), 1u) << "type: icon";
-    const std::uint32_t anzahl = le(ico, 4, 2);
+    EXPECT_EQ(leLesen(ico, 0, 2), 0u) << "reserved";
+    EXPECT_EQ(leLesen(ico, 2, 2), 1u) << "type: icon";
+    const std::uint32_t anzahl = leLesen(ico, 4, 2);
     ASSERT_EQ(anzahl, 7u);
     ASSERT_GE(ico.size(), 6u + 16u * anzahl);
 
@@ -64,12 +62,12 @@ TEST(Symbol, SiebenPngBilderMitAlphaInDenVerlangtenGroessen) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> bereiche;
     for (std::uint32_t i = 0; i < anzahl; ++i) {
         const std::size_t e = 6 + 16 * i;
-        const std::uint32_t breite = le(ico, e, 1) ? le(ico, e, 1) : 256;
-        const std::uint32_t hoehe = le(ico, e + 1, 1) ? le(ico, e + 1, 1) : 256;
-        EXPECT_EQ(le(ico, e + 2, 1), 0u) << "no palette";
-        EXPECT_EQ(le(ico, e + 4, 2), 1u) << "planes";
-        EXPECT_EQ(le(ico, e + 6, 2), 32u) << "bits per pixel";
-        const std::uint32_t laenge = le(ico, e + 8, 4), anfang = le(ico, e + 12, 4);
+        const std::uint32_t breite = leLesen(ico, e, 1) ? leLesen(ico, e, 1) : 256;
+        const std::uint32_t hoehe = leLesen(ico, e + 1, 1) ? leLesen(ico, e + 1, 1) : 256;
+        EXPECT_EQ(leLesen(ico, e + 2, 1), 0u) << "no palette";
+        EXPECT_EQ(leLesen(ico, e + 4, 2), 1u) << "planes";
+        EXPECT_EQ(leLesen(ico, e + 6, 2), 32u) << "bits per pixel";
+        const std::uint32_t laenge = leLesen(ico, e + 8, 4), anfang = leLesen(ico, e + 12, 4);
         ASSERT_GE(laenge, 33u);
         ASSERT_LE(std::uint64_t{anfang} + laenge, ico.size());
         bereiche.emplace_back(anfang, laenge);

@@ -1,6 +1,7 @@
 // Windows path text: volumes, cleaning, joining, parent and last element.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 #include "pfad.h"
@@ -165,6 +166,34 @@ TEST(Dateiname, Tabelle) {
         {"\\", "\\"},
     };
     for (auto [ein, aus] : faelle) EXPECT_EQ(dateiname(ein), aus) << ein;
+}
+
+// As it stands, unlike dateiname: a trailing separator leaves nothing, a drive stays.
+TEST(LetzterTeil, Tabelle) {
+    const Paar faelle[] = {
+        {"", ""},
+        {"a", "a"},
+        {"C:\\x\\a*.exe", "a*.exe"},
+        {"C:/x/y", "y"},
+        {"C:\\x\\", ""},
+        {"c:a", "c:a"},
+        {"\\\\?\\C:", "C:"},
+    };
+    for (auto [ein, aus] : faelle) EXPECT_EQ(letzterTeil(ein), aus) << ein;
+}
+
+// What a symbolic link stores for an absolute target, in the form the Win32 calls take.
+TEST(OhneKernVorsatz, Tabelle) {
+    const std::pair<std::string_view, std::optional<std::string>> faelle[] = {
+        {"\\??\\C:\\Apps\\Q", "C:\\Apps\\Q"},
+        {"\\??\\UNC\\nas\\daten", "\\\\nas\\daten"},
+        {"\\??\\", ""},
+        {"\\\\?\\C:\\x", std::nullopt},  // the long form is Win32's own
+        {"\\??", std::nullopt},
+        {"C:\\??\\x", std::nullopt},
+        {"\\?" "?/C:\\x", std::nullopt},  // the kernel takes no other separator
+    };
+    for (const auto& [ein, aus] : faelle) EXPECT_EQ(ohneKernVorsatz(ein), aus) << ein;
 }
 
 TEST(Endung, Tabelle) {

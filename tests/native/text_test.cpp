@@ -57,6 +57,30 @@ TEST(IstUtf8, CodeseitenTextIstKeinUtf8) {
     for (const auto& f : faelle) EXPECT_EQ(istUtf8(f.text), f.gueltig) << f.name;
 }
 
+// The decoder the others are built on: what it reads at a position inside the text, and how far
+// it moves on, a stray byte always by one.
+TEST(ZeichenLesen, AnEinerStelleMittenImText) {
+    struct Fall {
+        std::string text;
+        std::size_t stelle;
+        Zeichen erwartet;
+    };
+    const Fall faelle[] = {
+        {"a\xC3\xA4" "b", 1, {0xE4, 2, true}},
+        {"a\xC3\xA4" "b", 2, {0xFFFD, 1, false}},          // inside a sequence
+        {"\xF0\x9F\x98\x80", 0, {0x1F600, 4, true}},
+        {"\xE2\x82", 0, {0xFFFD, 1, false}},              // cut off by the end
+        {"\xEF\xBF\xBD", 0, {0xFFFD, 3, true}},           // U+FFFD itself is valid
+        {std::string("\0", 1), 0, {0, 1, true}},
+    };
+    for (const auto& [text, stelle, erwartet] : faelle) {
+        const Zeichen z = zeichenLesen(text, stelle);
+        EXPECT_EQ(z.wert, erwartet.wert) << stelle;
+        EXPECT_EQ(z.laenge, erwartet.laenge) << stelle;
+        EXPECT_EQ(z.gueltig, erwartet.gueltig) << stelle;
+    }
+}
+
 TEST(Kodieren, SchreibtAlleLaengenUndErsetztUnkodierbares) {
     EXPECT_EQ(kodieren(U"\u0024\u00A2\u20AC\U00010348"), "\x24\xC2\xA2\xE2\x82\xAC\xF0\x90\x8D\x88");
     const char32_t falsch[] = {0xD800, 0xDFFF, 0x110000, 'x'};
@@ -153,6 +177,20 @@ TEST(Trimmen, Tabelle) {
         {"\xC2 ", "\xC2"},                                   // a broken sequence is text, not space
     };
     for (const auto& [ein, aus] : faelle) EXPECT_EQ(trimmen(ein), aus) << ein;
+}
+
+// The letters' neighbours in the code table ('@' '[' '`' '{') and every byte beyond ASCII stay.
+TEST(Ascii, NurBuchstabenWechselnDieGroesse) {
+    const std::pair<std::string_view, std::string_view> gleich[] = {
+        {"", ""}, {"C:", "c:"}, {"UNC", "unc"}, {".EXE", ".exe"}, {"HtTpS", "https"}, {"a1-", "A1-"},
+    };
+    for (const auto& [a, b] : gleich) EXPECT_TRUE(gleichAsciiOhneGross(a, b)) << a;
+    const std::pair<std::string_view, std::string_view> ungleich[] = {
+        {"@", "`"}, {"[", "{"}, {"\xC3\x84", "\xC3\xA4"}, {"exe", ".exe"}, {"exe", "ex"},
+    };
+    for (const auto& [a, b] : ungleich) EXPECT_FALSE(gleichAsciiOhneGross(a, b)) << a;
+    static_assert(asciiGross('z') == 'Z' && asciiGross('{') == '{' && asciiKlein(U'Z') == U'z');
+    static_assert(asciiKlein('\xC4') == '\xC4' && !istAsciiBuchstabe('\xE4') && istAsciiBuchstabe(U'q'));
 }
 
 TEST(Enthaelt, Bytegenau) {

@@ -234,5 +234,11 @@ TEST(LadeZiel, ResourcesLiegtNebenDemEigenenOrdner) {
     EXPECT_EQ(system.nur("lesen").back(), "lesen C:\\App\\Resources\\server.json");
 }
 
+TEST(Ziel, AppAdresseHaengtNurAppAn) {
+    EXPECT_EQ(appAdresse("https://q"), "https://q/app");
+    EXPECT_EQ(appAdresse("https://q/"), "https://q//app");
+    EXPECT_EQ(appAdresse("https://q/?x=1"), "https://q/?x=1/app");
+}
+
 }  // namespace
 }  // namespace quendrel

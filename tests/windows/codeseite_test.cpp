@@ -44,8 +44,11 @@ TEST(Codeseite, RegDrucktInDerOemCodeseite) {
                               static_cast<DWORD>((breit.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
     WindowsSystem system;
-    auto ausgabe = system.starten(
-        versteckt({"reg", {"query", "HKCU\\" + win::schmal(schluessel), "/v", "Pfad"}, false, Warten::mitAusgabe}));
+    auto ausgabe = system.starten(versteckt(Start{
+        .programm = "reg",
+        .argumente = {"query", "HKCU\\" + win::schmal(schluessel), "/v", "Pfad"},
+        .warten = Warten::mitAusgabe,
+    }));
     RegDeleteTreeW(HKEY_CURRENT_USER, schluessel.c_str());
 
     ASSERT_TRUE(ausgabe) << ausgabe.fehler();

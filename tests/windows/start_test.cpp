@@ -14,7 +14,8 @@ using StartTest = MitOrdner;
 
 Ergebnis<Bytes> kindFragen(WindowsSystem& system, std::vector<std::string> argumente,
                            bool verborgen = false, const std::string& programm = kindPfad()) {
-    return system.starten({programm, std::move(argumente), verborgen, Warten::mitAusgabe});
+    return system.starten(Start{
+        .programm = programm, .argumente = std::move(argumente), .verborgen = verborgen, .warten = Warten::mitAusgabe});
 }
 
 TEST_F(StartTest, ArgumenteKommenUnveraendertAn) {
@@ -110,14 +111,14 @@ TEST_F(StartTest, NurDieStandardHandlesWerdenVererbt) {
 }
 
 TEST_F(StartTest, BisEndeWartetNichtWartetNicht) {
-    auto gewartet = system_.starten({kindPfad(), {"warte", "500", in("eins")}, false,
-                                     Warten::bisEnde});
+    auto gewartet = system_.starten(
+        Start{.programm = kindPfad(), .argumente = {"warte", "500", in("eins")}, .warten = Warten::bisEnde});
     ASSERT_TRUE(gewartet) << gewartet.fehler();
     EXPECT_EQ(*gewartet, "");
     EXPECT_TRUE(gibtEs(in("eins")));
 
-    auto gestartet = system_.starten({kindPfad(), {"warte", "1500", in("zwei")}, false,
-                                      Warten::nicht});
+    auto gestartet = system_.starten(
+        Start{.programm = kindPfad(), .argumente = {"warte", "1500", in("zwei")}, .warten = Warten::nicht});
     ASSERT_TRUE(gestartet) << gestartet.fehler();
     EXPECT_FALSE(gibtEs(in("zwei")));
     for (int i = 0; i < 200 && !gibtEs(in("zwei")); ++i) Sleep(50);
@@ -127,13 +128,13 @@ TEST_F(StartTest, BisEndeWartetNichtWartetNicht) {
 
 TEST_F(StartTest, StartfehlerNennenProgrammUndGrund) {
     const std::string fehlt = in("fehlt.exe");
-    auto nichtDa = system_.starten({fehlt, {}, false, Warten::nicht});
+    auto nichtDa = system_.starten(Start{.programm = fehlt, .warten = Warten::nicht});
     ASSERT_FALSE(nichtDa);
     EXPECT_EQ(nichtDa.fehler().rfind(fehlt + ": ", 0), 0u) << nichtDa.fehler();
     EXPECT_NE(nichtDa.fehler().find("(Fehler 2)"), std::string::npos) << nichtDa.fehler();
 
     dateiAnlegen(in("kaputt.exe"), "kein Programm");
-    auto kaputt = system_.starten({in("kaputt.exe"), {}, false, Warten::nicht});
+    auto kaputt = system_.starten(Start{.programm = in("kaputt.exe"), .warten = Warten::nicht});
     ASSERT_FALSE(kaputt);
     EXPECT_EQ(kaputt.fehler().rfind(in("kaputt.exe") + ": ", 0), 0u) << kaputt.fehler();
     EXPECT_NE(kaputt.fehler().find("(Fehler "), std::string::npos) << kaputt.fehler();
@@ -142,7 +143,7 @@ TEST_F(StartTest, StartfehlerNennenProgrammUndGrund) {
     EXPECT_EQ(kaputt.fehler().back(), ')');  // trimmed: no line break before the number
     EXPECT_EQ(kaputt.fehler().find("%1"), std::string::npos) << kaputt.fehler();
 
-    auto unbekannt = system_.starten({"quendrel-gibt-es-nicht", {}, false, Warten::nicht});
+    auto unbekannt = system_.starten(Start{.programm = "quendrel-gibt-es-nicht", .warten = Warten::nicht});
     ASSERT_FALSE(unbekannt);
     EXPECT_NE(unbekannt.fehler().find("quendrel-gibt-es-nicht"), std::string::npos);
 }
@@ -168,7 +169,7 @@ protected:
     }
     // Which file ran: the child's own module file name.
     std::string werLief(const std::string& programm) {
-        auto ausgabe = system_.starten({programm, {"wer"}, false, Warten::mitAusgabe});
+        auto ausgabe = system_.starten(Start{.programm = programm, .argumente = {"wer"}, .warten = Warten::mitAusgabe});
         if (!ausgabe) return "fehler: " + ausgabe.fehler();
         std::string wer = text::klein(*ausgabe);
         for (char& c : wer) c = c == '/' ? '\\' : c;

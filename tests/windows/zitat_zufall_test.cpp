@@ -109,10 +109,11 @@ TEST_F(ZitatZufallTest, ZufaelligeListenKommenUnveraendertAn) {
         const std::string& programm = i % 2 ? mitLeerzeichen : kindPfad();
         std::vector<std::string> argumente{"echo"};
         argumente.insert(argumente.end(), liste.begin(), liste.end());
-        auto ausgabe = system_.starten({programm, argumente, false, Warten::mitAusgabe});
+        const Start start{.programm = programm, .argumente = argumente, .warten = Warten::mitAusgabe};
+        auto ausgabe = system_.starten(start);
         // Wine's CreateProcessW now and then fails once with an internal error (1359) in a long
         // series of starts; the quoting is not what failed then, so one more try is allowed.
-        if (!ausgabe) ausgabe = system_.starten({programm, argumente, false, Warten::mitAusgabe});
+        if (!ausgabe) ausgabe = system_.starten(start);
         ASSERT_TRUE(ausgabe) << ausgabe.fehler() << " (Saat " << saat << ", Liste " << i << ":"
                              << zeigen(liste) << ")";
         const std::vector<std::string> angekommen = zerlegen(*ausgabe);

@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -124,7 +123,7 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
     if (!auftrag.url) return Fehler{"--url is missing (see --help)"};
     if (auftrag.pin && auftrag.pinDatei) return Fehler{"--pin and --pin-from exclude each other"};
     if (auto form = urlPruefen(*auftrag.url, auftrag.pin || auftrag.pinDatei); !form) {
-        return Fehler{form.fehler()};
+        return form.fehlerWert();
     }
     if (auftrag.dateien.size() != 2) {
         return Fehler{"expected LAUNCHER and OUT, got " + std::to_string(auftrag.dateien.size()) +
@@ -136,7 +135,7 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
 Ergebnis<Bytes> dateiLesen(const std::string& pfad, const std::string& wofuer) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> datei(std::fopen(pfad.c_str(), "rb"),
                                                                 &std::fclose);
-    if (!datei) return Fehler{"cannot open " + wofuer + " " + pfad + ": " + std::strerror(errno)};
+    if (!datei) return systemFehler("cannot open " + wofuer + " " + pfad, errno);
     Bytes inhalt;
     char puffer[65536];
     std::size_t gelesen;
@@ -144,26 +143,27 @@ Ergebnis<Bytes> dateiLesen(const std::string& pfad, const std::string& wofuer) {
         inhalt.append(puffer, gelesen);
     }
     if (std::ferror(datei.get())) {
-        return Fehler{"cannot read " + wofuer + " " + pfad + ": " + std::strerror(errno)};
+        return systemFehler("cannot read " + wofuer + " " + pfad, errno);
     }
     return inhalt;
 }
 
 Ergebnis<std::string> pinBestimmen(const Auftrag& auftrag) {
     if (auftrag.pin) {
-        if (auto geprueft = pinPruefen(*auftrag.pin); !geprueft) return Fehler{geprueft.fehler()};
+        if (auto geprueft = pinPruefen(*auftrag.pin); !geprueft) return geprueft.fehlerWert();
         return *auftrag.pin;
     }
     if (!auftrag.pinDatei) return std::string();
     auto material = dateiLesen(*auftrag.pinDatei, "key file");
-    if (!material) return Fehler{material.fehler()};
+    if (!material) return material.fehlerWert();
     auto pin = pinAusSchluessel(*material);
     if (!pin) return Fehler{"unreadable key material in " + *auftrag.pinDatei + ": " + pin.fehler()};
     return pin;
 }
 
 Fehler standardAusgabeFehler() {
-    return Fehler{std::string("cannot write to standard output") + (errno ? std::string(": ") + std::strerror(errno) : "")};
+    const std::string was = "cannot write to standard output";
+    return errno ? systemFehler(was, errno) : Fehler{was};
 }
 
 // Sent as it is read: a launcher that changes meanwhile can no longer be taken back, but the
@@ -183,7 +183,7 @@ Ergebnis<void> inDenStrom(const Plan& plan, const DateiQuelle& launcher, std::os
 // file or the complete new one, never a half-written launcher.
 Ergebnis<void> inDieDatei(const std::string& pfad, const Plan& plan, const DateiQuelle& launcher) {
     auto datei = Ausgabedatei::anlegen(pfad);
-    if (!datei) return Fehler{datei.fehler()};
+    if (!datei) return datei.fehlerWert();
     Ausgabedatei& ausgabe = *datei;
     if (auto geschrieben = ausgabe.schreiben(plan, launcher); !geschrieben) return geschrieben;
     return ausgabe.ersetzen();
@@ -192,18 +192,18 @@ Ergebnis<void> inDieDatei(const std::string& pfad, const Plan& plan, const Datei
 Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     // Every check comes before the first byte of output and before the temporary file.
     auto pin = pinBestimmen(auftrag);
-    if (!pin) return Fehler{pin.fehler()};
+    if (!pin) return pin.fehlerWert();
     const std::string& ausPfad = auftrag.dateien[1];
     if (ausPfad != "-") {
-        if (auto art = ausgabePruefen(ausPfad); !art) return Fehler{art.fehler()};
+        if (auto art = ausgabePruefen(ausPfad); !art) return art.fehlerWert();
     }
     const std::string& launcherPfad = auftrag.dateien[0];
     auto launcher = DateiQuelle::oeffnen(launcherPfad, "LAUNCHER");
-    if (!launcher) return Fehler{launcher.fehler()};
+    if (!launcher) return launcher.fehlerWert();
     const auto kopf = programmbildPruefen(*launcher);
     if (!kopf) return Fehler{"LAUNCHER " + launcherPfad + " is " + kopf.fehler()};
     const auto plan = stempelPlan(*launcher, *kopf, Ziel{*auftrag.url, *pin});
-    if (!plan) return Fehler{plan.fehler()};
+    if (!plan) return plan.fehlerWert();
     if (ausPfad == "-") return inDenStrom(*plan, *launcher, aus);
     return inDieDatei(ausPfad, *plan, *launcher);
 }
@@ -252,7 +252,7 @@ int stempelAufruf(const std::vector<std::string>& argumente, std::ostream& aus,
     auto auftrag = auftragLesen(argumente);
     if (auftrag && auftrag->hilfe) return ausgeben(aus, fehler, kHilfe, 0);
     if (auftrag && auftrag->zeigen) return zeigen(*auftrag->zeigen, aus, fehler);
-    Ergebnis<void> erfolg = auftrag ? ausfuehren(*auftrag, aus) : Fehler{auftrag.fehler()};
+    Ergebnis<void> erfolg = auftrag ? ausfuehren(*auftrag, aus) : auftrag.fehlerWert();
     return erfolg ? 0 : ablehnen(fehler, erfolg.fehler());
 }
 

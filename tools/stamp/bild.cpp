@@ -31,13 +31,13 @@ Ergebnis<Bytes> teilLesen(const Quelle& bild, const std::string& teil, std::uint
 std::uint64_t verzeichnisStelle(std::string_view optional) {
     if (optional.size() < 2) return 0;
     std::size_t verzeichnisse;  // the data directories' offset in the optional header
-    switch (le(optional, 0, 2)) {
+    switch (leLesen(optional, 0, 2)) {
         case 0x10B: verzeichnisse = 96; break;   // PE32
         case 0x20B: verzeichnisse = 112; break;  // PE32+
         default: return 0;
     }
     const std::size_t eintrag = verzeichnisse + 8 * kSicherheit;
-    if (optional.size() < eintrag + 8 || le(optional, verzeichnisse - 4, 4) <= kSicherheit) return 0;
+    if (optional.size() < eintrag + 8 || leLesen(optional, verzeichnisse - 4, 4) <= kSicherheit) return 0;
     return eintrag;
 }
 
@@ -46,7 +46,7 @@ std::vector<Abschnitt> abschnitteLesen(std::string_view tabelle) {
     for (std::size_t k = 0; k + kAbschnittKopf <= tabelle.size(); k += kAbschnittKopf) {
         const auto name = tabelle.substr(k, 8);
         abschnitte.push_back(Abschnitt{std::string(name.substr(0, name.find('\0'))),
-                                       le(tabelle, k + 20, 4), le(tabelle, k + 16, 4)});
+                                       leLesen(tabelle, k + 20, 4), leLesen(tabelle, k + 16, 4)});
     }
     return abschnitte;
 }
@@ -60,13 +60,13 @@ Ergebnis<Bytes> bisZumEnde(const Quelle& quelle, std::uint64_t stelle, std::uint
 
 Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild) {
     auto dos = bisZumEnde(bild, 0, kDosKopf);
-    if (!dos) return Fehler{dos.fehler()};
+    if (!dos) return dos.fehlerWert();
     if (!dos->starts_with("MZ")) return Fehler{"not a Windows program image (no MZ header)"};
     if (dos->size() < kDosKopf) return unvollstaendig(bild, "the DOS header", 0, kDosKopf);
 
-    const std::uint64_t pe = le(*dos, 0x3C, 4);
+    const std::uint64_t pe = leLesen(*dos, 0x3C, 4);
     auto coff = bisZumEnde(bild, pe, kCoffKopf);
-    if (!coff) return Fehler{coff.fehler()};
+    if (!coff) return coff.fehlerWert();
     const std::string_view signatur("PE\0\0", 4);
     if (!coff->starts_with(signatur)) {
         // The file ends within the signature: what it holds of it is the signature's beginning.
@@ -78,11 +78,11 @@ Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild) {
     if (coff->size() < kCoffKopf) return unvollstaendig(bild, "the COFF header", pe, pe + kCoffKopf);
 
     const std::uint64_t optional = pe + kCoffKopf;
-    const std::uint64_t optionalGroesse = le(*coff, 20, 2);
-    const std::uint64_t tabellenGroesse = kAbschnittKopf * le(*coff, 6, 2);
+    const std::uint64_t optionalGroesse = leLesen(*coff, 20, 2);
+    const std::uint64_t tabellenGroesse = kAbschnittKopf * leLesen(*coff, 6, 2);
     auto kopf = teilLesen(bild, "the optional header and the section table", optional,
                           optionalGroesse + tabellenGroesse);
-    if (!kopf) return Fehler{kopf.fehler()};
+    if (!kopf) return kopf.fehlerWert();
 
     Bildkopf gelesen;
     gelesen.kopfEnde = optional + kopf->size();
@@ -90,8 +90,8 @@ Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild) {
     if (const auto eintrag = verzeichnisStelle(std::string_view(*kopf).substr(0, optionalGroesse))) {
         gelesen.pruefsumme = optional + 64;
         gelesen.verzeichnis = optional + eintrag;
-        gelesen.tabelle = le(*kopf, eintrag, 4);
-        gelesen.tabellenGroesse = le(*kopf, eintrag + 4, 4);
+        gelesen.tabelle = leLesen(*kopf, eintrag, 4);
+        gelesen.tabellenGroesse = leLesen(*kopf, eintrag + 4, 4);
     }
     return gelesen;
 }

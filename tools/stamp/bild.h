@@ -7,20 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes.h"
 #include "ergebnis.h"
 #include "system.h"
 
 namespace quendrel::stempel {
-
-// The `breite`-byte little-endian number at `stelle` of `bytes`, as the image's headers hold
-// their numbers.
-inline std::uint32_t le(std::string_view bytes, std::size_t stelle, int breite) {
-    std::uint32_t wert = 0;
-    for (int k = breite - 1; k >= 0; --k) {
-        wert = (wert << 8) | static_cast<unsigned char>(bytes[stelle + k]);
-    }
-    return wert;
-}
 
 // An offset or size in a message.
 inline std::string zahl(std::uint64_t n) { return std::to_string(n); }

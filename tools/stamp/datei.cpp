@@ -15,9 +15,9 @@
 
 namespace quendrel::stempel {
 
-namespace {
+Fehler systemFehler(const std::string& was, int fehler) { return Fehler{was + ": " + std::strerror(fehler)}; }
 
-std::string grund(int fehler) { return std::strerror(fehler); }
+namespace {
 
 // The temporary file that the signal handler removes: OUT's folder and the name in it.
 volatile sig_atomic_t gTempOrdner = -1;
@@ -133,7 +133,7 @@ Ergebnis<std::pair<std::uint64_t, std::uint64_t>> naechsteDaten(const DateiQuell
         // No data from here on: a hole up to the end, or the end itself, when someone cut the
         // file short meanwhile.
         const auto jetzt = quelle.jetzigeGroesse();
-        if (!jetzt) return Fehler{jetzt.fehler()};
+        if (!jetzt) return jetzt.fehlerWert();
         if (*jetzt <= stelle) return quelle.veraendert(*jetzt);
         return std::pair{ende, ende};
     }
@@ -161,9 +161,9 @@ Ergebnis<DateiQuelle> DateiQuelle::oeffnen(const std::string& pfad, const std::s
     const std::string name = wofuer + " " + pfad;
     // Without blocking: opening a FIFO would wait for a writer.
     Fd fd(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return Fehler{"cannot open " + name + ": " + grund(errno)};
+    if (fd.get() < 0) return systemFehler("cannot open " + name, errno);
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) return Fehler{"cannot read " + name + ": " + grund(errno)};
+    if (::fstat(fd.get(), &status) != 0) return systemFehler("cannot read " + name, errno);
     if (!S_ISREG(status.st_mode)) return Fehler{name + " is " + artVon(status.st_mode) + ", not a regular file"};
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     return DateiQuelle(std::move(fd), static_cast<std::uint64_t>(status.st_size), name);
@@ -175,7 +175,7 @@ Ergebnis<Bytes> DateiQuelle::lesen(std::uint64_t stelle, std::size_t laenge) con
         const ssize_t n = ::pread(fd_.get(), bytes.data() + gelesen, laenge - gelesen,
                                   static_cast<off_t>(stelle + gelesen));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Fehler{"cannot read " + name_ + ": " + grund(errno)};
+        if (n < 0) return systemFehler("cannot read " + name_, errno);
         if (n == 0) return veraendert(stelle + gelesen);
         gelesen += static_cast<std::size_t>(n);
     }
@@ -184,13 +184,13 @@ Ergebnis<Bytes> DateiQuelle::lesen(std::uint64_t stelle, std::size_t laenge) con
 
 Ergebnis<std::uint64_t> DateiQuelle::jetzigeGroesse() const {
     struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0) return Fehler{"cannot read " + name_ + ": " + grund(errno)};
+    if (::fstat(fd_.get(), &status) != 0) return systemFehler("cannot read " + name_, errno);
     return static_cast<std::uint64_t>(status.st_size);
 }
 
 Ergebnis<void> DateiQuelle::unveraendert() const {
     const auto jetzt = jetzigeGroesse();
-    if (!jetzt) return Fehler{jetzt.fehler()};
+    if (!jetzt) return jetzt.fehlerWert();
     if (*jetzt != groesse_) return veraendert(*jetzt);
     return {};
 }
@@ -215,10 +215,10 @@ Ergebnis<std::optional<mode_t>> ausgabePruefen(const std::string& pfad) {
 
 Ergebnis<Ausgabedatei> Ausgabedatei::anlegen(const std::string& pfad, bool namenlos) {
     const auto [ordnerPfad, name] = ordnerUndName(pfad);
-    const std::string wofuer = "cannot create a temporary file for " + pfad + ": ";
+    const std::string wofuer = "cannot create a temporary file for " + pfad;
     if (name.empty() || name == "." || name == "..") return Fehler{"OUT " + pfad + " names a folder, not a file"};
     Fd ordner(::open(ordnerPfad.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (ordner.get() < 0) return Fehler{wofuer + grund(errno)};
+    if (ordner.get() < 0) return systemFehler(wofuer, errno);
 
     // Linking an unnamed file into place goes through /proc.
     if (namenlos && ::access("/proc/self/fd", X_OK) == 0) {
@@ -233,7 +233,7 @@ Ergebnis<Ausgabedatei> Ausgabedatei::anlegen(const std::string& pfad, bool namen
         tempName = kandidat;
         return datei.get() >= 0;
     });
-    if (fehler != 0) return Fehler{wofuer + grund(fehler)};
+    if (fehler != 0) return systemFehler(wofuer, fehler);
     tempMelden(ordner.get(), tempName);
     return Ausgabedatei(pfad, std::move(ordner), name, std::move(datei), tempName);
 }
@@ -251,7 +251,7 @@ Ausgabedatei::~Ausgabedatei() {
 }
 
 Fehler Ausgabedatei::schreibFehler(int fehler) const {
-    return Fehler{"cannot write " + pfad_ + ": " + grund(fehler)};
+    return systemFehler("cannot write " + pfad_, fehler);
 }
 
 Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quelle) {
@@ -266,7 +266,7 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
         const std::uint64_t ende = stueck.stelle + stueck.laenge;
         for (std::uint64_t stelle = stueck.stelle; stelle < ende;) {
             const auto bereich = naechsteDaten(quelle, stelle, ende);
-            if (!bereich) return Fehler{bereich.fehler()};
+            if (!bereich) return bereich.fehlerWert();
             const auto [daten, loch] = *bereich;
             std::uint64_t von = daten;
             while (kernelKopiert && von < loch) {
@@ -286,7 +286,7 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
             }
             for (; von < loch; von += kStueckGroesse) {
                 auto teil = quelle.lesen(von, std::min<std::uint64_t>(kStueckGroesse, loch - von));
-                if (!teil) return Fehler{teil.fehler()};
+                if (!teil) return teil.fehlerWert();
                 if (!allesSchreiben(datei_.get(), *teil, ziel + (von - stueck.stelle))) return schreibFehler(errno);
             }
             stelle = loch;
@@ -303,7 +303,7 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
 Ergebnis<void> Ausgabedatei::ersetzen() {
     // Checked again: OUT may have become something else while the copy was being written.
     const auto rechte = ausgabePruefen(pfad_);
-    if (!rechte) return Fehler{rechte.fehler()};
+    if (!rechte) return rechte.fehlerWert();
     if (::fchmod(datei_.get(), rechte->value_or(neueDateiRechte())) != 0 || ::fsync(datei_.get()) != 0) {
         return schreibFehler(errno);
     }

@@ -14,6 +14,10 @@
 
 namespace quendrel::stempel {
 
+// "<was>: <the system's text for the errno value>", the form every failed system call takes in
+// the tool's messages.
+Fehler systemFehler(const std::string& was, int fehler);
+
 // A file descriptor that closes itself.
 class Fd {
 public:

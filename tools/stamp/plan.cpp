@@ -3,17 +3,9 @@
 
 #include <algorithm>
 
+#include "bytes.h"
+
 namespace quendrel::stempel {
-
-namespace {
-
-Bytes le32(std::uint32_t wert) {
-    Bytes bytes(4, '\0');
-    for (int k = 0; k < 4; ++k) bytes[k] = static_cast<char>((wert >> (8 * k)) & 0xFF);
-    return bytes;
-}
-
-}  // namespace
 
 void Plan::bereich(std::uint64_t stelle, std::uint64_t laenge) {
     if (laenge > 0) stuecke_.push_back(Stueck{true, stelle, laenge, {}});
@@ -29,7 +21,7 @@ void Plan::mitFeldern(std::uint64_t laenge, std::vector<std::pair<std::uint64_t,
     std::uint64_t stelle = 0;
     for (const auto& [feld, wert] : felder) {
         bereich(stelle, feld - stelle);
-        bytes(le32(wert));
+        bytes(leBytes(wert));
         stelle = feld + 4;
     }
     bereich(stelle, laenge - stelle);
@@ -39,7 +31,7 @@ void Plan::feldSetzen(std::uint64_t stelle, std::uint32_t wert) {
     std::uint64_t ziel = 0;
     for (auto& stueck : stuecke_) {
         if (!stueck.ausQuelle && ziel == stelle && stueck.laenge == 4) {
-            stueck.eigene = le32(wert);
+            stueck.eigene = leBytes(wert);
             return;
         }
         ziel += stueck.laenge;
@@ -68,7 +60,7 @@ Ergebnis<void> abDurchlaufen(const Plan& plan, const Quelle& quelle, std::uint64
         }
         for (std::uint64_t k = anfang; k < stueck.laenge; k += kStueckGroesse) {
             auto teil = quelle.lesen(stueck.stelle + k, std::min<std::uint64_t>(kStueckGroesse, stueck.laenge - k));
-            if (!teil) return Fehler{teil.fehler()};
+            if (!teil) return teil.fehlerWert();
             if (auto ok = senke(*teil); !ok) return ok;
         }
     }
@@ -88,7 +80,7 @@ Ergebnis<Bytes> planEnde(const Plan& plan, const Quelle& quelle, std::uint64_t v
         ende.append(teil);
         return {};
     });
-    if (!ok) return Fehler{ok.fehler()};
+    if (!ok) return ok.fehlerWert();
     return ende;
 }
 

@@ -45,15 +45,15 @@ Fehler kaputt(const std::string& warum) {
 
 Ergebnis<std::uint32_t> le32Lesen(const Quelle& bild, std::uint64_t stelle) {
     auto bytes = bild.lesen(stelle, 4);
-    if (!bytes) return Fehler{bytes.fehler()};
-    return le(*bytes, 0, 4);
+    if (!bytes) return bytes.fehlerWert();
+    return leLesen(*bytes, 0, 4);
 }
 
 // Whether [von, bis) holds zero bytes alone.
 Ergebnis<bool> nurNullen(const Quelle& bild, std::uint64_t von, std::uint64_t bis) {
     for (std::uint64_t stelle = von; stelle < bis; stelle += kStueckGroesse) {
         auto teil = bild.lesen(stelle, std::min<std::uint64_t>(kStueckGroesse, bis - stelle));
-        if (!teil) return Fehler{teil.fehler()};
+        if (!teil) return teil.fehlerWert();
         if (std::any_of(teil->begin(), teil->end(), [](char c) { return c != '\0'; })) return false;
     }
     return true;
@@ -64,7 +64,7 @@ Ergebnis<std::uint64_t> letzterEintrag(const Quelle& bild, std::uint64_t anfang)
     std::uint64_t letzter = anfang;
     for (std::uint64_t stelle = anfang; stelle < bild.groesse();) {
         auto laenge = le32Lesen(bild, stelle);
-        if (!laenge) return Fehler{laenge.fehler()};
+        if (!laenge) return laenge.fehlerWert();
         if (*laenge < kEintragKopf || aufgerundet(*laenge) > bild.groesse() - stelle) {
             return kaputt("the entry at offset " + zahl(stelle) + " has length " + zahl(*laenge) +
                           ", which does not fit the " + zahl(bild.groesse() - stelle) +
@@ -79,14 +79,14 @@ Ergebnis<std::uint64_t> letzterEintrag(const Quelle& bild, std::uint64_t anfang)
 // The end of the last entry's PKCS#7 signature.
 Ergebnis<std::uint64_t> signaturEnde(const Quelle& bild, std::uint64_t letzter) {
     auto kopf = bild.lesen(letzter, std::min<std::uint64_t>(kEintragKopf + 6, bild.groesse() - letzter));
-    if (!kopf) return Fehler{kopf.fehler()};
-    const auto revision = le(*kopf, 4, 2);
-    const auto typ = le(*kopf, 6, 2);
+    if (!kopf) return kopf.fehlerWert();
+    const auto revision = leLesen(*kopf, 4, 2);
+    const auto typ = leLesen(*kopf, 6, 2);
     if (revision != kRevision2 || typ != kPkcsSignedData) {
         return kaputt("its last entry is no Authenticode signature (revision " + zahl(revision) +
                       ", type " + zahl(typ) + ")");
     }
-    const std::uint64_t eintrag = le(*kopf, 0, 4);
+    const std::uint64_t eintrag = leLesen(*kopf, 0, 4);
     const auto signatur = derLaenge(std::string_view(*kopf).substr(kEintragKopf), eintrag - kEintragKopf);
     if (!signatur) {
         return kaputt("the PKCS#7 signature at offset " + zahl(letzter + kEintragKopf) +
@@ -101,7 +101,7 @@ Ergebnis<std::uint64_t> ohneEndBlockEnde(const Quelle& bild, std::uint64_t ab) {
     // A block the launcher can read is at most the window and its leading line feed long.
     const std::uint64_t anfang = std::max(ab, bild.groesse() - std::min<std::uint64_t>(bild.groesse(), kEndeFenster + 1));
     auto ende = bisZumEnde(bild, anfang, bild.groesse() - std::min(anfang, bild.groesse()));
-    if (!ende) return Fehler{ende.fehler()};
+    if (!ende) return ende.fehlerWert();
     return anfang + ohneEndBlock(*ende).size();
 }
 
@@ -127,16 +127,16 @@ Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(const Quelle
     }
 
     auto letzter = letzterEintrag(bild, anfang);
-    if (!letzter) return Fehler{letzter.fehler()};
+    if (!letzter) return letzter.fehlerWert();
     auto ende = signaturEnde(bild, *letzter);
-    if (!ende) return Fehler{ende.fehler()};
+    if (!ende) return ende.fehlerWert();
 
     // Behind the signature only alignment zeros and a block of ours: nothing of someone else's
     // is thrown away by stamping.
     auto polster = ohneEndBlockEnde(bild, *ende);
-    if (!polster) return Fehler{polster.fehler()};
+    if (!polster) return polster.fehlerWert();
     auto leer = nurNullen(bild, *ende, *polster);
-    if (!leer) return Fehler{leer.fehler()};
+    if (!leer) return leer.fehlerWert();
     if (!*leer) {
         return kaputt("unknown bytes follow the signature at offset " + zahl(*ende) +
                       " (neither zero padding nor a tail block)");
@@ -168,7 +168,7 @@ Ergebnis<Plan> inZertifikatstabelle(const Quelle& bild, const Zertifikatstabelle
         summe.hinzu(teil);
         return {};
     });
-    if (!gelesen) return Fehler{gelesen.fehler()};
+    if (!gelesen) return gelesen.fehlerWert();
     plan.feldSetzen(tabelle.pruefsumme, summe.wert());
     return plan;
 }

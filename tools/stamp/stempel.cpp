@@ -7,45 +7,11 @@
 #include <utility>
 
 #include "signatur.h"
+#include "text.h"
 
 namespace quendrel::stempel {
 
 namespace {
-
-// The code point of the UTF-8 sequence at `text[i]` and its length, or nothing when the bytes
-// there are not a well-formed sequence (overlong forms and surrogates included).
-struct Zeichen {
-    char32_t wert;
-    std::size_t laenge;
-};
-
-std::optional<Zeichen> zeichenLesen(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    const unsigned char b0 = byte(0);
-    if (b0 < 0x80) return Zeichen{b0, 1};
-
-    std::size_t laenge;
-    char32_t wert;
-    char32_t kleinster;
-    if ((b0 & 0xE0) == 0xC0) {
-        laenge = 2, wert = b0 & 0x1F, kleinster = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        laenge = 3, wert = b0 & 0x0F, kleinster = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        laenge = 4, wert = b0 & 0x07, kleinster = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - i < laenge) return std::nullopt;
-    for (std::size_t k = 1; k < laenge; ++k) {
-        if ((byte(k) & 0xC0) != 0x80) return std::nullopt;
-        wert = (wert << 6) | (byte(k) & 0x3F);
-    }
-    if (wert < kleinster || wert > 0x10FFFF || (wert >= 0xD800 && wert <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return Zeichen{wert, laenge};
-}
 
 bool mussEscaped(char32_t c, bool raute) {
     return c < 0x20 || (raute && c == '#') || (c >= 0x7F && c <= 0x9F) || c == 0x2028 ||
@@ -107,10 +73,10 @@ std::optional<Ziel> endBlockLesen(std::string_view datei) {
 Ergebnis<std::string> jsonText(std::string_view wert) {
     std::string json = "\"";
     for (std::size_t i = 0; i < wert.size();) {
-        const auto zeichen = zeichenLesen(wert, i);
-        if (!zeichen) return Fehler{"not valid UTF-8 (byte " + std::to_string(i) + ")"};
-        zeichenAnhaengen(json, wert.substr(i, zeichen->laenge), zeichen->wert, true);
-        i += zeichen->laenge;
+        const text::Zeichen zeichen = text::zeichenLesen(wert, i);
+        if (!zeichen.gueltig) return Fehler{"not valid UTF-8 (byte " + std::to_string(i) + ")"};
+        zeichenAnhaengen(json, wert.substr(i, zeichen.laenge), zeichen.wert, true);
+        i += zeichen.laenge;
     }
     return json + "\"";
 }
@@ -119,16 +85,16 @@ std::string lesbarerText(std::string_view wert) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text = "\"";
     for (std::size_t i = 0; i < wert.size();) {
-        const auto zeichen = zeichenLesen(wert, i);
-        if (!zeichen) {
+        const text::Zeichen zeichen = text::zeichenLesen(wert, i);
+        if (!zeichen.gueltig) {
             const auto byte = static_cast<unsigned char>(wert[i++]);
             text += "\\x";
             text += kHex[byte >> 4];
             text += kHex[byte & 0xF];
             continue;
         }
-        zeichenAnhaengen(text, wert.substr(i, zeichen->laenge), zeichen->wert, false);
-        i += zeichen->laenge;
+        zeichenAnhaengen(text, wert.substr(i, zeichen.laenge), zeichen.wert, false);
+        i += zeichen.laenge;
     }
     return text + "\"";
 }
@@ -163,7 +129,7 @@ std::string_view ohneEndBlock(std::string_view bild) {
 Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Ziel& ziel) {
     if (ziel.URL.empty()) return Fehler{"the URL is empty"};  // the launcher would ignore the block
     auto block = endBlock(ziel);
-    if (!block) return Fehler{block.fehler()};
+    if (!block) return block.fehlerWert();
 
     // The leading line feed may fall outside the window; the start marker may not.
     const std::size_t gelesenerTeil = block->size() - 1;
@@ -174,7 +140,7 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Z
     }
 
     const auto tabelle = zertifikatstabelleLesen(launcher, kopf);
-    if (!tabelle) return Fehler{tabelle.fehler()};
+    if (!tabelle) return tabelle.fehlerWert();
     Plan plan;
     if (*tabelle) {
         auto signiert = inZertifikatstabelle(launcher, **tabelle, *block);
@@ -182,7 +148,7 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Z
         plan = std::move(signiert).wert();
     } else {
         const auto ohneAltenBlock = ohneEndBlockEnde(launcher, 0);
-        if (!ohneAltenBlock) return Fehler{ohneAltenBlock.fehler()};
+        if (!ohneAltenBlock) return ohneAltenBlock.fehlerWert();
         plan.bereich(0, *ohneAltenBlock);
         plan.bytes(*block);
     }
@@ -190,7 +156,7 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Z
     // The launcher's own reader must see exactly what was asked for, or the copy is useless.
     const std::uint64_t groesse = plan.groesse();
     const auto ende = planEnde(plan, launcher, groesse - std::min<std::uint64_t>(groesse, kEndeFenster));
-    if (!ende) return Fehler{ende.fehler()};
+    if (!ende) return ende.fehlerWert();
     const auto gelesen = endBlockLesen(*ende);
     if (!gelesen || gelesen->URL != ziel.URL || gelesen->Pin != ziel.Pin) {
         return Fehler{"the launcher would not read back the tail block as written"};

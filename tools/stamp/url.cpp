@@ -33,7 +33,7 @@ bool formatZeichen(char32_t c) {
 // Devanagari, an accent written after its letter), by the C library's Unicode tables. Taken
 // from the built-in C.UTF-8 locale, never from the environment's.
 bool buchstabe(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (c < 0x80) return text::istAsciiBuchstabe(c);
     static const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
     if (!unicode || formatZeichen(c)) return false;
     const auto breit = static_cast<wint_t>(c);
@@ -106,7 +106,7 @@ Ergebnis<void> pfadPruefen(std::u32string_view pfad) {
 Ergebnis<void> teilePruefen(std::u32string_view folge, bool mitPin) {
     const auto trenner = folge.find(U"://");
     std::u32string schema(folge.substr(0, trenner == folge.npos ? 0 : trenner));
-    for (char32_t& c : schema) c = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+    for (char32_t& c : schema) c = text::asciiKlein(c);
     if (schema != U"http" && schema != U"https") {
         return Fehler{"it does not begin with http:// or https://"};
     }

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 
 #include "aufruf.h"
-#include "hilfe.h"
+#include "ersatzbild_und_ordner.h"
 #include "pin.h"
 #include "signiert.h"
 #include "stempel.h"
@@ -213,7 +213,7 @@ protected:
         const std::string signiert = test::signiertesBild({test::eintrag(test::pkcs7(1501))});
         schreiben(ordner / "angehaengt.exe", signiert + *endBlock(Ziel{"https://a.example", ""}));
         std::string kaputt = signiert;
-        test::le32(kaputt, test::kTabelle, 4);
+        leSchreiben(kaputt, test::kTabelle, 4);
         schreiben(ordner / "kaputt.exe", kaputt);
     }
 };

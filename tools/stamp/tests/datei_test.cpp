@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "datei.h"
-#include "hilfe.h"
+#include "ersatzbild_und_ordner.h"
 
 namespace quendrel::stempel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "hilfe.h"
+#include "ersatzbild_und_ordner.h"
 #include "pin.h"
 
 namespace quendrel::stempel {

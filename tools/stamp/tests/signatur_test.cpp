@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "bild.h"
-#include "hilfe.h"
+#include "ersatzbild_und_ordner.h"
 #include "signatur.h"
 #include "signiert.h"
 #include "stempel.h"
@@ -26,15 +26,15 @@ std::optional<Ziel> gelesen(const std::string& datei) { return endBlockLesen(dat
 void pruefeGestempelt(const std::string& signiert, const std::string& gestempelt, const Ziel& ziel,
                       std::size_t letzterEintrag) {
     EXPECT_EQ(signiertesGut(gestempelt), signiertesGut(signiert));
-    EXPECT_EQ(le32(gestempelt, kVerzeichnis), kTabelle);
-    EXPECT_EQ(le32(gestempelt, kVerzeichnis + 4), gestempelt.size() - kTabelle);
+    EXPECT_EQ(leLesen(gestempelt, kVerzeichnis, 4), kTabelle);
+    EXPECT_EQ(leLesen(gestempelt, kVerzeichnis + 4, 4), gestempelt.size() - kTabelle);
     EXPECT_EQ(gestempelt.substr(kTabelle, letzterEintrag - kTabelle),
               signiert.substr(kTabelle, letzterEintrag - kTabelle));
-    const std::uint32_t laenge = le32(gestempelt, letzterEintrag);
+    const std::uint32_t laenge = leLesen(gestempelt, letzterEintrag, 4);
     EXPECT_EQ(letzterEintrag + laenge, gestempelt.size());
     EXPECT_EQ(laenge % 8, 0u);
     EXPECT_TRUE(gestempelt.ends_with(*endBlock(ziel)));
-    EXPECT_EQ(le32(gestempelt, kPruefsumme), pePruefsumme(gestempelt, kPruefsumme));
+    EXPECT_EQ(leLesen(gestempelt, kPruefsumme, 4), pePruefsumme(gestempelt, kPruefsumme));
     const auto ziel2 = gelesen(gestempelt);
     ASSERT_TRUE(ziel2);
     EXPECT_EQ(ziel2->URL, ziel.URL);
@@ -143,19 +143,19 @@ std::string eintragMitPolster(const std::string& blob, const std::string& polste
 constexpr std::size_t kZweiter = kTabelle + 8 + 704;  // the second entry
 
 INSTANTIATE_TEST_SUITE_P(Tabelle, KaputteTabelle, ::testing::Values(
-    KaputtFall{"nurGroesse", [](std::string& b) { le32(b, kVerzeichnis, 0); }, "security directory names"},
-    KaputtFall{"nurStelle", [](std::string& b) { le32(b, kVerzeichnis + 4, 0); }, "security directory names"},
+    KaputtFall{"nurGroesse", [](std::string& b) { leSchreiben(b, kVerzeichnis, 0); }, "security directory names"},
+    KaputtFall{"nurStelle", [](std::string& b) { leSchreiben(b, kVerzeichnis + 4, 0); }, "security directory names"},
     KaputtFall{"nichtAmEnde", [](std::string& b) { b += "\n#QAVR-ZIEL#{\"url\":\"u\"}#QAVR-ENDE#\n"; }, "is not at the end of the file"},
-    KaputtFall{"hinterDemEnde", [](std::string& b) { le32(b, kVerzeichnis + 4, le32(b, kVerzeichnis + 4) + 8); }, "runs past the end"},
-    KaputtFall{"riesigeStelle", [](std::string& b) { le32(b, kVerzeichnis, 0xFFFFFFF8); }, "runs past the end"},
-    KaputtFall{"imKopf", [](std::string& b) { le32(b, kVerzeichnis, 0x100); le32(b, kVerzeichnis + 4, b.size() - 0x100); }, "overlaps the image headers"},
-    KaputtFall{"schiefeStelle", [](std::string& b) { b.insert(kTabelle, 4, '\0'); le32(b, kVerzeichnis, kTabelle + 4); }, "not 8-byte aligned"},
-    KaputtFall{"schiefeGroesse", [](std::string& b) { b.resize(b.size() - 4); le32(b, kVerzeichnis + 4, le32(b, kVerzeichnis + 4) - 4); }, "not 8-byte aligned"},
-    KaputtFall{"eintragZuKurz", [](std::string& b) { le32(b, kZweiter, 4); }, "has length 4"},
-    KaputtFall{"eintragNull", [](std::string& b) { le32(b, kTabelle, 0); }, "has length 0"},
-    KaputtFall{"eintragZuLang", [](std::string& b) { le32(b, kZweiter, le32(b, kZweiter) + 8); }, "does not fit"},
-    KaputtFall{"ersterUeberdecktZweiten", [](std::string& b) { le32(b, kTabelle, 712 + 8); }, "does not fit"},
-    KaputtFall{"leererRestAmEnde", [](std::string& b) { b.append(8, '\0'); le32(b, kVerzeichnis + 4, le32(b, kVerzeichnis + 4) + 8); }, "has length 0"},
+    KaputtFall{"hinterDemEnde", [](std::string& b) { leSchreiben(b, kVerzeichnis + 4, leLesen(b, kVerzeichnis + 4, 4) + 8); }, "runs past the end"},
+    KaputtFall{"riesigeStelle", [](std::string& b) { leSchreiben(b, kVerzeichnis, 0xFFFFFFF8); }, "runs past the end"},
+    KaputtFall{"imKopf", [](std::string& b) { leSchreiben(b, kVerzeichnis, 0x100); leSchreiben(b, kVerzeichnis + 4, b.size() - 0x100); }, "overlaps the image headers"},
+    KaputtFall{"schiefeStelle", [](std::string& b) { b.insert(kTabelle, 4, '\0'); leSchreiben(b, kVerzeichnis, kTabelle + 4); }, "not 8-byte aligned"},
+    KaputtFall{"schiefeGroesse", [](std::string& b) { b.resize(b.size() - 4); leSchreiben(b, kVerzeichnis + 4, leLesen(b, kVerzeichnis + 4, 4) - 4); }, "not 8-byte aligned"},
+    KaputtFall{"eintragZuKurz", [](std::string& b) { leSchreiben(b, kZweiter, 4); }, "has length 4"},
+    KaputtFall{"eintragNull", [](std::string& b) { leSchreiben(b, kTabelle, 0); }, "has length 0"},
+    KaputtFall{"eintragZuLang", [](std::string& b) { leSchreiben(b, kZweiter, leLesen(b, kZweiter, 4) + 8); }, "does not fit"},
+    KaputtFall{"ersterUeberdecktZweiten", [](std::string& b) { leSchreiben(b, kTabelle, 712 + 8); }, "does not fit"},
+    KaputtFall{"leererRestAmEnde", [](std::string& b) { b.append(8, '\0'); leSchreiben(b, kVerzeichnis + 4, leLesen(b, kVerzeichnis + 4, 4) + 8); }, "has length 0"},
     KaputtFall{"keineSignatur", [](std::string& b) { b[kZweiter + 6] = 1; }, "no Authenticode signature (revision 512, type 1)"},
     KaputtFall{"alteRevision", [](std::string& b) { b[kZweiter + 5] = 1; }, "no Authenticode signature (revision 256"},
     KaputtFall{"keinDer", [](std::string& b) { b[kZweiter + 8] = 0x31; }, "not one DER element"},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bild.h"
+#include "bytes.h"
 #include "plan.h"
 #include "signatur.h"
 
@@ -20,16 +21,6 @@ inline constexpr std::size_t kOptional = kPeStelle + 24;
 inline constexpr std::size_t kPruefsumme = kOptional + 64;
 inline constexpr std::size_t kVerzeichnis = kOptional + 112 + 8 * 4;  // the security directory
 inline constexpr std::size_t kTabelle = 0x400;                         // where the table starts
-
-inline void le32(std::string& bytes, std::size_t stelle, std::uint32_t wert) {
-    for (int k = 0; k < 4; ++k) bytes[stelle + k] = static_cast<char>((wert >> (8 * k)) & 0xFF);
-}
-
-inline std::uint32_t le32(const std::string& bytes, std::size_t stelle) {
-    std::uint32_t wert = 0;
-    for (int k = 3; k >= 0; --k) wert = (wert << 8) | static_cast<unsigned char>(bytes[stelle + k]);
-    return wert;
-}
 
 // A DER SEQUENCE with `inhalt` content bytes (long form, as real signatures have).
 inline std::string pkcs7(std::size_t inhalt) {
@@ -45,7 +36,7 @@ inline std::string eintrag(const std::string& blob, std::uint16_t revision = 0x0
     std::string e(8, '\0');
     e += blob;
     e.append((8 - e.size() % 8) % 8, '\0');
-    le32(e, 0, laenge ? laenge : static_cast<std::uint32_t>(e.size()));
+    leSchreiben(e, 0, laenge ? laenge : static_cast<std::uint32_t>(e.size()));
     e[4] = static_cast<char>(revision & 0xFF);
     e[5] = static_cast<char>(revision >> 8);
     e[6] = static_cast<char>(typ & 0xFF);
@@ -64,7 +55,7 @@ inline std::string signiertesBild(const std::vector<std::string>& eintraege) {
     std::string bild(kTabelle, '\0');
     bild[0] = 'M';
     bild[1] = 'Z';
-    le32(bild, 0x3C, kPeStelle);
+    leSchreiben(bild, 0x3C, kPeStelle);
     bild.replace(kPeStelle, 4, std::string("PE\0\0", 4));
     bild[kPeStelle + 4] = '\x64';  // x86-64
     bild[kPeStelle + 5] = '\x86';
@@ -72,18 +63,18 @@ inline std::string signiertesBild(const std::vector<std::string>& eintraege) {
     bild[kPeStelle + 20] = '\xF0';  // size of the optional header
     bild[kOptional] = '\x0B';
     bild[kOptional + 1] = '\x02';
-    le32(bild, kOptional + 108, 16);
-    le32(bild, kPruefsumme, 0x12345);
+    leSchreiben(bild, kOptional + 108, 16);
+    leSchreiben(bild, kPruefsumme, 0x12345);
     bild.replace(kAbschnittstabelle, 5, ".text");
-    le32(bild, kAbschnittstabelle + 16, kTabelle - kRohdaten);
-    le32(bild, kAbschnittstabelle + 20, kRohdaten);
+    leSchreiben(bild, kAbschnittstabelle + 16, kTabelle - kRohdaten);
+    leSchreiben(bild, kAbschnittstabelle + 20, kRohdaten);
     for (std::size_t k = kRohdaten; k < kTabelle; ++k) bild[k] = static_cast<char>("code\n#data"[k % 10]);
 
     std::string tabelle;
     for (const auto& e : eintraege) tabelle += e;
     if (!tabelle.empty()) {
-        le32(bild, kVerzeichnis, kTabelle);
-        le32(bild, kVerzeichnis + 4, static_cast<std::uint32_t>(tabelle.size()));
+        leSchreiben(bild, kVerzeichnis, kTabelle);
+        leSchreiben(bild, kVerzeichnis + 4, static_cast<std::uint32_t>(tabelle.size()));
     }
     return bild + tabelle;
 }
@@ -91,7 +82,7 @@ inline std::string signiertesBild(const std::vector<std::string>& eintraege) {
 // What the Authenticode hash covers: all but the checksum, the security directory entry and
 // the certificate table.
 inline std::string signiertesGut(const std::string& bild) {
-    const std::size_t tabelle = le32(bild, kVerzeichnis);
+    const std::size_t tabelle = leLesen(bild, kVerzeichnis, 4);
     return bild.substr(0, kPruefsumme) + bild.substr(kPruefsumme + 4, kVerzeichnis - kPruefsumme - 4) +
            bild.substr(kVerzeichnis + 8, tabelle - kVerzeichnis - 8);
 }

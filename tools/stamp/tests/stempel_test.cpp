@@ -2,7 +2,7 @@
 // window limit, and the launcher's own reader reading back what was written.
 #include <gtest/gtest.h>
 
-#include "hilfe.h"
+#include "ersatzbild_und_ordner.h"
 #include "stempel.h"
 #include "ziel.h"
 
@@ -160,7 +160,7 @@ struct BildFall {
 void PrintTo(const BildFall& fall, std::ostream* os) { *os << fall.name; }
 
 std::string mitPeStelle(std::string bild, std::uint32_t stelle) {
-    for (int k = 0; k < 4; ++k) bild[0x3C + k] = static_cast<char>((stelle >> (8 * k)) & 0xFF);
+    leSchreiben(bild, 0x3C, stelle);
     return bild;
 }
 

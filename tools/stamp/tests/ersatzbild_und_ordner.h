@@ -1,4 +1,5 @@
-// What the tool's tests share: a folder of their own and a small stand-in for a launcher image.
+// What the tool's tests share: a small stand-in for a launcher image, stamping it in memory,
+// and a folder of their own for each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "bild.h"
+#include "bytes.h"
 #include "plan.h"
 #include "stempel.h"
 #include "ziel.h"
@@ -26,7 +28,7 @@ inline std::string programmbild(std::size_t groesse = 512, std::uint32_t peStell
     std::string bild(std::max<std::size_t>(groesse, peStelle + 24), '\0');
     bild[0] = 'M';
     bild[1] = 'Z';
-    for (int k = 0; k < 4; ++k) bild[0x3C + k] = static_cast<char>((peStelle >> (8 * k)) & 0xFF);
+    leSchreiben(bild, 0x3C, peStelle);
     bild.replace(peStelle, 4, std::string("PE\0\0", 4));
     // Line feeds and '#' in the image itself, as real code and data hold them.
     bild[peStelle + 8] = '\n';
@@ -43,9 +45,9 @@ inline Ergebnis<Bildkopf> programmbildPruefen(std::string_view bild) {
 inline Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
     const TextQuelle quelle(launcher);
     const auto kopf = stempel::programmbildPruefen(quelle);
-    if (!kopf) return Fehler{kopf.fehler()};
+    if (!kopf) return kopf.fehlerWert();
     const auto plan = stempelPlan(quelle, *kopf, ziel);
-    if (!plan) return Fehler{plan.fehler()};
+    if (!plan) return plan.fehlerWert();
     return planEnde(*plan, quelle, 0);
 }
 

@@ -1,0 +1,31 @@
+// Numbers stored least significant byte first, as Windows program images and icon files hold them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quendrel {
+
+// The `breite`-byte (1 to 4) little-endian number at `stelle`; the caller keeps the bytes within
+// `bytes`.
+constexpr std::uint32_t leLesen(std::string_view bytes, std::size_t stelle, int breite) {
+    std::uint32_t wert = 0;
+    for (int k = breite - 1; k >= 0; --k) wert = (wert << 8) | static_cast<unsigned char>(bytes[stelle + k]);
+    return wert;
+}
+
+// `wert` as four little-endian bytes.
+inline std::string leBytes(std::uint32_t wert) {
+    std::string bytes(4, '\0');
+    for (int k = 0; k < 4; ++k) bytes[k] = static_cast<char>((wert >> (8 * k)) & 0xFF);
+    return bytes;
+}
+
+// Puts `wert` as four little-endian bytes over those at `stelle`.
+inline void leSchreiben(std::string& bytes, std::size_t stelle, std::uint32_t wert) {
+    bytes.replace(stelle, 4, leBytes(wert));
+}
+
+}  // namespace quendrel

@@ -1,0 +1,50 @@
+// Every text the launcher writes, in one place: the boxes the user sees, their title, and the
+// reasons its errors give.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quendrel {
+
+// ---- the message boxes ----
+
+inline constexpr const char* kTitel = "Quendrel";
+
+inline constexpr const char* kKeineAdresse =
+    "Diese Datei enthält keine Serveradresse.\n\n"
+    "Bitte die App erneut von der Quendrel-Seite herunterladen.";
+
+inline constexpr const char* kEingerichtet =
+    "Quendrel wurde eingerichtet.\n\n"
+    "Ab jetzt startest du die App über das Symbol auf dem Desktop oder im Startmenü. "
+    "Die heruntergeladene Datei kannst du löschen.";
+
+// Followed by the reason the start failed.
+inline constexpr const char* kAppFensterFehler = "Das App-Fenster konnte nicht geöffnet werden:\n";
+
+// ---- reasons, after the name of what failed ----
+
+// „<was>“: <grund>
+inline std::string genannt(std::string_view was, std::string_view grund) {
+    return "„" + std::string(was) + "“: " + std::string(grund);
+}
+
+// A child program (shown in the box above).
+inline constexpr const char* kNichtGefunden = "Programm nicht gefunden";
+inline constexpr const char* kNurRelativ = "nur relativ zum aktuellen Ordner gefunden, daher nicht gestartet";
+inline constexpr const char* kNullzeichen = "Programmname oder Argument enthält ein Nullzeichen";
+// After the system's own text for an error, with its number: "… (Fehler 2)".
+inline constexpr const char* kFehlerNummer = "Fehler";
+
+// The walk through the own path's links (its failure only means the path stays as reported).
+inline constexpr const char* kKeinVollstaendigerPfad = "kein vollständiger Pfad";
+inline constexpr const char* kNichtVorhanden = "nicht vorhanden";
+inline constexpr const char* kAndererAnalysepunkt = "Analysepunkt, der kein symbolischer Link ist";
+inline constexpr const char* kZuVieleVerknuepfungen = "zu viele symbolische Links";
+inline constexpr const char* kLinkzielUnaufloesbar = "Linkziel nicht auflösbar";
+
+// The target record (its failure shows as kKeineAdresse).
+inline constexpr const char* kKeineServeradresse = "keine Serveradresse gefunden";
+
+}  // namespace quendrel
