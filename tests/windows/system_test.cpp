@@ -150,8 +150,9 @@ TEST_F(SystemTest, ProzessKennungIstDieEigene) {
 
 TEST_F(SystemTest, SchreibenScheitertAnEinemLaufendenProgramm) {
     ASSERT_TRUE(CopyFileW(w(kindPfad()).c_str(), w(in("laeuft.exe")).c_str(), FALSE));
-    ASSERT_TRUE(system_.starten({in("laeuft.exe"), {"warte", "3000", in("fertig")}, false,
-                                 Warten::nicht}));
+    ASSERT_TRUE(system_.starten({.programm = in("laeuft.exe"),
+                                 .argumente = {"warte", "3000", in("fertig")},
+                                 .warten = Warten::nicht}));
     Sleep(300);  // until the image is mapped
     EXPECT_FALSE(system_.dateiZumSchreiben(in("laeuft.exe")));
     dateiAnlegen(in("neu.tmp"), "neu");
