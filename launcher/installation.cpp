@@ -30,6 +30,7 @@ std::size_t anfuehrungsLaenge(std::string_view s, std::size_t i) {
     return 0;
 }
 
+// clang-format off
 std::string verknuepfungsSkript(const Orte& orte) {
     return "$shell = New-Object -ComObject WScript.Shell\n"
            "$ordnerListe = @([Environment]::GetFolderPath('Desktop'), "
@@ -43,6 +44,7 @@ std::string verknuepfungsSkript(const Orte& orte) {
            "$link.Save()\n"
            "}";
 }
+// clang-format on
 
 // One read and one write per MiB: few calls, and memory that does not grow with the file.
 constexpr std::size_t kStueck = 1 << 20;

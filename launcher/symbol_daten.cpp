@@ -10,6 +10,7 @@
 #define QUENDREL_RODATA ".section .rodata\n"
 #endif
 
+// clang-format off
 asm(QUENDREL_RODATA
     ".balign 16\n"
     ".globl quendrel_symbol_anfang\n"
@@ -21,6 +22,7 @@ asm(QUENDREL_RODATA
     "quendrel_symbol_groesse:\n"
     ".quad quendrel_symbol_ende - quendrel_symbol_anfang\n"
     ".text\n");
+// clang-format on
 
 extern "C" const char quendrel_symbol_anfang[];
 extern "C" const unsigned long long quendrel_symbol_groesse;

@@ -159,6 +159,7 @@ std::string klein(std::string_view s) {
 
 bool gleichOhneGross(std::string_view a, std::string_view b) { return klein(a) == klein(b); }
 
+// clang-format off
 bool istLeerraum(char32_t c) {
     switch (c) {
         case 0x0020: case 0x0085: case 0x00A0: case 0x1680: case 0x2028: case 0x2029:
@@ -168,6 +169,7 @@ bool istLeerraum(char32_t c) {
             return (c >= 0x0009 && c <= 0x000D) || (c >= 0x2000 && c <= 0x200A);
     }
 }
+// clang-format on
 
 std::string_view trimmen(std::string_view s) {
     std::size_t anfang = s.size(), ende = 0;

@@ -37,7 +37,7 @@ Ergebnis<void> schreiben(const win::DateiHandle& h, const std::string& pfad,
 
 Ergebnis<std::string> dateiLesen(const std::string& pfad) {
     auto h = oeffnen(pfad, GENERIC_READ, OPEN_EXISTING);
-    if (!h) return Fehler{h.fehler()};
+    if (!h) return h.fehlerWert();
     std::string inhalt;
     char puffer[65536];
     for (;;) {
@@ -51,14 +51,14 @@ Ergebnis<std::string> dateiLesen(const std::string& pfad) {
 
 Ergebnis<void> dateiSchreiben(const std::string& pfad, std::string_view inhalt) {
     auto h = oeffnen(pfad, GENERIC_WRITE, CREATE_ALWAYS);
-    if (!h) return Fehler{h.fehler()};
+    if (!h) return h.fehlerWert();
     return schreiben(*h, pfad, inhalt);
 }
 
 Ergebnis<void> dateiAnhaengen(const std::string& pfad, std::string_view inhalt) {
     // FILE_APPEND_DATA alone moves every write to the end as one step.
     auto h = oeffnen(pfad, FILE_APPEND_DATA, OPEN_ALWAYS);
-    if (!h) return Fehler{h.fehler()};
+    if (!h) return h.fehlerWert();
     return schreiben(*h, pfad, inhalt);
 }
 

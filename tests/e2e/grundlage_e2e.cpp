@@ -92,6 +92,7 @@ const std::string kUrl = "https://q.example";
 const std::string kAndere = "https://server-json.example";
 const std::string kResources = "https://resources.example";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Quellen, MitAdresse,
     ::testing::Values(
@@ -155,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Paket\\Resources\\server.json", urlJson(kResources)}},
                kResources}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 // From its installed place the launcher skips the installation: nothing but the hand-off.
 TEST(Grundlage, InstallierteKopieZeigtKeineBox) {
@@ -194,6 +196,7 @@ TEST_P(OhneAdresse, ZeigtNurDieMeldung) {
     EXPECT_EQ(fall.dateienUnter("roaming"), std::vector<std::string>{});
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Quellen, OhneAdresse,
     ::testing::Values(
@@ -227,6 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         Quelle{.name = "ServerJsonIstOrdner",
                .dateien = {{"Downloads\\server.json\\server.json", urlJson(kAndere)}}}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 }  // namespace
 }  // namespace quendrel::e2e

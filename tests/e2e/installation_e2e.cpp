@@ -26,6 +26,7 @@ constexpr const char* kUrl = "https://q.example";
 std::string block() { return endBlock(std::string(R"({"url":")") + kUrl + R"("})"); }
 
 // The script as the shortcuts need it; the paths are given already written as literals.
+// clang-format off
 std::string erwartetesSkript(const std::string& ordnerLiteral) {
     return "$shell = New-Object -ComObject WScript.Shell\n"
            "$ordnerListe = @([Environment]::GetFolderPath('Desktop'), "
@@ -39,6 +40,7 @@ std::string erwartetesSkript(const std::string& ordnerLiteral) {
            "$link.Save()\n"
            "}";
 }
+// clang-format on
 
 // The sizes of an ICO file whose every image is a 32-bit RGBA PNG; empty when it is not one.
 std::set<unsigned> pngIconGroessen(const std::string& ico) {
