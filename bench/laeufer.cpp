@@ -43,14 +43,14 @@ using quendrel::win::KernHandle;
 
 // One kind of start, as the launcher, or the launcher for its child, would make it.
 struct Art {
-    std::string datei;                     // the program file
-    std::string name;                      // argv[0] as the command line gives it
+    std::string datei;  // the program file
+    std::string name;   // argv[0] as the command line gives it
     std::vector<std::string> argumente = {};
-    bool verborgen = false;                // STARTF_USESHOWWINDOW with SW_HIDE
-    bool standardHandles = false;          // NUL for stdin and stderr, stdout as below
-    bool ausgabeLesen = false;             // stdout a pipe that is read at the end (reg)
+    bool verborgen = false;        // STARTF_USESHOWWINDOW with SW_HIDE
+    bool standardHandles = false;  // NUL for stdin and stderr, stdout as below
+    bool ausgabeLesen = false;     // stdout a pipe that is read at the end (reg)
     const std::wstring* umgebung = nullptr;
-    DWORD flags = 0;                       // further creation flags
+    DWORD flags = 0;  // further creation flags
 };
 
 struct Lauf {
@@ -261,9 +261,9 @@ void standardBrowserSetzen(const std::string& browser) {
     const std::wstring progId = w(kProgId);
     if (RegSetKeyValueW(HKEY_CURRENT_USER, w(kUserChoice).c_str(), L"ProgId", REG_SZ,
                         progId.c_str(), static_cast<DWORD>((progId.size() + 1) * 2)) ||
-        RegSetKeyValueW(HKEY_CLASSES_ROOT, w(std::string(kProgId) + "\\shell\\open\\command").c_str(),
-                        nullptr, REG_SZ, befehl.c_str(),
-                        static_cast<DWORD>((befehl.size() + 1) * 2)))
+        RegSetKeyValueW(HKEY_CLASSES_ROOT,
+                        w(std::string(kProgId) + "\\shell\\open\\command").c_str(), nullptr, REG_SZ,
+                        befehl.c_str(), static_cast<DWORD>((befehl.size() + 1) * 2)))
         scheitern("Registry");
 }
 
@@ -320,30 +320,38 @@ void startsAnlegen(Starts& s, const std::string& fall) {
     // The launcher's children, started as the launcher starts them. The newer key is empty in
     // every measure, as on systems before Windows 11 24H2, so the older one is asked too.
     auto regAbfrage = [&](std::vector<std::string> argumente) {
-        return Art{.datei = reg, .name = "reg", .argumente = std::move(argumente),
-                   .verborgen = true, .standardHandles = true, .ausgabeLesen = true,
+        return Art{.datei = reg,
+                   .name = "reg",
+                   .argumente = std::move(argumente),
+                   .verborgen = true,
+                   .standardHandles = true,
+                   .ausgabeLesen = true,
                    .umgebung = klein};
     };
     s.regNeu = regAbfrage(
         {"query", std::string("HKCU\\") + kUserChoiceLatest + "\\ProgId", "/v", "ProgId"});
     s.reg1 = regAbfrage({"query", std::string("HKCU\\") + kUserChoice, "/v", "ProgId"});
-    s.reg2 = regAbfrage(
-        {"query", std::string("HKCR\\") + kProgId + "\\shell\\open\\command", "/ve"});
+    s.reg2 =
+        regAbfrage({"query", std::string("HKCR\\") + kProgId + "\\shell\\open\\command", "/ve"});
     // What a start without a console of its own would cost (not what the launcher does).
     s.regOhneKonsole = s.reg1;
     s.regOhneKonsole.flags = CREATE_NO_WINDOW;
     s.regLosgeloest = s.reg1;
     s.regLosgeloest.flags = DETACHED_PROCESS;
-    s.rundll32 = {.datei = in("bin\\rundll32.exe"), .name = "rundll32",
+    s.rundll32 = {.datei = in("bin\\rundll32.exe"),
+                  .name = "rundll32",
                   .argumente = {"url.dll,FileProtocolHandler", adresse},
-                  .standardHandles = true, .umgebung = klein};
-    s.browserAllein = {.datei = s.browser, .name = s.browser,
-                       .argumente = {"--app=" + adresse, "--user-data-dir=" + s.profil,
-                                     "--no-first-run", "--no-default-browser-check",
-                                     "--window-size=1280,820",
-                                     "--autoplay-policy=no-user-gesture-required",
-                                     "--class=Quendrel"},
-                       .verborgen = true, .standardHandles = true, .umgebung = klein};
+                  .standardHandles = true,
+                  .umgebung = klein};
+    s.browserAllein = {
+        .datei = s.browser,
+        .name = s.browser,
+        .argumente = {"--app=" + adresse, "--user-data-dir=" + s.profil, "--no-first-run",
+                      "--no-default-browser-check", "--window-size=1280,820",
+                      "--autoplay-policy=no-user-gesture-required", "--class=Quendrel"},
+        .verborgen = true,
+        .standardHandles = true,
+        .umgebung = klein};
 }
 
 // The two situations, each measured as a whole.
@@ -383,7 +391,8 @@ Reihen mitBrowserMessen(const Uhr& uhr, const Starts& s, int runden, const std::
     const std::string progId = quendrel::regWert(messen(uhr, s.reg1, arbeit).ausgabe);
     const std::string befehl = quendrel::regWert(messen(uhr, s.reg2, arbeit).ausgabe);
     if (progId != kProgId || quendrel::exeAusBefehl(befehl) != s.browser)
-        throw std::runtime_error("reg does not see the default browser: " + progId + " / " + befehl);
+        throw std::runtime_error("reg does not see the default browser: " + progId + " / " +
+                                 befehl);
     Reihen reihen = reihenMessen(uhr,
                                  {{"launcher", &s.klein},
                                   {"reg neu", &s.regNeu},
@@ -426,10 +435,17 @@ constexpr double kToleranzGepolstert = 0.05;
 
 const std::vector<Mass>& masse() {
     static const std::vector<Mass> tabelle = {
-        {"installed copy, nothing to find, against an empty GUI program", &Messwerte::ohne,
-         "launcher", {"leer"}, 1.1, "≤ 1.1"},
-        {"the same from a file padded to 1 GiB, against the small file", &Messwerte::ohne,
-         "gepolstert", {"launcher"}, 1 + kToleranzGepolstert,
+        {"installed copy, nothing to find, against an empty GUI program",
+         &Messwerte::ohne,
+         "launcher",
+         {"leer"},
+         1.1,
+         "≤ 1.1"},
+        {"the same from a file padded to 1 GiB, against the small file",
+         &Messwerte::ohne,
+         "gepolstert",
+         {"launcher"},
+         1 + kToleranzGepolstert,
          "1.0 (≤ " + zahl(1 + kToleranzGepolstert, 2) + ")"},
         {"full sequence with a default browser, against its child starts alone", &Messwerte::mit,
          "launcher", kKinderMit, 1.1, "≤ 1.1"},
@@ -467,10 +483,10 @@ std::string tabelle(const Messwerte& m, LONGLONG bytes) {
         const double gemessen = reihen.at(mass.gemessen).med();
         const double vergleich = summe(reihen, mass.vergleich);
         const double verhaeltnis = gemessen / vergleich;
-        t += tabellenZeile(nummer++, mass.name,
-                           zahl(verhaeltnis, 2) + " (" + zahl(gemessen, 1) + " / " +
-                               zahl(vergleich, 1) + " ms)",
-                           mass.ziel, verhaeltnis <= mass.grenze);
+        t += tabellenZeile(
+            nummer++, mass.name,
+            zahl(verhaeltnis, 2) + " (" + zahl(gemessen, 1) + " / " + zahl(vergleich, 1) + " ms)",
+            mass.ziel, verhaeltnis <= mass.grenze);
     }
     return t;
 }
@@ -481,11 +497,13 @@ std::string einzelheiten(const Messwerte& m, int runden, const std::string& bild
     const auto& mit = m.mit;
     auto reihe = [](const Reihen& r, const char* name) { return r.at(name).text(); };
     std::string t;
-    t += "\nMedians of " + std::to_string(runden) + " runs each, kinds alternated round by round (" +
-         std::to_string(kAufwaermen) + " warm-up rounds not counted); min–max in brackets. Every "
+    t += "\nMedians of " + std::to_string(runden) +
+         " runs each, kinds alternated round by round (" + std::to_string(kAufwaermen) +
+         " warm-up rounds not counted); min–max in brackets. Every "
          "run, a child's alone too, lasts from CreateProcessW to the end of the last process in "
          "its job: for reg that is its console host, which the launcher does not wait for.\n"
-         "Image: " + bild + "\n\n";
+         "Image: " +
+         bild + "\n\n";
     t += "Nothing to find (rows 2, 3):\n";
     t += "  launcher, installed copy        " + reihe(ohne, "launcher") + "\n";
     t += "  launcher, padded to 1 GiB       " + reihe(ohne, "gepolstert") + "\n";

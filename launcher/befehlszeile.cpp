@@ -31,7 +31,9 @@ std::string maskiert(std::string_view a, bool umschlossen) {
     return r;
 }
 
-bool hatOrdner(std::string_view programm) { return programm.find_first_of(":\\/") != programm.npos; }
+bool hatOrdner(std::string_view programm) {
+    return programm.find_first_of(":\\/") != programm.npos;
+}
 
 // A dot in the last element, which a drive colon also ends.
 bool hatEndung(std::string_view pfad) {
@@ -97,13 +99,16 @@ Ergebnis<std::string> nameSuchen(System& system, const std::string& programm,
     // only looked for, so that a name it shadows can be refused instead of silently resolved.
     std::optional<std::string> hier;
     if (!system.umgebungsVariable("NoDefaultCurrentDirectoryInExePath")) {
-        hier = kandidatFinden(system, pfad::verbinden({system.aktuellerOrdner(), programm}), endungen);
+        hier =
+            kandidatFinden(system, pfad::verbinden({system.aktuellerOrdner(), programm}), endungen);
     }
     for (const auto& ordner : suchpfadTeilen(system.umgebungsVariable("PATH").value_or(""))) {
         if (ordner.empty()) continue;
-        const auto gefunden = kandidatFinden(system, zumPruefen(system, pfad::verbinden({ordner, programm})), endungen);
+        const auto gefunden = kandidatFinden(
+            system, zumPruefen(system, pfad::verbinden({ordner, programm})), endungen);
         if (!gefunden) continue;
-        if (hier && !system.gleicheDatei(*hier, *gefunden)) return Fehler{genannt(programm, kNurRelativ)};
+        if (hier && !system.gleicheDatei(*hier, *gefunden))
+            return Fehler{genannt(programm, kNurRelativ)};
         if (!pfad::istAbsolut(ordner)) return Fehler{genannt(programm, kNurRelativ)};
         return *gefunden;
     }
@@ -128,7 +133,8 @@ std::string programmQuoten(std::string_view programm) {
     return "\"" + std::string(programm) + "\"";
 }
 
-std::string befehlszeileBauen(std::string_view programm, const std::vector<std::string>& argumente) {
+std::string befehlszeileBauen(std::string_view programm,
+                              const std::vector<std::string>& argumente) {
     std::string r = programmQuoten(programm);
     for (const auto& a : argumente) r += ' ' + argumentQuoten(a);
     return r;

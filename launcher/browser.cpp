@@ -23,11 +23,13 @@ constexpr const char* kUserChoiceLatest =
 // Substrings that mark a browser as one that understands the app-window switches; matched
 // anywhere in the lower-cased text, folder names included.
 constexpr std::array<std::string_view, 8> kChromiumWoerter = {
-    "chrome", "msedge", "microsoft-edge", "microsoft edge", "edgemac", "brave", "vivaldi", "chromium",
+    "chrome",  "msedge", "microsoft-edge", "microsoft edge",
+    "edgemac", "brave",  "vivaldi",        "chromium",
 };
 
 // Tried root by root, so that a browser in the 32-bit folder wins over another in the 64-bit one.
-constexpr std::array<const char*, 3> kSuchWurzeln = {"ProgramFiles(x86)", "ProgramFiles", "LOCALAPPDATA"};
+constexpr std::array<const char*, 3> kSuchWurzeln = {"ProgramFiles(x86)", "ProgramFiles",
+                                                     "LOCALAPPDATA"};
 constexpr std::array<const char*, 3> kBrowserOrte = {
     "Microsoft\\Edge\\Application\\msedge.exe",
     "Google\\Chrome\\Application\\chrome.exe",

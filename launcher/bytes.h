@@ -12,7 +12,8 @@ namespace quendrel {
 // `bytes`.
 constexpr std::uint32_t leLesen(std::string_view bytes, std::size_t stelle, int breite) {
     std::uint32_t wert = 0;
-    for (int k = breite - 1; k >= 0; --k) wert = (wert << 8) | static_cast<unsigned char>(bytes[stelle + k]);
+    for (int k = breite - 1; k >= 0; --k)
+        wert = (wert << 8) | static_cast<unsigned char>(bytes[stelle + k]);
     return wert;
 }
 

@@ -99,22 +99,21 @@ bool kopieAnlegen(System& system, const std::string& eigenerPfad, const std::str
     std::string puffer(kStueck, '\0');
     auto eigeneDatei = system.dateiZumLesen(eigenerPfad);
     if (!eigeneDatei) return false;
-    return sicherErsetzen(system, kopie, [&](SchreibDatei& neu) {
-        return kopieren(**eigeneDatei, neu, puffer);
-    });
+    return sicherErsetzen(system, kopie,
+                          [&](SchreibDatei& neu) { return kopieren(**eigeneDatei, neu, puffer); });
 }
 
 bool symbolAnlegen(System& system, const std::string& symbol) {
-    return sicherErsetzen(system, symbol, [](SchreibDatei& neu) {
-        return neu.schreiben(eingebautesSymbol()).ok();
-    });
+    return sicherErsetzen(
+        system, symbol, [](SchreibDatei& neu) { return neu.schreiben(eingebautesSymbol()).ok(); });
 }
 
 void verknuepfungenAnlegen(System& system, const Orte& orte) {
     // Whether the shortcuts came about changes nothing that follows.
     (void)system.starten(versteckt(Start{
         .programm = "powershell",
-        .argumente = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", verknuepfungsSkript(orte)},
+        .argumente = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
+                      verknuepfungsSkript(orte)},
         .warten = Warten::bisEnde,
     }));
 }

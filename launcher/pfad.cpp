@@ -12,7 +12,9 @@ namespace {
 bool beginntMit(std::string_view p, std::string_view prefix) {
     if (p.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (istTrenner(prefix[i]) ? !istTrenner(p[i]) : text::asciiGross(prefix[i]) != text::asciiGross(p[i])) return false;
+        if (istTrenner(prefix[i]) ? !istTrenner(p[i])
+                                  : text::asciiGross(prefix[i]) != text::asciiGross(p[i]))
+            return false;
     }
     return p.size() == prefix.size() || istTrenner(p[prefix.size()]);
 }
@@ -43,7 +45,8 @@ std::size_t laufwerkLaenge(std::string_view p) {
 }
 
 std::string mitRueckstrichen(std::string s) {
-    for (auto& c : s) if (c == '/') c = '\\';
+    for (auto& c : s)
+        if (c == '/') c = '\\';
     return s;
 }
 
@@ -63,7 +66,9 @@ public:
     char an(std::size_t i) const { return geaendert_ ? text_[i] : eingabe_[i]; }
     std::size_t w_ = 0;
     bool geaendert() const { return geaendert_; }
-    std::string text() const { return geaendert_ ? text_.substr(0, w_) : std::string(eingabe_.substr(0, w_)); }
+    std::string text() const {
+        return geaendert_ ? text_.substr(0, w_) : std::string(eingabe_.substr(0, w_));
+    }
 
 private:
     std::string_view eingabe_;
@@ -71,9 +76,12 @@ private:
     bool geaendert_ = false;
 };
 
-bool istPunkt(std::string_view p, std::size_t r) { return p[r] == '.' && (r + 1 == p.size() || istTrenner(p[r + 1])); }
+bool istPunkt(std::string_view p, std::size_t r) {
+    return p[r] == '.' && (r + 1 == p.size() || istTrenner(p[r + 1]));
+}
 bool istPunktPunkt(std::string_view p, std::size_t r) {
-    return r + 1 < p.size() && p[r] == '.' && p[r + 1] == '.' && (r + 2 == p.size() || istTrenner(p[r + 2]));
+    return r + 1 < p.size() && p[r] == '.' && p[r + 1] == '.' &&
+           (r + 2 == p.size() || istTrenner(p[r + 2]));
 }
 
 // A cleaned relative path must not read as one with a volume: "a\..\c:" stays ".\c:", and
@@ -102,7 +110,8 @@ std::string saeubern(std::string_view original) {
     const std::size_t l = laufwerkLaenge(original);
     const std::string_view p = original.substr(l);
     if (p.empty()) {
-        if (l > 1 && istTrenner(original[0]) && istTrenner(original[1])) return mitRueckstrichen(std::string(original));
+        if (l > 1 && istTrenner(original[0]) && istTrenner(original[1]))
+            return mitRueckstrichen(std::string(original));
         return std::string(original) + ".";
     }
     const bool verwurzelt = istTrenner(p[0]);
@@ -148,7 +157,8 @@ std::string verbinden(std::initializer_list<std::string_view> teile) {
         } else if (istTrenner(r.back())) {
             // Leading separators of the next part would make "\" and "x" into a UNC path.
             while (!t.empty() && istTrenner(t.front())) t.remove_prefix(1);
-            if (r.size() == 1 && t.substr(0, 2) == "??" && (t.size() == 2 || istTrenner(t[2]))) r += ".\\";
+            if (r.size() == 1 && t.substr(0, 2) == "??" && (t.size() == 2 || istTrenner(t[2])))
+                r += ".\\";
         } else if (r.back() == ':') {
             // "C:" and "x" give "C:x": the path stays relative to the drive's current folder.
         } else if (!t.empty()) {

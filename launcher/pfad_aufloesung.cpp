@@ -12,7 +12,9 @@
 namespace quendrel {
 namespace {
 
-bool istLaufwerkBuchstabe(std::string_view v) { return v.size() == 2 && v[1] == ':' && text::istAsciiBuchstabe(v[0]); }
+bool istLaufwerkBuchstabe(std::string_view v) {
+    return v.size() == 2 && v[1] == ':' && text::istAsciiBuchstabe(v[0]);
+}
 
 // "c:" and "\\?\c:" get their letter in capitals; a share or device name stays as it is.
 std::string volumenSchreiben(std::string_view volumen) {
@@ -49,11 +51,15 @@ std::string gewoehnlicheForm(std::string ziel) {
     for (const char* vorsatz : {"\\??\\", "\\\\?\\"}) {
         if (!ziel.starts_with(vorsatz)) continue;
         const std::string rest = ziel.substr(4);
-        if (rest.size() >= 3 && istLaufwerkBuchstabe(rest.substr(0, 2)) && pfad::istTrenner(rest[2])) return rest;
-        if (rest.size() >= 4 && text::gleichAsciiOhneGross(rest.substr(0, 3), "UNC") && pfad::istTrenner(rest[3])) {
+        if (rest.size() >= 3 && istLaufwerkBuchstabe(rest.substr(0, 2)) &&
+            pfad::istTrenner(rest[2]))
+            return rest;
+        if (rest.size() >= 4 && text::gleichAsciiOhneGross(rest.substr(0, 3), "UNC") &&
+            pfad::istTrenner(rest[3])) {
             return "\\\\" + rest.substr(4);
         }
-        if (vorsatz[1] == '?') return "\\\\?\\" + rest;  // the kernel form is unknown to Win32 calls
+        if (vorsatz[1] == '?')
+            return "\\\\?\\" + rest;  // the kernel form is unknown to Win32 calls
     }
     return ziel;
 }
@@ -70,7 +76,9 @@ std::optional<std::string> linkZiel(const std::string& ziel, std::string_view vo
     return pfad::verbinden({ordnerDesLinks, z});
 }
 
-Fehler scheitern(const std::string& pfad, const char* grund) { return Fehler{genannt(pfad, grund)}; }
+Fehler scheitern(const std::string& pfad, const char* grund) {
+    return Fehler{genannt(pfad, grund)};
+}
 
 }  // namespace
 
@@ -91,12 +99,16 @@ Ergebnis<std::string> endgueltigerPfad(System& system, const std::string& pfad) 
             switch (info.art) {
                 case ElementArt::fehlt: return scheitern(hier, kNichtVorhanden);
                 case ElementArt::anderer: return scheitern(hier, kAndererAnalysepunkt);
-                case ElementArt::eintrag: fertig = anfuegen(fertig, info.name.empty() ? teile[i] : info.name); break;
+                case ElementArt::eintrag:
+                    fertig = anfuegen(fertig, info.name.empty() ? teile[i] : info.name);
+                    break;
                 case ElementArt::verknuepfung: {
-                    if (++verknuepfungen > kHoechstensVerknuepfungen) return scheitern(pfad, kZuVieleVerknuepfungen);
+                    if (++verknuepfungen > kHoechstensVerknuepfungen)
+                        return scheitern(pfad, kZuVieleVerknuepfungen);
                     auto ziel = linkZiel(info.ziel, volumen, fertig);
                     if (!ziel) return scheitern(hier, kLinkzielUnaufloesbar);
-                    for (std::size_t k = i + 1; k < teile.size(); ++k) *ziel = anfuegen(*ziel, teile[k]);
+                    for (std::size_t k = i + 1; k < teile.size(); ++k)
+                        *ziel = anfuegen(*ziel, teile[k]);
                     offen = pfad::saeubern(*ziel);
                     neu = true;
                     break;

@@ -32,7 +32,8 @@ inline std::string genannt(std::string_view was, std::string_view grund) {
 
 // A child program (shown in the box above).
 inline constexpr const char* kNichtGefunden = "Programm nicht gefunden";
-inline constexpr const char* kNurRelativ = "nur relativ zum aktuellen Ordner gefunden, daher nicht gestartet";
+inline constexpr const char* kNurRelativ =
+    "nur relativ zum aktuellen Ordner gefunden, daher nicht gestartet";
 inline constexpr const char* kNullzeichen = "Programmname oder Argument enthält ein Nullzeichen";
 // After the system's own text for an error, with its number: "… (Fehler 2)".
 inline constexpr const char* kFehlerNummer = "Fehler";

@@ -93,8 +93,7 @@ public:
         }
     }
     AktKontextAktiv(AktKontextAktiv&& anderer) noexcept
-        : kontext_(std::move(anderer.kontext_)),
-          cookie_(anderer.cookie_),
+        : kontext_(std::move(anderer.kontext_)), cookie_(anderer.cookie_),
           aktiv_(std::exchange(anderer.aktiv_, false)) {}
     AktKontextAktiv& operator=(AktKontextAktiv&&) = delete;
     AktKontextAktiv(const AktKontextAktiv&) = delete;

@@ -18,17 +18,17 @@ namespace {
 
 // The child's three standard handles, and for a run that collects output, our end of its pipe.
 struct Verbindungen {
-    DateiHandle eingabe;    // the null device
-    DateiHandle ausgabe;    // the null device or the pipe's write end
-    DateiHandle fehler;     // the null device
-    DateiHandle leseEnde;   // ours; never inherited
+    DateiHandle eingabe;   // the null device
+    DateiHandle ausgabe;   // the null device or the pipe's write end
+    DateiHandle fehler;    // the null device
+    DateiHandle leseEnde;  // ours; never inherited
 };
 
 DateiHandle nullGeraetOeffnen() {
     SECURITY_ATTRIBUTES vererbbar{sizeof vererbbar, nullptr, TRUE};
     return DateiHandle(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &vererbbar, OPEN_EXISTING,
-                                   0, nullptr));
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &vererbbar, OPEN_EXISTING, 0,
+                                   nullptr));
 }
 
 Ergebnis<Verbindungen> verbindungenAnlegen(bool mitAusgabe) {
@@ -169,13 +169,9 @@ Ergebnis<Bytes> WindowsSystem::starten(const Start& start) {
     kind.faden.zuruecksetzen();
 
     switch (start.warten) {
-        case Warten::nicht:
-            return Bytes();
-        case Warten::bisEnde:
-            WaitForSingleObject(kind.prozess.get(), INFINITE);
-            return Bytes();
-        case Warten::mitAusgabe:
-            return ausgabeSammeln(kind.prozess.get(), v.leseEnde.get());
+        case Warten::nicht: return Bytes();
+        case Warten::bisEnde: WaitForSingleObject(kind.prozess.get(), INFINITE); return Bytes();
+        case Warten::mitAusgabe: return ausgabeSammeln(kind.prozess.get(), v.leseEnde.get());
     }
     return Bytes();
 }

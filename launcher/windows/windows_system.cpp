@@ -159,10 +159,9 @@ constexpr ULONG kSymlinkRelativ = 1;  // SYMLINK_FLAG_RELATIVE
 
 // The target of a symbolic link as stored, or nothing when it cannot be read.
 std::optional<std::string> verknuepfungsZiel(const std::wstring& pfad) {
-    DateiHandle link(CreateFileW(pfad.c_str(), 0,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING,
-                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    DateiHandle link(CreateFileW(
+        pfad.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!link) return std::nullopt;
     // MAXIMUM_REPARSE_DATA_BUFFER_SIZE: the system never hands out more.
     alignas(SymlinkPuffer) char roh[16 * 1024];
@@ -270,9 +269,8 @@ std::optional<std::string> WindowsSystem::umgebungsVariable(const std::string& n
 }
 
 std::string WindowsSystem::aktuellerOrdner() {
-    return schmal(wachsendHolen([](wchar_t* puffer, DWORD groesse) {
-        return GetCurrentDirectoryW(groesse, puffer);
-    }));
+    return schmal(wachsendHolen(
+        [](wchar_t* puffer, DWORD groesse) { return GetCurrentDirectoryW(groesse, puffer); }));
 }
 
 Ergebnis<Bytes> WindowsSystem::endeLesen(const std::string& pfad, std::uint64_t hoechstens) {
@@ -306,8 +304,8 @@ Ergebnis<Bytes> WindowsSystem::dateiLesen(const std::string& pfad, std::uint64_t
 Ergebnis<std::unique_ptr<LeseDatei>> WindowsSystem::dateiZumLesen(const std::string& pfad) {
     auto offen = mitGroesseOeffnen(pfad);
     if (!offen) return offen.fehlerWert();
-    return std::unique_ptr<LeseDatei>(std::make_unique<WindowsLeseDatei>(
-        std::move(offen.wert().datei), offen->groesse, pfad));
+    return std::unique_ptr<LeseDatei>(
+        std::make_unique<WindowsLeseDatei>(std::move(offen.wert().datei), offen->groesse, pfad));
 }
 
 Ergebnis<std::unique_ptr<SchreibDatei>> WindowsSystem::dateiZumSchreiben(const std::string& pfad) {
@@ -316,7 +314,8 @@ Ergebnis<std::unique_ptr<SchreibDatei>> WindowsSystem::dateiZumSchreiben(const s
     DateiHandle datei(CreateFileW(weit->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!datei) return systemFehler(pfad, GetLastError());
-    return std::unique_ptr<SchreibDatei>(std::make_unique<WindowsSchreibDatei>(std::move(datei), pfad));
+    return std::unique_ptr<SchreibDatei>(
+        std::make_unique<WindowsSchreibDatei>(std::move(datei), pfad));
 }
 
 std::uint32_t WindowsSystem::prozessKennung() { return GetCurrentProcessId(); }

@@ -29,8 +29,7 @@ Ergebnis<Prozess> prozessStarten(const Prozessstart& start) {
 }
 
 bool endeAbwarten(const win::KernHandle& prozess, std::chrono::milliseconds grenze) {
-    return WaitForSingleObject(prozess.get(), static_cast<DWORD>(grenze.count())) ==
-           WAIT_OBJECT_0;
+    return WaitForSingleObject(prozess.get(), static_cast<DWORD>(grenze.count())) == WAIT_OBJECT_0;
 }
 
 }  // namespace quendrel::stuetze

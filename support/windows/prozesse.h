@@ -12,9 +12,9 @@
 namespace quendrel::stuetze {
 
 struct Prozessstart {
-    std::string programm{};    // the program file itself; nothing is searched for
+    std::string programm{};      // the program file itself; nothing is searched for
     std::string befehlszeile{};  // the child's whole command line, its own name first
-    DWORD flags = 0;           // CreateProcessW's creation flags
+    DWORD flags = 0;             // CreateProcessW's creation flags
     // A block from umgebungsBlock; nothing: the child gets this process's environment.
     std::optional<std::wstring> umgebung{};
     std::string ordner{};  // the child's current folder; empty: this process's

@@ -30,7 +30,8 @@ std::string steuerText(HWND fenster, int id) {
     const HWND steuer = GetDlgItem(fenster, id);
     if (!steuer) return "";
     std::wstring text(SendMessageW(steuer, WM_GETTEXTLENGTH, 0, 0) + 1, L'\0');
-    text.resize(SendMessageW(steuer, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+    text.resize(
+        SendMessageW(steuer, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
     return quendrel::win::schmal(text);
 }
 
@@ -38,10 +39,8 @@ std::string einzeilig(const std::string& text) {
     std::string ergebnis;
     for (char zeichen : text) {
         if (zeichen == '\r') continue;
-        if (zeichen == '\n')
-            ergebnis += "\\n";
-        else
-            ergebnis += zeichen;
+        if (zeichen == '\n') ergebnis += "\\n";
+        else ergebnis += zeichen;
     }
     return ergebnis;
 }

@@ -325,8 +325,8 @@ TEST_F(SystemVertrag, UmgebungUnterscheidetFehlendVonLeer) {
 
 TEST_F(SystemVertrag, StartOhneProgrammScheitertUndNenntEs) {
     ASSERT_TRUE(system().ordnerAnlegen(in("ordner.exe")));
-    for (const std::string& programm : {in("fehlt.exe"), in("fehlt"), in("fehlt\\p.exe"),
-                                       in("ordner.exe")}) {
+    for (const std::string& programm :
+         {in("fehlt.exe"), in("fehlt"), in("fehlt\\p.exe"), in("ordner.exe")}) {
         for (const Warten warten : {Warten::nicht, Warten::bisEnde, Warten::mitAusgabe}) {
             const Start start{.programm = programm, .argumente = {}, .warten = warten};
             EXPECT_TRUE(nennt(system().starten(start), programm));

@@ -57,8 +57,8 @@ std::string jsonText(std::string_view utf8) { return jsonText(w(utf8)); }
 // The variables the launcher takes its folders from, to show what reached its children.
 std::string umgebungsAuszug() {
     std::string aus = "{";
-    for (const char* name : {"LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramFiles(x86)",
-                             "PATH"}) {
+    for (const char* name :
+         {"LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramFiles(x86)", "PATH"}) {
         if (aus.size() > 1) aus += ",";
         aus += jsonText(std::string_view(name)) + ":" +
                jsonText(quendrel::stuetze::umgebungsWert(name).value_or(""));
@@ -108,8 +108,8 @@ int wmain(int argc, wchar_t** argv) {
         (void)quendrel::stuetze::dateiAnhaengen(*aufzeichnung, eintrag(argc, argv, system));
 
     std::string stamm = system.eigenerPfad();
-    if (const auto punkt = stamm.rfind('.'); punkt != std::string::npos &&
-                                             stamm.find_first_of("\\/", punkt) == std::string::npos)
+    if (const auto punkt = stamm.rfind('.');
+        punkt != std::string::npos && stamm.find_first_of("\\/", punkt) == std::string::npos)
         stamm.resize(punkt);
 
     if (const auto inhalt = dateiLesen(stamm + ".ausgabe")) ausgeben(*inhalt);

@@ -41,12 +41,13 @@ public:
     }
 
     // The class's open command; without a command only the key, with no default value.
-    void befehlSetzen(const std::string& progId, std::optional<std::string> befehl, DWORD typ = REG_SZ) {
+    void befehlSetzen(const std::string& progId, std::optional<std::string> befehl,
+                      DWORD typ = REG_SZ) {
         klassen_.push_back(L"Software\\Classes\\" + stuetze::w(progId));
         const std::wstring schluessel = klassen_.back() + L"\\shell\\open\\command";
         HKEY h = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, schluessel.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                                  nullptr, &h, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, schluessel.c_str(), 0, nullptr, 0,
+                                  KEY_SET_VALUE, nullptr, &h, nullptr),
                   ERROR_SUCCESS);
         LSTATUS status = ERROR_SUCCESS;
         if (befehl) {
@@ -61,9 +62,10 @@ public:
 private:
     static void wahlSetzen(const std::wstring& schluessel, const std::string& progId) {
         const std::wstring wert = stuetze::w(progId);
-        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, schluessel.c_str(), L"ProgId", REG_SZ, wert.c_str(),
-                                  static_cast<DWORD>((wert.size() + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegSetKeyValueW(HKEY_CURRENT_USER, schluessel.c_str(), L"ProgId", REG_SZ, wert.c_str(),
+                            static_cast<DWORD>((wert.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
     }
 
     void aufraeumen() {
@@ -98,7 +100,8 @@ void nurUrlHandler(const Lauf& lauf, const std::string& adresse) {
     const auto starts = lauf.starts();
     ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
     EXPECT_EQ(starts[0].name, "rundll32.exe") << lauf.bericht();
-    EXPECT_EQ(starts[0].argumente, (std::vector<std::string>{"url.dll,FileProtocolHandler", adresse}));
+    EXPECT_EQ(starts[0].argumente,
+              (std::vector<std::string>{"url.dll,FileProtocolHandler", adresse}));
     EXPECT_FALSE(starts[0].versteckt());
 }
 
@@ -110,7 +113,8 @@ TEST(AppFenster, ChromiumStandardbrowserImAppModus) {
     // A profile path with a space must reach the browser as one argument.
     b.fall.umgebungSetzen("APPDATA", b.fall.pfad("Roaming Daten"));
     b.registrierung.progIdSetzen("QuendrelTest.ChromeHTML");
-    b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML", "\"" + chrome + "\" --single-argument %1");
+    b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML",
+                                 "\"" + chrome + "\" --single-argument %1");
     const std::string pin = "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
 
     const Lauf lauf = b.starten(R"({"url":"https://q.example:8443","pin":")" + pin + R"("})");
@@ -121,7 +125,8 @@ TEST(AppFenster, ChromiumStandardbrowserImAppModus) {
     ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
     EXPECT_EQ(starts[0].programm, chrome);
     const std::string profil = b.fall.pfad("Roaming Daten\\Quendrel\\Profil");
-    EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example:8443", profil, pin)) << lauf.bericht();
+    EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example:8443", profil, pin))
+        << lauf.bericht();
     EXPECT_TRUE(starts[0].versteckt()) << lauf.bericht();
     EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
     EXPECT_TRUE(b.fall.gibtEs(profil));
@@ -136,9 +141,11 @@ TEST(AppFenster, NeuererSchluesselVorDemAlten) {
         const std::string chrome = b.fall.standInAblegen("Neu\\chrome.exe");
         const std::string edge = b.fall.standInAblegen("Alt\\msedge.exe");
         b.registrierung.progIdNeuSetzen(neuerGesetzt ? "QuendrelTest.ChromeHTML" : "");
-        b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML", "\"" + chrome + "\" --single-argument %1");
+        b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML",
+                                     "\"" + chrome + "\" --single-argument %1");
         b.registrierung.progIdSetzen("QuendrelTest.MSEdgeHTM");
-        b.registrierung.befehlSetzen("QuendrelTest.MSEdgeHTM", "\"" + edge + "\" --single-argument %1");
+        b.registrierung.befehlSetzen("QuendrelTest.MSEdgeHTM",
+                                     "\"" + edge + "\" --single-argument %1");
 
         const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
 
@@ -146,7 +153,8 @@ TEST(AppFenster, NeuererSchluesselVorDemAlten) {
         const auto starts = lauf.starts();
         ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
         EXPECT_EQ(starts[0].programm, neuerGesetzt ? chrome : edge);
-        EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example", b.profil(), "")) << lauf.bericht();
+        EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example", b.profil(), ""))
+            << lauf.bericht();
         EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
     }
 }
@@ -156,10 +164,12 @@ TEST(AppFenster, NeuererSchluesselVorDemAlten) {
 TEST(AppFenster, BrowserUnterOrdnerMitUmlauten) {
     BrowserFall b;
     const std::string heim = "Jürgen Größ\\AppData\\";
-    const std::string chrome = b.fall.standInAblegen(heim + "Local\\Google\\Chrome\\Application\\chrome.exe");
+    const std::string chrome =
+        b.fall.standInAblegen(heim + "Local\\Google\\Chrome\\Application\\chrome.exe");
     b.fall.umgebungSetzen("APPDATA", b.fall.pfad(heim + "Roaming"));
     b.registrierung.progIdSetzen("QuendrelTest.ChromeHTML");
-    b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML", "\"" + chrome + "\" --single-argument %1");
+    b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML",
+                                 "\"" + chrome + "\" --single-argument %1");
 
     const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
 
@@ -180,12 +190,14 @@ TEST(AppFenster, AndererStandardbrowserGehtZumUrlHandler) {
         BrowserFall b;
         const std::string firefox = b.fall.standInAblegen("Mozilla Firefox\\firefox.exe");
         b.fall.standInAblegen(std::string("programme\\") + kEdge);
-        b.registrierung.befehlSetzen("QuendrelTest.FirefoxURL", "\"" + firefox + "\" -osint -url \"%1\"");
+        b.registrierung.befehlSetzen("QuendrelTest.FirefoxURL",
+                                     "\"" + firefox + "\" -osint -url \"%1\"");
         if (imNeueren) {
             const std::string chrome = b.fall.standInAblegen("Alt\\chrome.exe");
             b.registrierung.progIdNeuSetzen("QuendrelTest.FirefoxURL");
             b.registrierung.progIdSetzen("QuendrelTest.ChromeHTML");
-            b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML", "\"" + chrome + "\" --single-argument %1");
+            b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML",
+                                         "\"" + chrome + "\" --single-argument %1");
         } else {
             b.registrierung.progIdSetzen("QuendrelTest.FirefoxURL");
         }
@@ -215,7 +227,8 @@ TEST(AppFenster, OhneStandardWurzelnVorBrowsern) {
     ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
     EXPECT_EQ(starts[0].programm, chrome);
     // No pin: seven switches. The address keeps the URL's own slash.
-    EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example/", b.profil(), "")) << lauf.bericht();
+    EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example/", b.profil(), ""))
+        << lauf.bericht();
     EXPECT_TRUE(starts[0].versteckt());
     EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
     EXPECT_TRUE(b.fall.gibtEs(b.profil()));
@@ -261,7 +274,8 @@ TEST(AppFenster, FehlstartMeldetUndFaelltZurueck) {
         const std::string chrome = b.fall.pfad("Chrome\\chrome.exe");
         if (datei) b.fall.schreiben(chrome, datei);
         b.registrierung.progIdSetzen("QuendrelTest.ChromeHTML");
-        b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML", "\"" + chrome + "\" --single-argument %1");
+        b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML",
+                                     "\"" + chrome + "\" --single-argument %1");
 
         const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
 
@@ -272,14 +286,15 @@ TEST(AppFenster, FehlstartMeldetUndFaelltZurueck) {
         EXPECT_EQ(box.titel, "Quendrel");
         ASSERT_EQ(box.text.rfind(kFehlerAnfang, 0), 0u) << box.text;
         const std::string grund = box.text.substr(std::string(kFehlerAnfang).size());
-        EXPECT_NE(grund.find(chrome), std::string::npos) << "the error names the program: " << grund;
+        EXPECT_NE(grund.find(chrome), std::string::npos)
+            << "the error names the program: " << grund;
         EXPECT_GT(grund.size(), chrome.size()) << "and the reason: " << grund;
         // The box is dismissed before the URL handler takes over.
         const Ereignis& handler = lauf.ereignisse[1];
         ASSERT_EQ(handler.art, Ereignis::Art::start) << lauf.bericht();
         EXPECT_EQ(handler.name, "rundll32.exe");
-        EXPECT_EQ(handler.argumente,
-                  (std::vector<std::string>{"url.dll,FileProtocolHandler", "https://q.example/app"}));
+        EXPECT_EQ(handler.argumente, (std::vector<std::string>{"url.dll,FileProtocolHandler",
+                                                               "https://q.example/app"}));
         EXPECT_TRUE(b.fall.gibtEs(b.profil()));
     }
 }

@@ -102,11 +102,11 @@ Fall::Fall() {
     static int zaehler = 0;
     const std::string basis = stuetze::tempOrdner() + "\\quendrel-e2e";
     CreateDirectoryW(w(basis).c_str(), nullptr);
-    ordner_ = basis + "\\" + std::to_string(GetCurrentProcessId()) + "-" +
-              std::to_string(++zaehler);
+    ordner_ =
+        basis + "\\" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++zaehler);
     std::filesystem::remove_all(w(ordner_));
-    for (const char* unter : {"", "\\bin", "\\lokal", "\\roaming", "\\programme", "\\programme86",
-                              "\\arbeit"})
+    for (const char* unter :
+         {"", "\\bin", "\\lokal", "\\roaming", "\\programme", "\\programme86", "\\arbeit"})
         if (!CreateDirectoryW(w(ordner_ + unter).c_str(), nullptr))
             stuetze::scheitern("CreateDirectoryW " + ordner_ + unter);
 

@@ -50,8 +50,7 @@ public:
 
     // Copies Quendrel.exe there, with the bytes appended (a tail block, garbage, nothing).
     // Returns the full path.
-    std::string launcherAblegen(std::string_view relativ = kDownload,
-                                std::string_view anhang = {});
+    std::string launcherAblegen(std::string_view relativ = kDownload, std::string_view anhang = {});
     // Places the stand-in as `name` ("reg.exe") in bin\, or at that path when `name` holds a
     // backslash ("programme\\Google\\Chrome\\Application\\chrome.exe"). It prints `ausgabe` and
     // exits with `status`; returns the full path.

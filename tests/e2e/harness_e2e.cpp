@@ -28,14 +28,14 @@ TEST_P(StandInArgumente, ZeichnetAufWasDieLaufzeitZerlegte) {
     EXPECT_EQ(e.befehlszeile, "werkzeug.exe " + GetParam().befehlszeile);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tabelle, StandInArgumente,
-    ::testing::Values(Zeile{"a \"b c\" d", {"a", "b c", "d"}},
-                      Zeile{"\"\" x", {"", "x"}},
-                      Zeile{"\"a\\\"b\"", {"a\"b"}},
-                      Zeile{"a\\\\\"b c\"", {"a\\b c"}},
-                      Zeile{"\"zeile 1\nzeile 2\"", {"zeile 1\nzeile 2"}},
-                      Zeile{"\"Grüße \xF0\x9F\x98\x80\" {\"x\":1}", {"Grüße \xF0\x9F\x98\x80", "{x:1}"}}));
+INSTANTIATE_TEST_SUITE_P(Tabelle, StandInArgumente,
+                         ::testing::Values(Zeile{"a \"b c\" d", {"a", "b c", "d"}},
+                                           Zeile{"\"\" x", {"", "x"}},
+                                           Zeile{"\"a\\\"b\"", {"a\"b"}},
+                                           Zeile{"a\\\\\"b c\"", {"a\\b c"}},
+                                           Zeile{"\"zeile 1\nzeile 2\"", {"zeile 1\nzeile 2"}},
+                                           Zeile{"\"Grüße \xF0\x9F\x98\x80\" {\"x\":1}",
+                                                 {"Grüße \xF0\x9F\x98\x80", "{x:1}"}}));
 
 TEST(StandIn, KenntNameOrdnerUmgebungUndExitCode) {
     Fall fall;

@@ -46,7 +46,8 @@ std::string erwartetesSkript(const std::string& ordnerLiteral) {
 std::set<unsigned> pngIconGroessen(const std::string& ico) {
     auto zahl = [&](std::size_t i, int n, bool gross) {
         std::uint32_t r = 0;
-        for (int k = 0; k < n; ++k) r = (r << 8) | static_cast<unsigned char>(ico[i + (gross ? k : n - 1 - k)]);
+        for (int k = 0; k < n; ++k)
+            r = (r << 8) | static_cast<unsigned char>(ico[i + (gross ? k : n - 1 - k)]);
         return r;
     };
     if (ico.size() < 6 || zahl(0, 2, false) != 0 || zahl(2, 2, false) != 1) return {};
@@ -57,8 +58,12 @@ std::set<unsigned> pngIconGroessen(const std::string& ico) {
         const std::size_t e = 6 + 16 * i;
         const unsigned breite = zahl(e, 1, false) ? zahl(e, 1, false) : 256;
         const std::uint32_t laenge = zahl(e + 8, 4, false), anfang = zahl(e + 12, 4, false);
-        if (zahl(e + 6, 2, false) != 32 || laenge < 26 || std::uint64_t{anfang} + laenge > ico.size()) return {};
-        if (ico.compare(anfang, 8, "\x89PNG\r\n\x1a\n", 8) != 0 || ico.compare(anfang + 12, 4, "IHDR") != 0) return {};
+        if (zahl(e + 6, 2, false) != 32 || laenge < 26 ||
+            std::uint64_t{anfang} + laenge > ico.size())
+            return {};
+        if (ico.compare(anfang, 8, "\x89PNG\r\n\x1a\n", 8) != 0 ||
+            ico.compare(anfang + 12, 4, "IHDR") != 0)
+            return {};
         if (zahl(anfang + 16, 4, true) != breite || zahl(anfang + 20, 4, true) != breite) return {};
         if (ico[anfang + 24] != 8 || ico[anfang + 25] != 6) return {};
         groessen.insert(breite);
@@ -92,10 +97,8 @@ public:
         fall.schreiben(pfad.substr(0, pfad.rfind('.')) + ".meldung", "läuft");
         auto gestartet = stuetze::prozessStarten(
             {.programm = pfad, .befehlszeile = "\"" + pfad + "\"", .flags = CREATE_NO_WINDOW});
-        if (gestartet)
-            prozess_ = std::move(gestartet).wert();
-        else
-            ADD_FAILURE() << "CreateProcessW " << gestartet.fehler();
+        if (gestartet) prozess_ = std::move(gestartet).wert();
+        else ADD_FAILURE() << "CreateProcessW " << gestartet.fehler();
     }
     ~LaufendeKopie() {
         if (!prozess_.prozess) return;
@@ -105,9 +108,7 @@ public:
     LaufendeKopie(const LaufendeKopie&) = delete;
     LaufendeKopie& operator=(const LaufendeKopie&) = delete;
 
-    bool laeuft() const {
-        return prozess_.prozess && !stuetze::endeAbwarten(prozess_.prozess, {});
-    }
+    bool laeuft() const { return prozess_.prozess && !stuetze::endeAbwarten(prozess_.prozess, {}); }
 
 private:
     stuetze::Prozess prozess_;
@@ -119,8 +120,8 @@ constexpr std::uint64_t kMiB = 1ull << 20;
 // The launcher as a download of 1 GiB: a hole after the program, the tail block at the very end.
 // The file system keeps only the two ends; the launcher must still read every byte.
 void aufEinGiBAuffuellen(const std::string& pfad, const std::string& anhang) {
-    win::DateiHandle datei(CreateFileW(stuetze::w(pfad).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    win::DateiHandle datei(CreateFileW(stuetze::w(pfad).c_str(), GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(datei) << pfad;
     DWORD n = 0;
     // Where the file system knows no sparse files the hole is written out; the test still holds.
@@ -128,14 +129,15 @@ void aufEinGiBAuffuellen(const std::string& pfad, const std::string& anhang) {
     LARGE_INTEGER stelle{};
     stelle.QuadPart = static_cast<LONGLONG>(kGiB - anhang.size());
     ASSERT_TRUE(SetFilePointerEx(datei.get(), stelle, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(WriteFile(datei.get(), anhang.data(), static_cast<DWORD>(anhang.size()), &n, nullptr));
+    ASSERT_TRUE(
+        WriteFile(datei.get(), anhang.data(), static_cast<DWORD>(anhang.size()), &n, nullptr));
 }
 
 // Whether two files hold the same bytes, read side by side a piece at a time.
 bool gleicheBytes(const std::string& a, const std::string& b) {
     auto oeffnen = [](const std::string& pfad) {
-        return CreateFileW(stuetze::w(pfad).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        return CreateFileW(stuetze::w(pfad).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     };
     win::DateiHandle x(oeffnen(a)), y(oeffnen(b));
     if (!x || !y) return false;
@@ -166,8 +168,8 @@ struct Wegraeumen {
 
 struct Ort {
     const char* name;
-    const char* lokal;           // LOCALAPPDATA inside the case's folder
-    const char* lokalAlsLiteral; // the same, as it must stand inside the script's literals
+    const char* lokal;            // LOCALAPPDATA inside the case's folder
+    const char* lokalAlsLiteral;  // the same, as it must stand inside the script's literals
 };
 
 class Heruntergeladen : public ::testing::TestWithParam<Ort> {};
@@ -184,19 +186,22 @@ TEST_P(Heruntergeladen, HeruntergeladeneKopieRichtetSichEinUndOeffnetDieApp) {
     EXPECT_EQ(lauf.exitCode, 0u);
     const auto kopie = fall.lesen(ordner + "\\Quendrel.exe");
     ASSERT_TRUE(kopie);
-    EXPECT_TRUE(*kopie == fall.lesen(geladen)) << "the copy is the running file, tail block included";
+    EXPECT_TRUE(*kopie == fall.lesen(geladen))
+        << "the copy is the running file, tail block included";
     const auto symbol = fall.lesen(ordner + "\\icon.ico");
     ASSERT_TRUE(symbol);
     EXPECT_TRUE(*symbol == eingebautesSymbol());
     EXPECT_EQ(pngIconGroessen(*symbol), (std::set<unsigned>{16, 24, 32, 48, 64, 128, 256}));
-    EXPECT_EQ(sortiert(fall.dateienUnter(ordner)), (std::vector<std::string>{"Quendrel.exe", "icon.ico"}))
+    EXPECT_EQ(sortiert(fall.dateienUnter(ordner)),
+              (std::vector<std::string>{"Quendrel.exe", "icon.ico"}))
         << "no temporary file left";
 
     const auto ps = lauf.starts("powershell.exe");
     ASSERT_EQ(ps.size(), 1u) << lauf.bericht();
-    EXPECT_EQ(ps[0].argumente, (std::vector<std::string>{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
-                                                         erwartetesSkript(fall.pfad(GetParam().lokalAlsLiteral) +
-                                                                          "\\Quendrel")}));
+    EXPECT_EQ(ps[0].argumente,
+              (std::vector<std::string>{
+                  "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
+                  erwartetesSkript(fall.pfad(GetParam().lokalAlsLiteral) + "\\Quendrel")}));
     EXPECT_TRUE(ps[0].versteckt());
 
     const auto boxen = lauf.boxen();
@@ -206,12 +211,14 @@ TEST_P(Heruntergeladen, HeruntergeladeneKopieRichtetSichEinUndOeffnetDieApp) {
     const auto reg = lauf.starts("reg.exe");
     ASSERT_FALSE(reg.empty()) << lauf.bericht();
     EXPECT_LT(stelle(lauf, ps[0]), stelle(lauf, boxen[0])) << lauf.bericht();
-    EXPECT_LT(stelle(lauf, boxen[0]), stelle(lauf, reg[0])) << "the box is over before the browser lookup";
+    EXPECT_LT(stelle(lauf, boxen[0]), stelle(lauf, reg[0]))
+        << "the box is over before the browser lookup";
 
     // The app opens from this run, once: the installed copy was not started in its place.
     const auto url = lauf.starts("rundll32.exe");
     ASSERT_EQ(url.size(), 1u) << lauf.bericht();
-    EXPECT_EQ(url[0].argumente, (std::vector<std::string>{"url.dll,FileProtocolHandler", std::string(kUrl) + "/app"}));
+    EXPECT_EQ(url[0].argumente, (std::vector<std::string>{"url.dll,FileProtocolHandler",
+                                                          std::string(kUrl) + "/app"}));
     EXPECT_EQ(lauf.ereignisse.back().roh, url[0].roh);
 }
 
@@ -271,7 +278,8 @@ TEST(Installation, InstallierteKopieRichtetNichtsMehrEin) {
     const FILETIME kopieNachher = geschrieben(kopie), symbolNachher = geschrieben(symbol);
     EXPECT_EQ(CompareFileTime(&kopieZeit, &kopieNachher), 0) << "the copy was not written again";
     EXPECT_EQ(CompareFileTime(&symbolZeit, &symbolNachher), 0) << "the icon was not written again";
-    EXPECT_EQ(sortiert(fall.dateienUnter("lokal\\Quendrel")), (std::vector<std::string>{"Quendrel.exe", "icon.ico"}));
+    EXPECT_EQ(sortiert(fall.dateienUnter("lokal\\Quendrel")),
+              (std::vector<std::string>{"Quendrel.exe", "icon.ico"}));
 }
 
 TEST(Installation, LaufendeInstallierteKopieBleibtUnberuehrt) {

@@ -20,14 +20,14 @@ struct Ereignis {
     Art art = Art::unlesbar;
 
     // start: what the stand-in saw.
-    std::string programm;                 // its full path as it ran
-    std::string name;                     // its file name, lower-cased: "rundll32.exe"
-    std::vector<std::string> argumente;   // argv after argv[0], as the C run-time parsed them
+    std::string programm;                // its full path as it ran
+    std::string name;                    // its file name, lower-cased: "rundll32.exe"
+    std::vector<std::string> argumente;  // argv after argv[0], as the C run-time parsed them
     std::string argv0;
-    std::string befehlszeile;             // the raw command line
-    unsigned long startFlags = 0;         // STARTUPINFO dwFlags
-    unsigned fensterZustand = 0;          // STARTUPINFO wShowWindow
-    std::string ordner;                   // its current folder
+    std::string befehlszeile;      // the raw command line
+    unsigned long startFlags = 0;  // STARTUPINFO dwFlags
+    unsigned fensterZustand = 0;   // STARTUPINFO wShowWindow
+    std::string ordner;            // its current folder
     // LOCALAPPDATA, APPDATA, ProgramFiles, ProgramFiles(x86) and PATH as it saw them.
     std::map<std::string, std::string> umgebung;
     // STARTF_USESHOWWINDOW with SW_HIDE.
@@ -36,15 +36,15 @@ struct Ereignis {
     // box: what the user saw.
     std::string titel;
     std::string text;
-    bool symbol = false;            // a visible icon control holding an icon
-    bool infoSymbol = false;        // that icon looks like the system's information icon
-    std::vector<int> knoepfe;       // control ids of the visible buttons
+    bool symbol = false;       // a visible icon control holding an icon
+    bool infoSymbol = false;   // that icon looks like the system's information icon
+    std::vector<int> knoepfe;  // control ids of the visible buttons
 
     std::string roh;  // the record's line itself
 };
 
 struct Lauf {
-    bool beendet = false;         // false: it ran past the time limit and was killed
+    bool beendet = false;  // false: it ran past the time limit and was killed
     unsigned long exitCode = 0;
     // The started program's peak working set in bytes (its own process, not its children);
     // 0 when the system would not tell.
@@ -60,10 +60,10 @@ struct Lauf {
 
 struct Laufangaben {
     std::string programm;
-    std::string befehlszeile;  // the whole command line the program receives
+    std::string befehlszeile;                // the whole command line the program receives
     stuetze::Umgebungsaenderungen umgebung;  // against the harness's own environment
-    std::string ordner;        // its current folder
-    std::string aufzeichnung;  // the record file, where the box watcher adds each box
+    std::string ordner;                      // its current folder
+    std::string aufzeichnung;                // the record file, where the box watcher adds each box
     std::chrono::milliseconds grenze;
 };
 

@@ -14,13 +14,14 @@ namespace quendrel::test {
 std::string FakeSystem::schluessel(const std::string& pfad) const {
     if (pfad.empty() || !pfad::laufwerk(pfad).empty()) return text::klein(pfad::saeubern(pfad));
     const std::string_view von = pfad::istTrenner(pfad[0]) ? pfad::laufwerk(aktuellerOrdnerWert)
-                                                            : std::string_view(aktuellerOrdnerWert);
+                                                           : std::string_view(aktuellerOrdnerWert);
     return text::klein(pfad::saeubern(std::string(von) + "\\" + pfad));
 }
 
 std::string FakeSystem::gross(const std::string& s) {
     std::string r = s;
-    for (auto& c : r) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (auto& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return r;
 }
 
@@ -33,7 +34,8 @@ void FakeSystem::protokollieren(std::string zeile) {
 }
 
 bool FakeSystem::enthalten(const std::set<std::string>& menge, const std::string& pfad) const {
-    for (const auto& p : menge) if (schluessel(p) == schluessel(pfad)) return true;
+    for (const auto& p : menge)
+        if (schluessel(p) == schluessel(pfad)) return true;
     return false;
 }
 
@@ -52,10 +54,16 @@ void FakeSystem::eintragen(const std::string& pfad, Eintrag eintrag) {
     eintraege_[schluessel(pfad)] = std::move(eintrag);
 }
 
-void FakeSystem::datei(const std::string& pfad, Bytes inhalt) { eintragen(pfad, {Art::datei, {}, std::move(inhalt), {}}); }
+void FakeSystem::datei(const std::string& pfad, Bytes inhalt) {
+    eintragen(pfad, {Art::datei, {}, std::move(inhalt), {}});
+}
 void FakeSystem::ordner(const std::string& pfad) { eintragen(pfad, {Art::ordner, {}, {}, {}}); }
-void FakeSystem::verknuepfung(const std::string& pfad, const std::string& ziel) { eintragen(pfad, {Art::verknuepfung, {}, {}, ziel}); }
-void FakeSystem::analysepunkt(const std::string& pfad) { eintragen(pfad, {Art::anderer, {}, {}, {}}); }
+void FakeSystem::verknuepfung(const std::string& pfad, const std::string& ziel) {
+    eintragen(pfad, {Art::verknuepfung, {}, {}, ziel});
+}
+void FakeSystem::analysepunkt(const std::string& pfad) {
+    eintragen(pfad, {Art::anderer, {}, {}, {}});
+}
 
 void FakeSystem::alias(const std::string& alias, const std::string& echt) {
     const Eintrag* e = finden(echt);
@@ -116,7 +124,10 @@ ElementInfo FakeSystem::elementPruefen(const std::string& pfad) {
     switch (e->art) {
         case Art::datei:
         case Art::ordner: info.art = ElementArt::eintrag; break;
-        case Art::verknuepfung: info.art = ElementArt::verknuepfung; info.ziel = e->ziel; break;
+        case Art::verknuepfung:
+            info.art = ElementArt::verknuepfung;
+            info.ziel = e->ziel;
+            break;
         case Art::anderer: info.art = ElementArt::anderer; break;
     }
     return info;
@@ -162,7 +173,8 @@ public:
     Ergebnis<std::size_t> lesen(char* puffer, std::size_t hoechstens) override {
         if (system_.beimLesen) system_.beimLesen(pfad_, gelesen_);
         const Eintrag* e = system_.folgen(pfad_);
-        if (!e || system_.enthalten(system_.leseFehler, pfad_)) return Fehler{"Lesefehler: " + pfad_};
+        if (!e || system_.enthalten(system_.leseFehler, pfad_))
+            return Fehler{"Lesefehler: " + pfad_};
         const std::size_t rest = gelesen_ < e->inhalt.size() ? e->inhalt.size() - gelesen_ : 0;
         const std::size_t n = std::min({hoechstens, system_.leseStueck, rest});
         // A file cut below what was read already has nothing left to copy from.
@@ -197,7 +209,8 @@ public:
 
     Ergebnis<void> sichern() override {
         system_.protokollieren("sichern " + pfad_);
-        if (system_.enthalten(system_.sichernFehler, pfad_)) return Fehler{"nicht gesichert: " + pfad_};
+        if (system_.enthalten(system_.sichernFehler, pfad_))
+            return Fehler{"nicht gesichert: " + pfad_};
         system_.eintraege_.at(schluessel_).ungesichert = false;
         return {};
     }
@@ -314,7 +327,9 @@ std::string FakeSystem::ausOemCodeseite(const Bytes& text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         const auto it = kCodeseite850.find(byte);
-        zeichen += byte < 0x80 ? char32_t{byte} : it != kCodeseite850.end() ? it->second : U'\uFFFD';
+        zeichen += byte < 0x80                 ? char32_t{byte}
+                   : it != kCodeseite850.end() ? it->second
+                                               : U'\uFFFD';
     }
     return text::kodieren(zeichen);
 }

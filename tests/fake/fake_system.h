@@ -21,7 +21,7 @@ public:
         Art art = Art::datei;
         std::string pfad;  // as spelled when it was made: the stored spelling
         Bytes inhalt;
-        std::string ziel;  // of a link
+        std::string ziel;          // of a link
         bool ungesichert = false;  // written but not yet flushed: a power cut could lose it
     };
 
@@ -40,7 +40,9 @@ public:
     // Another spelling (a short 8.3 name, say) for an existing entry: `elementPruefen` on the
     // alias reports the stored name of `echt`.
     void alias(const std::string& alias, const std::string& echt);
-    void setzeUmgebung(const std::string& name, const std::string& wert) { umgebung_[gross(name)] = wert; }
+    void setzeUmgebung(const std::string& name, const std::string& wert) {
+        umgebung_[gross(name)] = wert;
+    }
     void loescheUmgebung(const std::string& name) { umgebung_.erase(gross(name)); }
 
     std::string modulPfad;
@@ -49,9 +51,9 @@ public:
     std::set<std::string> schreibFehler;   // paths that cannot be created for writing
     std::set<std::string> ersetzenFehler;  // targets that cannot be replaced (a running program)
     // Faults of files read and written in pieces, by path.
-    std::set<std::string> leseFehler;      // a read fails after the opening
-    std::set<std::string> platzFehler;     // a write fails, as on a full disk
-    std::set<std::string> sichernFehler;   // the flush fails
+    std::set<std::string> leseFehler;                       // a read fails after the opening
+    std::set<std::string> platzFehler;                      // a write fails, as on a full disk
+    std::set<std::string> sichernFehler;                    // the flush fails
     std::size_t leseStueck = static_cast<std::size_t>(-1);  // at most this much per read
     // Runs before each read of a file opened for reading, with what was read of it so far: a
     // test changes the file there as another program would while it is read.
@@ -59,7 +61,7 @@ public:
     // The protocol line at which the next operation runs out of memory (std::bad_alloc).
     std::string speicherMangelBei;
     std::uint32_t prozessKennungWert = 4242;
-    bool ordnerFehler = false;             // folder creation fails
+    bool ordnerFehler = false;  // folder creation fails
     // Decides each start of a program that is there; without it such a start succeeds with no
     // output. A start of a path where no file is fails first, as it would on Windows.
     std::function<Ergebnis<Bytes>(const Start&)> beimStart;

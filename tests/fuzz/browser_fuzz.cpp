@@ -42,45 +42,55 @@ void regWertPruefen(std::string_view ausgabe) {
     // The data of one line, trimmed, found after the type name.
     pruefe(wert.find('\n') == std::string::npos, "regWert liefert mehr als eine Zeile");
     pruefe(text::trimmen(wert) == wert, "regWert liefert Leerraum am Rand");
-    pruefe(ausgabe.find(wert, typ + 6) != ausgabe.npos, "regWert liefert Text, der nicht nach REG_SZ steht");
+    pruefe(ausgabe.find(wert, typ + 6) != ausgabe.npos,
+           "regWert liefert Text, der nicht nach REG_SZ steht");
 }
 
 void exeAusBefehlPruefen(std::string_view befehl) {
     const std::string programm = exeAusBefehl(befehl);
     const std::string_view getrimmt = text::trimmen(befehl);
-    pruefe(getrimmt.find(programm) != getrimmt.npos, "exeAusBefehl liefert Text, der nicht im Befehl steht");
+    pruefe(getrimmt.find(programm) != getrimmt.npos,
+           "exeAusBefehl liefert Text, der nicht im Befehl steht");
     if (getrimmt.empty()) {
         pruefe(programm.empty(), "exeAusBefehl liefert Text aus leerem Befehl");
         return;
     }
     const auto zweitesAnf = getrimmt[0] == '"' ? getrimmt.find('"', 1) : getrimmt.npos;
     if (zweitesAnf != getrimmt.npos) {
-        pruefe(programm == getrimmt.substr(1, zweitesAnf - 1), "exeAusBefehl: nicht der Text zwischen den Anfuehrungszeichen");
+        pruefe(programm == getrimmt.substr(1, zweitesAnf - 1),
+               "exeAusBefehl: nicht der Text zwischen den Anfuehrungszeichen");
         return;
     }
     // Unquoted (or without a closing quote): a prefix, ending in ".exe" or at white space.
-    pruefe(getrimmt.substr(0, programm.size()) == programm, "exeAusBefehl liefert keinen Anfang des Befehls");
+    pruefe(getrimmt.substr(0, programm.size()) == programm,
+           "exeAusBefehl liefert keinen Anfang des Befehls");
     if (!endetAufExe(programm)) {
         pruefe(!programm.empty(), "exeAusBefehl: erstes Wort leer");
         for (const char32_t c : text::dekodieren(programm)) {
             pruefe(!text::istLeerraum(c), "exeAusBefehl: erstes Wort mit Leerraum");
         }
         const std::string_view rest = getrimmt.substr(programm.size());
-        pruefe(rest.empty() || text::trimmen(rest).size() < rest.size(), "exeAusBefehl: erstes Wort endet nicht vor Leerraum");
-        pruefe(text::klein(getrimmt).find(".exe") == std::string::npos, "exeAusBefehl uebersieht \".exe\"");
+        pruefe(rest.empty() || text::trimmen(rest).size() < rest.size(),
+               "exeAusBefehl: erstes Wort endet nicht vor Leerraum");
+        pruefe(text::klein(getrimmt).find(".exe") == std::string::npos,
+               "exeAusBefehl uebersieht \".exe\"");
     }
 }
 
 void browserArtPruefen(std::string_view text) {
     const std::string art = browserArt(text);
-    pruefe(art == "chromium" || art == "andere" || art.empty(), "browserArt liefert eine unbekannte Art");
-    pruefe(art.empty() == text::trimmen(text).empty(), "browserArt: leere Art genau fuer leeren Text");
+    pruefe(art == "chromium" || art == "andere" || art.empty(),
+           "browserArt liefert eine unbekannte Art");
+    pruefe(art.empty() == text::trimmen(text).empty(),
+           "browserArt: leere Art genau fuer leeren Text");
     constexpr std::array<std::string_view, 8> woerter = {
-        "chrome", "msedge", "microsoft-edge", "microsoft edge", "edgemac", "brave", "vivaldi", "chromium",
+        "chrome",  "msedge", "microsoft-edge", "microsoft edge",
+        "edgemac", "brave",  "vivaldi",        "chromium",
     };
     const std::string klein = text::klein(text);
     for (const auto wort : woerter) {
-        if (klein.find(wort) != std::string::npos) pruefe(art == "chromium", "browserArt uebersieht ein Chromium-Wort");
+        if (klein.find(wort) != std::string::npos)
+            pruefe(art == "chromium", "browserArt uebersieht ein Chromium-Wort");
     }
 }
 

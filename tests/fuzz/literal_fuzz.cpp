@@ -19,7 +19,8 @@ using namespace quendrel;
 
 void pruefe(bool bedingung, const char* was, std::string_view zusatz = {}) {
     if (bedingung) return;
-    std::fprintf(stderr, "fuzz-literal: %s\n[%.*s]\n", was, static_cast<int>(zusatz.size()), zusatz.data());
+    std::fprintf(stderr, "fuzz-literal: %s\n[%.*s]\n", was, static_cast<int>(zusatz.size()),
+                 zusatz.data());
     std::abort();
 }
 
@@ -87,15 +88,19 @@ void skriptPruefen(const std::string& lokal) {
     bool erste = true;
     for (const auto& stelle : stellen) {
         // The first place is searched for: the script's head holds no path.
-        const auto pos = erste ? rest.find(stelle.vorher) : (rest.substr(0, stelle.vorher.size()) == stelle.vorher ? 0 : rest.npos);
-        pruefe(pos != rest.npos, "eine Zuweisung steht nicht an ihrem Platz", powershell->argumente[4]);
+        const auto pos =
+            erste ? rest.find(stelle.vorher)
+                  : (rest.substr(0, stelle.vorher.size()) == stelle.vorher ? 0 : rest.npos);
+        pruefe(pos != rest.npos, "eine Zuweisung steht nicht an ihrem Platz",
+               powershell->argumente[4]);
         rest.remove_prefix(pos + stelle.vorher.size());
         const auto gelesen = literalLesen(rest);
-        pruefe(gelesen && *gelesen == text::dekodieren(stelle.erwartet), "ein Pfad kommt im Skript anders an",
-               powershell->argumente[4]);
+        pruefe(gelesen && *gelesen == text::dekodieren(stelle.erwartet),
+               "ein Pfad kommt im Skript anders an", powershell->argumente[4]);
         erste = false;
     }
-    pruefe(!rest.empty() && rest[0] == U'\n', "nach dem letzten Pfad endet die Zeile nicht", powershell->argumente[4]);
+    pruefe(!rest.empty() && rest[0] == U'\n', "nach dem letzten Pfad endet die Zeile nicht",
+           powershell->argumente[4]);
 }
 
 }  // namespace

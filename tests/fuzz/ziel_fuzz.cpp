@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,7 +62,8 @@ std::optional<Erwartung> erwarten(std::string_view json) {
                 erwartung.fehlerfrei = false;
             }
             offen = nullptr;
-        } else if (offen && (ereignis == Ereignis::object_start || ereignis == Ereignis::array_start)) {
+        } else if (offen &&
+                   (ereignis == Ereignis::object_start || ereignis == Ereignis::array_start)) {
             erwartung.fehlerfrei = false;
             offen = nullptr;
         }
@@ -117,8 +118,9 @@ void endBlockPruefen(std::string_view ende) {
     if (!block) return;
     pruefe(*block == *naiv, "endBlockFinden liefert einen anderen Block");
     // A view into the given bytes, not a copy that could dangle differently.
-    pruefe(block->data() >= ende.data() && block->data() + block->size() <= ende.data() + ende.size(),
-           "endBlockFinden zeigt ausserhalb der Bytes");
+    pruefe(
+        block->data() >= ende.data() && block->data() + block->size() <= ende.data() + ende.size(),
+        "endBlockFinden zeigt ausserhalb der Bytes");
 }
 
 std::vector<std::string> teilen(std::string_view rest) {
@@ -135,10 +137,11 @@ std::vector<std::string> teilen(std::string_view rest) {
 }
 
 // The whole sequence of sources, built from the pieces that are tested one by one above.
-std::optional<Ziel> ladenErwartet(const std::string& datei, const std::vector<const std::string*>& kandidaten) {
+std::optional<Ziel> ladenErwartet(const std::string& datei,
+                                  const std::vector<const std::string*>& kandidaten) {
     Ziel ziel;
-    const std::string_view ende = std::string_view(datei).substr(
-        datei.size() - std::min(datei.size(), kEndeFenster));
+    const std::string_view ende =
+        std::string_view(datei).substr(datei.size() - std::min(datei.size(), kEndeFenster));
     if (const auto block = blockNaiv(ende); block && jsonLesen(*block, ziel) && !ziel.URL.empty()) {
         return ziel;
     }
@@ -154,7 +157,8 @@ std::optional<Ziel> ladenErwartet(const std::string& datei, const std::vector<co
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
     if (groesse == 0) return 0;
     const unsigned layout = daten[0];
-    const auto teile = teilen(std::string_view(reinterpret_cast<const char*>(daten) + 1, groesse - 1));
+    const auto teile =
+        teilen(std::string_view(reinterpret_cast<const char*>(daten) + 1, groesse - 1));
 
     const std::string datei = std::string((layout >> 2) * 100, 'x') + teile[0];
     const std::string* beiDatei = (layout & 1) && teile.size() > 1 ? &teile[1] : nullptr;
@@ -177,9 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     pruefe(ziel.ok() == erwartet.has_value(), "ladeZiel findet anders als erwartet");
     if (ziel) {
         pruefe(!ziel->URL.empty(), "ladeZiel meldet Erfolg ohne URL");
-        pruefe(ziel->URL == erwartet->URL && ziel->Pin == erwartet->Pin, "ladeZiel liefert ein anderes Ziel");
+        pruefe(ziel->URL == erwartet->URL && ziel->Pin == erwartet->Pin,
+               "ladeZiel liefert ein anderes Ziel");
     } else {
-        pruefe(ziel.fehler() == "keine Serveradresse gefunden", "ladeZiel meldet einen anderen Fehler");
+        pruefe(ziel.fehler() == "keine Serveradresse gefunden",
+               "ladeZiel meldet einen anderen Fehler");
     }
     // Only the window at the end of the own file is read, never the whole of it.
     for (const auto& zeile : system.protokoll) {

@@ -33,7 +33,8 @@ TEST(Ablauf, OhneAdresseNurDieMeldung) {
     EXPECT_TRUE(system.starts.empty());
     EXPECT_TRUE(system.nur("schreiben").empty());
     EXPECT_TRUE(system.nur("ordner").empty());
-    EXPECT_EQ(system.protokoll.back(), system.nur("meldung").back()) << "nothing may follow the box";
+    EXPECT_EQ(system.protokoll.back(), system.nur("meldung").back())
+        << "nothing may follow the box";
 }
 
 TEST(Ablauf, ZielpruefungVorJederWirkung) {
@@ -59,7 +60,8 @@ TEST(Ablauf, OhneBrowserUebernimmtDerUrlHandler) {
         ASSERT_FALSE(system.starts.empty());
         const Start& letzter = system.starts.back();
         EXPECT_EQ(letzter.programm, "rundll32");
-        EXPECT_EQ(letzter.argumente, (std::vector<std::string>{"url.dll,FileProtocolHandler", url + "/app"}));
+        EXPECT_EQ(letzter.argumente,
+                  (std::vector<std::string>{"url.dll,FileProtocolHandler", url + "/app"}));
         EXPECT_FALSE(letzter.verborgen);
         EXPECT_EQ(letzter.warten, Warten::nicht);
         EXPECT_TRUE(system.meldungen.empty());
@@ -84,8 +86,8 @@ TEST(Ablauf, SpeichermangelEndetNurSeineStufe) {
     const std::string kKopie = kLokal + "\\Quendrel\\Quendrel.exe";
     struct Fall {
         const char* name;
-        std::string bei;                    // the operation that runs out of memory
-        std::vector<std::string> starts;    // the programs started or tried, in order
+        std::string bei;                  // the operation that runs out of memory
+        std::vector<std::string> starts;  // the programs started or tried, in order
         std::vector<std::string> meldungen;
         bool installiert;
     };
@@ -95,7 +97,11 @@ TEST(Ablauf, SpeichermangelEndetNurSeineStufe) {
         {"copy", std::string("oeffnen ") + kExe, {"reg", "reg", "rundll32"}, {}, false},
         {"shortcuts", "start powershell", {"powershell", "reg", "reg", "rundll32"}, {}, true},
         {"browser lookup", "start reg", {"powershell", "reg", "rundll32"}, {kEingerichtet}, true},
-        {"URL handler", "start rundll32", {"powershell", "reg", "reg", "rundll32"}, {kEingerichtet}, true},
+        {"URL handler",
+         "start rundll32",
+         {"powershell", "reg", "reg", "rundll32"},
+         {kEingerichtet},
+         true},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);

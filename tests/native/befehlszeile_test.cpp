@@ -56,8 +56,9 @@ std::vector<std::string> argvLesen(std::string_view z) {
 
 TEST(ArgvLesen, DerPrueferSelbstKenntDieRegeln) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(argvLesen(R"("C:\a b\x.exe" a\\b "c d" e\"f g\\\"h "" "i""j" k\\"l m")"),
-              (V{R"(C:\a b\x.exe)", R"(a\\b)", "c d", R"(e"f)", R"(g\"h)", "", R"(i"j)", R"(k\l m)"}));
+    EXPECT_EQ(
+        argvLesen(R"("C:\a b\x.exe" a\\b "c d" e\"f g\\\"h "" "i""j" k\\"l m")"),
+        (V{R"(C:\a b\x.exe)", R"(a\\b)", "c d", R"(e"f)", R"(g\"h)", "", R"(i"j)", R"(k\l m)"}));
     EXPECT_EQ(argvLesen("x\\\"y a\"\tb"), (V{"x\\y a", "b"}));  // argv[0] knows no escapes
 }
 
@@ -76,29 +77,34 @@ TEST_P(Quoten, GibtGenauDieseFormUndKommtUnveraendertZurueck) {
     EXPECT_EQ(argv, (std::vector<std::string>{"prog", "vorher", f.argument, "nachher"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabelle, Quoten, ::testing::Values(
-    QuoteFall{"leer", "", R"("")"},
-    QuoteFall{"einfach", "--no-first-run", "--no-first-run"},
-    QuoteFall{"leerzeichen", "a b", R"("a b")"},
-    QuoteFall{"tabulator", "a\tb", "\"a\tb\""},
-    QuoteFall{"nurLeerzeichen", " ", R"(" ")"},
-    QuoteFall{"pfadOhneLeerzeichen", R"(C:\Users\ana\x)", R"(C:\Users\ana\x)"},
-    QuoteFall{"rueckstrichAmEndeOhneQuotes", R"(C:\dir\)", R"(C:\dir\)"},
-    QuoteFall{"rueckstrichVorSchlussquote", R"(C:\Program Files\)", R"("C:\Program Files\\")"},
-    QuoteFall{"zweiRueckstricheVorSchlussquote", R"(a b\\)", R"("a b\\\\")"},
-    QuoteFall{"quoteAllein", R"(")", R"(\")"},
-    QuoteFall{"quoteInnen", R"(a"b)", R"(a\"b)"},
-    QuoteFall{"rueckstrichVorQuote", R"(a\"b)", R"(a\\\"b)"},
-    QuoteFall{"zweiRueckstricheVorQuote", R"(a\\"b)", R"(a\\\\\"b)"},
-    QuoteFall{"quoteMitLeerzeichen", R"(say "hi" now)", R"("say \"hi\" now")"},
-    QuoteFall{"zweiQuotes", R"("")", R"(\"\")"},
-    QuoteFall{"rueckstricheMitten", R"(a\\b c)", R"("a\\b c")"},
-    QuoteFall{"zeilenumbruch", "a\nb", "a\nb"},
-    QuoteFall{"skript",
-              "$s = New-Object -ComObject WScript.Shell\n$l = $s.CreateShortcut('C:\\Users\\ana x\\Q.lnk')\n$l.Save()",
-              "\"$s = New-Object -ComObject WScript.Shell\n$l = $s.CreateShortcut('C:\\Users\\ana x\\Q.lnk')\n$l.Save()\""},
-    QuoteFall{"adresseMitLeerzeichen", "https://a.example/x y/app", R"("https://a.example/x y/app")"},
-    QuoteFall{"umlaute", "Gr\xC3\xBC\xC3\x9F" "e Dich", "\"Gr\xC3\xBC\xC3\x9F" "e Dich\""}),
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, Quoten,
+    ::testing::Values(
+        QuoteFall{"leer", "", R"("")"}, QuoteFall{"einfach", "--no-first-run", "--no-first-run"},
+        QuoteFall{"leerzeichen", "a b", R"("a b")"}, QuoteFall{"tabulator", "a\tb", "\"a\tb\""},
+        QuoteFall{"nurLeerzeichen", " ", R"(" ")"},
+        QuoteFall{"pfadOhneLeerzeichen", R"(C:\Users\ana\x)", R"(C:\Users\ana\x)"},
+        QuoteFall{"rueckstrichAmEndeOhneQuotes", R"(C:\dir\)", R"(C:\dir\)"},
+        QuoteFall{"rueckstrichVorSchlussquote", R"(C:\Program Files\)", R"("C:\Program Files\\")"},
+        QuoteFall{"zweiRueckstricheVorSchlussquote", R"(a b\\)", R"("a b\\\\")"},
+        QuoteFall{"quoteAllein", R"(")", R"(\")"}, QuoteFall{"quoteInnen", R"(a"b)", R"(a\"b)"},
+        QuoteFall{"rueckstrichVorQuote", R"(a\"b)", R"(a\\\"b)"},
+        QuoteFall{"zweiRueckstricheVorQuote", R"(a\\"b)", R"(a\\\\\"b)"},
+        QuoteFall{"quoteMitLeerzeichen", R"(say "hi" now)", R"("say \"hi\" now")"},
+        QuoteFall{"zweiQuotes", R"("")", R"(\"\")"},
+        QuoteFall{"rueckstricheMitten", R"(a\\b c)", R"("a\\b c")"},
+        QuoteFall{"zeilenumbruch", "a\nb", "a\nb"},
+        QuoteFall{
+            "skript",
+            "$s = New-Object -ComObject WScript.Shell\n$l = $s.CreateShortcut('C:\\Users\\ana x\\Q.lnk')\n$l.Save()",
+            "\"$s = New-Object -ComObject WScript.Shell\n$l = $s.CreateShortcut('C:\\Users\\ana x\\Q.lnk')\n$l.Save()\""},
+        QuoteFall{"adresseMitLeerzeichen", "https://a.example/x y/app",
+                  R"("https://a.example/x y/app")"},
+        QuoteFall{"umlaute",
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e Dich",
+                  "\"Gr\xC3\xBC\xC3\x9F"
+                  "e Dich\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BefehlszeileBauen, ProgrammUndArgumenteMitEinfachenLeerzeichen) {
@@ -110,7 +116,8 @@ TEST(BefehlszeileBauen, ProgrammUndArgumenteMitEinfachenLeerzeichen) {
 
 TEST(BefehlszeileBauen, ProgrammpfadMitLeerzeichenBleibtEinArgv0) {
     const std::string programm = R"(C:\Program Files\Google\Chrome\Application\chrome.exe)";
-    const std::vector<std::string> argumente = {"--app=https://a/app", "--user-data-dir=C:\\Users\\ana x\\Profil"};
+    const std::vector<std::string> argumente = {"--app=https://a/app",
+                                                "--user-data-dir=C:\\Users\\ana x\\Profil"};
     const std::string zeile = befehlszeileBauen(programm, argumente);
     EXPECT_EQ(zeile.substr(0, programm.size() + 2), "\"" + programm + "\"");
     const auto argv = argvLesen(zeile);
@@ -121,7 +128,8 @@ TEST(BefehlszeileBauen, ProgrammpfadMitLeerzeichenBleibtEinArgv0) {
 
 TEST(BefehlszeileBauen, Argv0KenntKeineMaskierung) {
     // argv[0] is read up to the closing quote, backslashes as they are.
-    for (const std::string programm : {R"(C:\Ordner mit Leerzeichen\)", R"(C:\a b\\x.exe)", "prog", R"(C:\x\y.exe)"}) {
+    for (const std::string programm :
+         {R"(C:\Ordner mit Leerzeichen\)", R"(C:\a b\\x.exe)", "prog", R"(C:\x\y.exe)"}) {
         const auto argv = argvLesen(befehlszeileBauen(programm, {"x"}));
         ASSERT_EQ(argv.size(), 2u) << programm;
         EXPECT_EQ(argv[0], programm);
@@ -132,7 +140,8 @@ TEST(BefehlszeileBauen, Argv0KenntKeineMaskierung) {
 TEST(AusfuehrbareEndungen, Tabelle) {
     using V = std::vector<std::string>;
     EXPECT_EQ(ausfuehrbareEndungen(""), (V{".com", ".exe", ".bat", ".cmd"}));
-    EXPECT_EQ(ausfuehrbareEndungen(".COM;.EXE;.BAT;.CMD;.VBS;.MSC"), (V{".com", ".exe", ".bat", ".cmd", ".vbs", ".msc"}));
+    EXPECT_EQ(ausfuehrbareEndungen(".COM;.EXE;.BAT;.CMD;.VBS;.MSC"),
+              (V{".com", ".exe", ".bat", ".cmd", ".vbs", ".msc"}));
     EXPECT_EQ(ausfuehrbareEndungen("EXE;;.Bat;"), (V{".exe", ".bat"}));
     EXPECT_EQ(ausfuehrbareEndungen(";"), V{});
     EXPECT_EQ(ausfuehrbareEndungen(".\xC3\x84X"), V{".\xC3\xA4x"});
@@ -148,11 +157,15 @@ protected:
         sys.datei("C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe");
     }
 
-    Ergebnis<std::string> finden(const std::string& programm) { return programmFinden(sys, programm); }
+    Ergebnis<std::string> finden(const std::string& programm) {
+        return programmFinden(sys, programm);
+    }
 
     static void istRelativFehler(const Ergebnis<std::string>& e, const std::string& programm) {
         ASSERT_FALSE(e.ok());
-        EXPECT_EQ(e.fehler(), "\u201E" + programm + "\u201C: nur relativ zum aktuellen Ordner gefunden, daher nicht gestartet");
+        EXPECT_EQ(e.fehler(),
+                  "\u201E" + programm +
+                      "\u201C: nur relativ zum aktuellen Ordner gefunden, daher nicht gestartet");
     }
 
     static void istNichtGefunden(const Ergebnis<std::string>& e, const std::string& programm) {
@@ -210,7 +223,8 @@ TEST_F(ProgrammFinden, DieselbeDateiImAktuellenOrdnerIstKeinHindernis) {
     sys.aktuellerOrdnerWert = "c:\\windows\\system32";
     EXPECT_EQ(*finden("reg"), "C:\\Windows\\System32\\reg.exe");
     sys.aktuellerOrdnerWert = "C:\\Users\\ana\\Downloads";
-    sys.verknuepfung("C:\\Users\\ana\\Downloads\\rundll32.exe", "C:\\Windows\\System32\\rundll32.exe");
+    sys.verknuepfung("C:\\Users\\ana\\Downloads\\rundll32.exe",
+                     "C:\\Windows\\System32\\rundll32.exe");
     EXPECT_EQ(*finden("rundll32"), "C:\\Windows\\System32\\rundll32.exe");
 }
 
@@ -226,7 +240,8 @@ TEST_F(ProgrammFinden, TrefferInRelativemSuchpfadOrdnerScheitert) {
     sys.setzeUmgebung("PATH", "bin;leer;C:\\Windows\\System32");
     sys.datei("C:\\Users\\ana\\Downloads\\bin\\reg.exe");
     istRelativFehler(finden("reg"), "reg");
-    EXPECT_EQ(*finden("rundll32"), "C:\\Windows\\System32\\rundll32.exe");  // relative folders without a match
+    EXPECT_EQ(*finden("rundll32"),
+              "C:\\Windows\\System32\\rundll32.exe");  // relative folders without a match
 }
 
 TEST_F(ProgrammFinden, LeereUndGequoteteSuchpfadEintraege) {
@@ -240,7 +255,8 @@ TEST_F(ProgrammFinden, LeereUndGequoteteSuchpfadEintraege) {
 }
 
 TEST_F(ProgrammFinden, ProgrammMitAusfuehrbarerEndungUndOrdnerOhneBlickAufDieFestplatte) {
-    for (const char* p : {"C:\\Fehlt\\chrome.exe", "C:/Fehlt/Chrome.EXE", "D:chrome.cmd", "x\\y.com"}) {
+    for (const char* p :
+         {"C:\\Fehlt\\chrome.exe", "C:/Fehlt/Chrome.EXE", "D:chrome.cmd", "x\\y.com"}) {
         auto e = finden(p);
         ASSERT_TRUE(e.ok()) << p;
         EXPECT_EQ(*e, p);
@@ -255,7 +271,8 @@ TEST_F(ProgrammFinden, ProgrammMitOrdnerSonstAlsKandidat) {
     istNichtGefunden(finden("C:\\Apps\\fehlt"), "C:\\Apps\\fehlt");
     istNichtGefunden(finden("C:\\Apps\\ordner.txt"), "C:\\Apps\\ordner.txt");
     sys.setzeUmgebung("PATHEXT", ".EXE");
-    EXPECT_EQ(*finden("C:\\Apps\\skript.bat"), "C:\\Apps\\skript.bat");  // not executable by PATHEXT, but there
+    EXPECT_EQ(*finden("C:\\Apps\\skript.bat"),
+              "C:\\Apps\\skript.bat");  // not executable by PATHEXT, but there
     istNichtGefunden(finden("C:\\Apps\\nichts.bat"), "C:\\Apps\\nichts.bat");
 }
 

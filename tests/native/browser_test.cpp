@@ -23,10 +23,10 @@ constexpr const char* kEdge = "C:\\Program Files\\Microsoft\\Edge\\Application\\
 constexpr const char* kFehlerText = "Das App-Fenster konnte nicht geöffnet werden:\n";
 
 // What `reg query` prints for one value: a blank line, the key, the value line, a blank line.
-std::string regAusgabe(const std::string& schluessel, const std::string& name, const std::string& typ,
-                       const std::string& daten) {
-    return "\r\nHKEY_CURRENT_USER\\" + schluessel + "\r\n    " + name + "    " + typ + "    " + daten +
-           "\r\n\r\n";
+std::string regAusgabe(const std::string& schluessel, const std::string& name,
+                       const std::string& typ, const std::string& daten) {
+    return "\r\nHKEY_CURRENT_USER\\" + schluessel + "\r\n    " + name + "    " + typ + "    " +
+           daten + "\r\n\r\n";
 }
 
 // The fake also notes every path test, to show what the search looked at and in which order.
@@ -48,10 +48,12 @@ TEST(RegWert, LiestDenErstenZeichenkettenwert) {
         std::string erwartet;
     };
     const Fall faelle[] = {
-        {"ProgId", regAusgabe("Software\\UserChoice", "ProgId", "REG_SZ", "ChromeHTML"), "ChromeHTML"},
+        {"ProgId", regAusgabe("Software\\UserChoice", "ProgId", "REG_SZ", "ChromeHTML"),
+         "ChromeHTML"},
         {"Standardwert mit Befehl",
-         regAusgabe("ChromeHTML\\shell\\open\\command", "(Standard)", "REG_SZ",
-                    "\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\" --single-argument %1"),
+         regAusgabe(
+             "ChromeHTML\\shell\\open\\command", "(Standard)", "REG_SZ",
+             "\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\" --single-argument %1"),
          "\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\" --single-argument %1"},
         {"Leerzeichen in den Daten bleiben", "    ProgId    REG_SZ      a   b  \r\n", "a   b"},
         {"nur LF", "HKEY_CURRENT_USER\\X\n\n    ProgId    REG_SZ    Wert\n", "Wert"},
@@ -60,14 +62,18 @@ TEST(RegWert, LiestDenErstenZeichenkettenwert) {
         {"leere Daten", "    (Standard)    REG_SZ    \r\n", ""},
         // A key without a default value: reg prints a remark in place of data, in any language.
         {"Standardwert nicht gesetzt", "    (Default)    REG_SZ    (value not set)\r\n", ""},
-        {"Standardwert nicht gesetzt, deutsch", "    (Standard)    REG_SZ    (Wert nicht festgelegt)\r\n", ""},
+        {"Standardwert nicht gesetzt, deutsch",
+         "    (Standard)    REG_SZ    (Wert nicht festgelegt)\r\n", ""},
         {"Klammern in benanntem Wert", "    ProgId    REG_SZ    (x)\r\n", "(x)"},
         {"Klammern nur am Rand", "    (Standard)    REG_SZ    (a) b.exe (c)\r\n", "(a) b.exe (c)"},
         {"erster von zwei Werten",
-         "\r\nHKEY_CURRENT_USER\\X\r\n    A    REG_SZ    eins\r\n    B    REG_SZ    zwei\r\n", "eins"},
+         "\r\nHKEY_CURRENT_USER\\X\r\n    A    REG_SZ    eins\r\n    B    REG_SZ    zwei\r\n",
+         "eins"},
         {"erstes REG_SZ der Zeile zählt", "    A    REG_SZ    x REG_SZ y\r\n", "x REG_SZ y"},
         {"REG_EXPAND_SZ wird nicht gelesen",
-         regAusgabe("X\\shell\\open\\command", "(Standard)", "REG_EXPAND_SZ", "%ProgramFiles%\\b.exe"), ""},
+         regAusgabe("X\\shell\\open\\command", "(Standard)", "REG_EXPAND_SZ",
+                    "%ProgramFiles%\\b.exe"),
+         ""},
         {"REG_MULTI_SZ wird nicht gelesen", regAusgabe("X", "Liste", "REG_MULTI_SZ", "a\\0b"), ""},
         {"REG_DWORD", regAusgabe("X", "Zahl", "REG_DWORD", "0x1"), ""},
         {"hinter anderem Typ", "    A    REG_EXPAND_SZ    x\r\n    B    REG_SZ    y\r\n", "y"},
@@ -122,7 +128,8 @@ TEST(BrowserArt, OrdnetPfadeUndProgIdsEin) {
     const Fall faelle[] = {
         {kChrome, "chromium"},
         {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\MSEDGE.EXE", "chromium"},
-        {"C:\\Users\\ana\\AppData\\Local\\BraveSoftware\\Brave-Browser\\Application\\brave.exe", "chromium"},
+        {"C:\\Users\\ana\\AppData\\Local\\BraveSoftware\\Brave-Browser\\Application\\brave.exe",
+         "chromium"},
         {"C:\\Program Files\\Vivaldi\\Application\\vivaldi.exe", "chromium"},
         {"/usr/bin/chromium", "chromium"},
         {"C:\\Program Files\\Mozilla Firefox\\firefox.exe", "andere"},
@@ -156,7 +163,8 @@ TEST(BrowserArt, OrdnetPfadeUndProgIdsEin) {
 
 // ---------------------------------------------------------------------------------------------
 
-void wurzelnSetzen(FakeSystem& system, const std::string& x86, const std::string& pf, const std::string& lokal) {
+void wurzelnSetzen(FakeSystem& system, const std::string& x86, const std::string& pf,
+                   const std::string& lokal) {
     system.setzeUmgebung("ProgramFiles(x86)", x86);
     system.setzeUmgebung("ProgramFiles", pf);
     system.setzeUmgebung("LOCALAPPDATA", lokal);
@@ -189,12 +197,14 @@ TEST(BrowserSuchen, ErsterVorhandenerKandidat) {
     };
     const Fall faelle[] = {
         {"Chrome im 32-Bit-Ordner vor Edge im 64-Bit-Ordner",
-         {"C:\\PF\\Microsoft\\Edge\\Application\\msedge.exe", "C:\\PF86\\Google\\Chrome\\Application\\chrome.exe"},
+         {"C:\\PF\\Microsoft\\Edge\\Application\\msedge.exe",
+          "C:\\PF86\\Google\\Chrome\\Application\\chrome.exe"},
          {},
          "C:\\PF86\\Google\\Chrome\\Application\\chrome.exe"},
         {"in einer Wurzel Edge vor Chrome vor Brave",
          {"C:\\PF\\BraveSoftware\\Brave-Browser\\Application\\brave.exe",
-          "C:\\PF\\Google\\Chrome\\Application\\chrome.exe", "C:\\PF\\Microsoft\\Edge\\Application\\msedge.exe"},
+          "C:\\PF\\Google\\Chrome\\Application\\chrome.exe",
+          "C:\\PF\\Microsoft\\Edge\\Application\\msedge.exe"},
          {},
          "C:\\PF\\Microsoft\\Edge\\Application\\msedge.exe"},
         {"Brave im Benutzerordner",
@@ -203,7 +213,8 @@ TEST(BrowserSuchen, ErsterVorhandenerKandidat) {
          "C:\\L\\BraveSoftware\\Brave-Browser\\Application\\brave.exe"},
         {"ein Ordner namens chrome.exe zählt nicht",
          {"C:\\L\\Google\\Chrome\\Application\\chrome.exe"},
-         {"C:\\PF86\\Google\\Chrome\\Application\\chrome.exe", "C:\\PF\\Microsoft\\Edge\\Application\\msedge.exe"},
+         {"C:\\PF86\\Google\\Chrome\\Application\\chrome.exe",
+          "C:\\PF\\Microsoft\\Edge\\Application\\msedge.exe"},
          "C:\\L\\Google\\Chrome\\Application\\chrome.exe"},
         {"nur Ordner", {}, {"C:\\PF\\Google\\Chrome\\Application\\chrome.exe"}, ""},
         {"andere Programme am falschen Ort",
@@ -258,22 +269,26 @@ struct Registrierung {
 };
 
 // Answers the reg runs from the registry and every other start with `browserStart`.
-void regSpielen(FakeSystem& system, const Registrierung& reg, Ergebnis<Bytes> browserStart = Bytes{}) {
+void regSpielen(FakeSystem& system, const Registrierung& reg,
+                Ergebnis<Bytes> browserStart = Bytes{}) {
     system.beimStart = [reg, browserStart](const Start& start) -> Ergebnis<Bytes> {
         if (start.programm != "reg") return browserStart;
         if (reg.regFehlt) return Fehler{"reg: nicht gefunden"};
         const std::string& schluessel = start.argumente.at(1);
         if (schluessel == kUserChoiceLatest) {
             if (!reg.progIdNeu) return Bytes{};
-            return regAusgabe("Software\\UserChoiceLatest\\ProgId", "ProgId", "REG_SZ", *reg.progIdNeu);
+            return regAusgabe("Software\\UserChoiceLatest\\ProgId", "ProgId", "REG_SZ",
+                              *reg.progIdNeu);
         }
         if (schluessel == kUserChoice) {
             if (!reg.progId) return Bytes{};
             return regAusgabe("Software\\UserChoice", "ProgId", "REG_SZ", *reg.progId);
         }
-        for (const auto& [progId, befehl] : {std::pair(reg.progId, reg.befehl), std::pair(reg.progIdNeu, reg.befehlNeu)}) {
+        for (const auto& [progId, befehl] :
+             {std::pair(reg.progId, reg.befehl), std::pair(reg.progIdNeu, reg.befehlNeu)}) {
             if (progId && befehl && schluessel == "HKCR\\" + *progId + "\\shell\\open\\command") {
-                return regAusgabe(*progId + "\\shell\\open\\command", "(Standard)", reg.befehlTyp, *befehl);
+                return regAusgabe(*progId + "\\shell\\open\\command", "(Standard)", reg.befehlTyp,
+                                  *befehl);
             }
         }
         return Bytes{};
@@ -327,7 +342,11 @@ TEST(StandardBrowserFinden, BefehlUndArt) {
     };
     const std::string firefox = "C:\\Program Files\\Mozilla Firefox\\firefox.exe";
     const Fall faelle[] = {
-        {"Firefox", {"FirefoxURL-308046B0AF4A39CB", "\"" + firefox + "\" -osint -url \"%1\""}, {firefox}, "andere", 3},
+        {"Firefox",
+         {"FirefoxURL-308046B0AF4A39CB", "\"" + firefox + "\" -osint -url \"%1\""},
+         {firefox},
+         "andere",
+         3},
         {"reg startet nicht", {"ChromeHTML", "x.exe", "REG_SZ", true}, {}, "", 2},
         {"keine Wahl getroffen", {std::nullopt, std::nullopt}, {}, "", 2},
         {"ProgId leer", {"", "chrome.exe"}, {}, "", 2},
@@ -336,10 +355,21 @@ TEST(StandardBrowserFinden, BefehlUndArt) {
         {"leerer Befehl", {"ChromeHTML", ""}, {}, "chromium", 3},
         {"Standardwert nicht gesetzt", {"ChromeHTML", "(value not set)"}, {}, "chromium", 3},
         {"leere Anführungszeichen", {"BraveHTML", "\"\" %1"}, {}, "chromium", 3},
-        {"REG_EXPAND_SZ zählt nicht", {"ChromeHTML", "%LOCALAPPDATA%\\c.exe", "REG_EXPAND_SZ"}, {}, "chromium", 3},
-        {"der Pfad entscheidet vor der ProgId", {"ChromeHTML", "C:\\Apps\\surf.exe %1"}, {"C:\\Apps\\surf.exe"}, "andere", 3},
-        {"Pfad macht fremde ProgId zu Chromium", {"AppXq0fevzme2pys", "C:\\Chromium\\bin\\start.exe"},
-         {"C:\\Chromium\\bin\\start.exe"}, "chromium", 3},
+        {"REG_EXPAND_SZ zählt nicht",
+         {"ChromeHTML", "%LOCALAPPDATA%\\c.exe", "REG_EXPAND_SZ"},
+         {},
+         "chromium",
+         3},
+        {"der Pfad entscheidet vor der ProgId",
+         {"ChromeHTML", "C:\\Apps\\surf.exe %1"},
+         {"C:\\Apps\\surf.exe"},
+         "andere",
+         3},
+        {"Pfad macht fremde ProgId zu Chromium",
+         {"AppXq0fevzme2pys", "C:\\Chromium\\bin\\start.exe"},
+         {"C:\\Chromium\\bin\\start.exe"},
+         "chromium",
+         3},
         // A path of blanks is a program path all the same, but of no known kind.
         {"Pfad aus Leerzeichen", {"ChromeHTML", "\"  \" %1"}, {"  "}, "", 3},
     };
@@ -365,16 +395,31 @@ TEST(StandardBrowserFinden, NeuererSchluesselVorDemAlten) {
     const std::string firefox = "C:\\FF\\firefox.exe";
     const std::string chromeKlasse = "HKCR\\ChromeHTML\\shell\\open\\command";
     const Fall faelle[] = {
-        {"nur der neuere", {std::nullopt, std::nullopt, "REG_SZ", false, "ChromeHTML", chrome},
-         {kChrome}, "chromium", {kUserChoiceLatest, chromeKlasse}},
-        {"nur der alte", {"ChromeHTML", chrome}, {kChrome}, "chromium",
+        {"nur der neuere",
+         {std::nullopt, std::nullopt, "REG_SZ", false, "ChromeHTML", chrome},
+         {kChrome},
+         "chromium",
+         {kUserChoiceLatest, chromeKlasse}},
+        {"nur der alte",
+         {"ChromeHTML", chrome},
+         {kChrome},
+         "chromium",
          {kUserChoiceLatest, kUserChoice, chromeKlasse}},
-        {"beide, der neuere gilt", {"MSEdgeHTM", edge, "REG_SZ", false, "ChromeHTML", chrome},
-         {kChrome}, "chromium", {kUserChoiceLatest, chromeKlasse}},
+        {"beide, der neuere gilt",
+         {"MSEdgeHTM", edge, "REG_SZ", false, "ChromeHTML", chrome},
+         {kChrome},
+         "chromium",
+         {kUserChoiceLatest, chromeKlasse}},
         {"beide, der neuere nennt einen anderen Browser",
-         {"ChromeHTML", chrome, "REG_SZ", false, "FirefoxURL-308046B0AF4A39CB", "\"" + firefox + "\" -url %1"},
-         {firefox}, "andere", {kUserChoiceLatest, "HKCR\\FirefoxURL-308046B0AF4A39CB\\shell\\open\\command"}},
-        {"neuerer leer, der alte gilt", {"ChromeHTML", chrome, "REG_SZ", false, "", edge}, {kChrome}, "chromium",
+         {"ChromeHTML", chrome, "REG_SZ", false, "FirefoxURL-308046B0AF4A39CB",
+          "\"" + firefox + "\" -url %1"},
+         {firefox},
+         "andere",
+         {kUserChoiceLatest, "HKCR\\FirefoxURL-308046B0AF4A39CB\\shell\\open\\command"}},
+        {"neuerer leer, der alte gilt",
+         {"ChromeHTML", chrome, "REG_SZ", false, "", edge},
+         {kChrome},
+         "chromium",
          {kUserChoiceLatest, kUserChoice, chromeKlasse}},
         {"keiner", {std::nullopt, std::nullopt}, {}, "", {kUserChoiceLatest, kUserChoice}},
     };
@@ -399,15 +444,26 @@ TEST(StandardBrowserFinden, KonsolenTextWirdUtf8) {
     const std::string vivaldi = "Vivaldi\\Application\\vivaldi.exe";
     const std::string vivaldiKlasse = "HKCR\\VivaldiHTM\\shell\\open\\command";
     const Fall faelle[] = {
-        {"Codeseite 850", {std::nullopt, std::nullopt, "REG_SZ", false, "VivaldiHTM", "\"" + lokal850 + vivaldi + "\" %1"},
-         {lokal + vivaldi}, vivaldiKlasse},
-        {"UTF-8 bleibt", {std::nullopt, std::nullopt, "REG_SZ", false, "VivaldiHTM", "\"" + lokal + vivaldi + "\" %1"},
-         {lokal + vivaldi}, vivaldiKlasse},
+        {"Codeseite 850",
+         {std::nullopt, std::nullopt, "REG_SZ", false, "VivaldiHTM",
+          "\"" + lokal850 + vivaldi + "\" %1"},
+         {lokal + vivaldi},
+         vivaldiKlasse},
+        {"UTF-8 bleibt",
+         {std::nullopt, std::nullopt, "REG_SZ", false, "VivaldiHTM",
+          "\"" + lokal + vivaldi + "\" %1"},
+         {lokal + vivaldi},
+         vivaldiKlasse},
         // Letters that code page 437 has elsewhere: the system's own code page is asked.
-        {"Zeichen eigen in 850", {std::nullopt, std::nullopt, "REG_SZ", false, "VivaldiHTM", "C:\\\xb5\xd5\\vivaldi.exe"},
-         {"C:\\\xc3\x81\xc4\xb1\\vivaldi.exe"}, vivaldiKlasse},
+        {"Zeichen eigen in 850",
+         {std::nullopt, std::nullopt, "REG_SZ", false, "VivaldiHTM", "C:\\\xb5\xd5\\vivaldi.exe"},
+         {"C:\\\xc3\x81\xc4\xb1\\vivaldi.exe"},
+         vivaldiKlasse},
         // The ProgId is read the same way, and the class is asked for by its real name.
-        {"ProgId in Codeseite", {"Br\x94wserHTM", "C:\\B\\b.exe"}, {}, "HKCR\\Br\xc3\xb6wserHTM\\shell\\open\\command"},
+        {"ProgId in Codeseite",
+         {"Br\x94wserHTM", "C:\\B\\b.exe"},
+         {},
+         "HKCR\\Br\xc3\xb6wserHTM\\shell\\open\\command"},
     };
     for (const auto& f : faelle) {
         const Nachgeschlagen n = nachschlagen(f.reg);
@@ -436,29 +492,63 @@ TEST(AppFenster, Entscheidungstabelle) {
     const std::string chromeBefehl = "\"" + std::string(kChrome) + "\" --single-argument %1";
     const Fall faelle[] = {
         {"Chromium-Standard", {"ChromeHTML", chromeBefehl}, true, {}, kChrome, false, true},
-        {"Chromium-Standard startet nicht", {"ChromeHTML", chromeBefehl}, true, "C:\\x: fehlt", kChrome, false, false},
-        {"anderer Standard", {"FirefoxURL-308046B0AF4A39CB", "\"C:\\FF\\firefox.exe\" -url \"%1\""}, true, {}, "", false, false},
+        {"Chromium-Standard startet nicht",
+         {"ChromeHTML", chromeBefehl},
+         true,
+         "C:\\x: fehlt",
+         kChrome,
+         false,
+         false},
+        {"anderer Standard",
+         {"FirefoxURL-308046B0AF4A39CB", "\"C:\\FF\\firefox.exe\" -url \"%1\""},
+         true,
+         {},
+         "",
+         false,
+         false},
         {"andere ProgId ohne Befehl", {"IE.HTTP", std::nullopt}, true, {}, "", false, false},
         {"Chromium-ProgId ohne Befehl", {"ChromeHTML", std::nullopt}, true, {}, kEdge, true, true},
         {"Chromium-ProgId mit leerem Pfad", {"MSEdgeHTM", "\"\""}, true, {}, kEdge, true, true},
-        {"Chromium-ProgId ohne Befehl, nichts installiert", {"ChromeHTML", std::nullopt}, false, {}, "", true, false},
+        {"Chromium-ProgId ohne Befehl, nichts installiert",
+         {"ChromeHTML", std::nullopt},
+         false,
+         {},
+         "",
+         true,
+         false},
         {"reg versagt", {"ChromeHTML", chromeBefehl, "REG_SZ", true}, true, {}, kEdge, true, true},
-        {"keine Wahl, nichts installiert", {std::nullopt, std::nullopt}, false, {}, "", true, false},
+        {"keine Wahl, nichts installiert",
+         {std::nullopt, std::nullopt},
+         false,
+         {},
+         "",
+         true,
+         false},
         {"Pfad ohne Art", {"ChromeHTML", "\"  \""}, true, {}, kEdge, true, true},
-        {"gefundener Browser startet nicht", {std::nullopt, std::nullopt}, true, "msedge: kaputt", kEdge, true, false},
+        {"gefundener Browser startet nicht",
+         {std::nullopt, std::nullopt},
+         true,
+         "msedge: kaputt",
+         kEdge,
+         true,
+         false},
     };
     for (const auto& f : faelle) {
         PruefendesSystem system;
-        wurzelnSetzen(system, "C:\\Program Files (x86)", "C:\\Program Files", "C:\\Users\\ana\\AppData\\Local");
+        wurzelnSetzen(system, "C:\\Program Files (x86)", "C:\\Program Files",
+                      "C:\\Users\\ana\\AppData\\Local");
         system.setzeUmgebung("AppData", kAppData);
         if (f.edgeInstalliert) system.datei(kEdge);
         if (f.programm == kChrome) system.datei(kChrome);  // the default browser is installed
-        regSpielen(system, f.reg, f.startFehler ? Ergebnis<Bytes>(Fehler{*f.startFehler}) : Ergebnis<Bytes>(Bytes{}));
+        regSpielen(
+            system, f.reg,
+            f.startFehler ? Ergebnis<Bytes>(Fehler{*f.startFehler}) : Ergebnis<Bytes>(Bytes{}));
 
         EXPECT_EQ(appFensterOeffnen(system, "https://q.example", "pin="), f.ergebnis) << f.name;
 
         std::vector<Start> browser;
-        for (const auto& s : system.starts) if (s.programm != "reg") browser.push_back(s);
+        for (const auto& s : system.starts)
+            if (s.programm != "reg") browser.push_back(s);
         EXPECT_EQ(!system.geprueft.empty(), f.gesucht) << f.name;
         if (f.programm.empty()) {
             EXPECT_TRUE(browser.empty()) << f.name;
@@ -466,10 +556,13 @@ TEST(AppFenster, Entscheidungstabelle) {
         } else {
             ASSERT_EQ(browser.size(), 1u) << f.name;
             EXPECT_EQ(browser[0].programm, f.programm) << f.name;
-            EXPECT_EQ(browser[0].argumente, appSchalter("https://q.example", kProfil, "pin=")) << f.name;
+            EXPECT_EQ(browser[0].argumente, appSchalter("https://q.example", kProfil, "pin="))
+                << f.name;
             EXPECT_TRUE(browser[0].verborgen) << f.name;
             EXPECT_EQ(browser[0].warten, Warten::nicht) << f.name;
-            EXPECT_EQ(system.nur("ordner"), std::vector<std::string>{std::string("ordner ") + kProfil}) << f.name;
+            EXPECT_EQ(system.nur("ordner"),
+                      std::vector<std::string>{std::string("ordner ") + kProfil})
+                << f.name;
         }
         if (f.startFehler) {
             ASSERT_EQ(system.meldungen.size(), 1u) << f.name;
@@ -499,7 +592,8 @@ TEST(AppFenster, SchalterInIhrerOrdnung) {
         system.datei(kChrome);
         regSpielen(system, {"ChromeHTML", kChrome});
         ASSERT_TRUE(appFensterOeffnen(system, f.url, f.pin));
-        EXPECT_EQ(system.starts.back().argumente, appSchalter(f.url, kProfil, f.pin)) << f.url << " " << f.pin;
+        EXPECT_EQ(system.starts.back().argumente, appSchalter(f.url, kProfil, f.pin))
+            << f.url << " " << f.pin;
     }
 }
 
@@ -511,7 +605,8 @@ TEST(AppFenster, ProfilordnerVorDemStart) {
 
     ASSERT_TRUE(appFensterOeffnen(system, "https://q", ""));
 
-    const std::vector<std::string> erwartet = {"start reg", "start reg", "start reg", std::string("ordner ") + kProfil,
+    const std::vector<std::string> erwartet = {"start reg", "start reg", "start reg",
+                                               std::string("ordner ") + kProfil,
                                                std::string("start ") + kChrome};
     EXPECT_EQ(system.protokoll, erwartet);
     const auto* profil = system.finden(kProfil);
@@ -562,21 +657,24 @@ TEST(AppFensterImAblauf, FehlstartFuehrtZumUrlHandler) {
     system.datei(kChrome);
     regSpielen(system, {"ChromeHTML", std::string("\"") + kChrome + "\""});
     system.beimStart = [weiter = system.beimStart](const Start& start) -> Ergebnis<Bytes> {
-        if (start.programm == kChrome) return Fehler{std::string(kChrome) + ": Datei nicht gefunden"};
+        if (start.programm == kChrome)
+            return Fehler{std::string(kChrome) + ": Datei nicht gefunden"};
         return weiter(start);
     };
 
     quendrel::main(system);
 
     ASSERT_EQ(system.meldungen.size(), 1u);
-    EXPECT_EQ(system.meldungen[0].text, kFehlerText + std::string(kChrome) + ": Datei nicht gefunden");
+    EXPECT_EQ(system.meldungen[0].text,
+              kFehlerText + std::string(kChrome) + ": Datei nicht gefunden");
     ASSERT_GE(system.starts.size(), 2u);
     const Start& versuch = system.starts[system.starts.size() - 2];
     EXPECT_EQ(versuch.programm, kChrome);
     EXPECT_EQ(versuch.argumente, appSchalter("https://q.example", kProfil, "abc="));
     const Start& letzter = system.starts.back();
     EXPECT_EQ(letzter.programm, "rundll32");
-    EXPECT_EQ(letzter.argumente, (std::vector<std::string>{"url.dll,FileProtocolHandler", "https://q.example/app"}));
+    EXPECT_EQ(letzter.argumente,
+              (std::vector<std::string>{"url.dll,FileProtocolHandler", "https://q.example/app"}));
     // The box is dismissed before the URL handler runs.
     EXPECT_EQ(system.protokoll.back(), "start rundll32");
     EXPECT_EQ(system.protokoll[system.protokoll.size() - 2], system.nur("meldung").back());
@@ -610,7 +708,8 @@ TEST(AppFensterImAblauf, AndererStandardGehtZumUrlHandler) {
     ASSERT_FALSE(system.starts.empty());
     EXPECT_EQ(system.starts.back().programm, "rundll32");
     EXPECT_EQ(system.starts.back().argumente.back(), "https://q.example/app");
-    for (const auto& s : system.starts) EXPECT_TRUE(s.programm == "reg" || s.programm == "rundll32") << s.programm;
+    for (const auto& s : system.starts)
+        EXPECT_TRUE(s.programm == "reg" || s.programm == "rundll32") << s.programm;
 }
 
 }  // namespace

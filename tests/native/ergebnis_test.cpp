@@ -20,12 +20,17 @@ struct Fall {
 
 class BeideArten : public ::testing::TestWithParam<Fall> {
 protected:
-    Ergebnis<int> mitWert() const { return GetParam().ok ? Ergebnis<int>(7) : Fehler{GetParam().fehler}; }
-    Ergebnis<void> ohneWert() const { return GetParam().ok ? Ergebnis<void>() : Fehler{GetParam().fehler}; }
+    Ergebnis<int> mitWert() const {
+        return GetParam().ok ? Ergebnis<int>(7) : Fehler{GetParam().fehler};
+    }
+    Ergebnis<void> ohneWert() const {
+        return GetParam().ok ? Ergebnis<void>() : Fehler{GetParam().fehler};
+    }
 };
 
 TEST_P(BeideArten, FehlerTextIstLeerGenauWennOk) {
-    for (const std::string& text : {mitWert().fehler(), ohneWert().fehler()}) EXPECT_EQ(text, GetParam().fehler);
+    for (const std::string& text : {mitWert().fehler(), ohneWert().fehler()})
+        EXPECT_EQ(text, GetParam().fehler);
     EXPECT_EQ(mitWert().ok(), GetParam().ok);
     EXPECT_EQ(ohneWert().ok(), GetParam().ok);
     EXPECT_EQ(static_cast<bool>(mitWert()), GetParam().ok);
@@ -60,12 +65,13 @@ TEST_P(BeideArten, FalscheSeiteWirft) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabelle, BeideArten, ::testing::Values(
-    Fall{"ok", true, ""},
-    Fall{"fehler", false, "\u201EC:\\x\u201C: nicht vorhanden"},
-    // An error may have no words; it is still an error.
-    Fall{"fehlerOhneText", false, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tabelle, BeideArten,
+                         ::testing::Values(Fall{"ok", true, ""},
+                                           Fall{"fehler", false,
+                                                "\u201EC:\\x\u201C: nicht vorhanden"},
+                                           // An error may have no words; it is still an error.
+                                           Fall{"fehlerOhneText", false, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ergebnis, WertNurVerschiebbarerTypenGehtHinaus) {
     Ergebnis<std::unique_ptr<int>> r(std::make_unique<int>(3));
@@ -79,7 +85,8 @@ TEST(Ergebnis, WertNurVerschiebbarerTypenGehtHinaus) {
 static_assert(!std::is_convertible_v<Ergebnis<int>, Ergebnis<std::string>>);
 static_assert(!std::is_constructible_v<Ergebnis<std::string>, Ergebnis<int>>);
 static_assert(!std::is_constructible_v<Ergebnis<int>, Ergebnis<void>>);
-static_assert(std::is_convertible_v<Fehler, Ergebnis<int>> && std::is_convertible_v<Fehler, Ergebnis<void>>);
+static_assert(std::is_convertible_v<Fehler, Ergebnis<int>> &&
+              std::is_convertible_v<Fehler, Ergebnis<void>>);
 
 }  // namespace
 }  // namespace quendrel

@@ -27,7 +27,8 @@ constexpr const char* kSymbol = "C:\\Users\\ana\\AppData\\Local\\Quendrel\\icon.
 constexpr const char* kGeladen = "C:\\Users\\ana\\Downloads\\Quendrel.exe";
 
 // Binary bytes with a zero inside and a tail block at the end: the copy must keep them all.
-const Bytes kEigeneBytes = std::string("MZ\x90\0\x03\0\xff\xfe", 8) + "#QAVR-ZIEL#{\"url\":\"https://q\"}#QAVR-ENDE#\n";
+const Bytes kEigeneBytes =
+    std::string("MZ\x90\0\x03\0\xff\xfe", 8) + "#QAVR-ZIEL#{\"url\":\"https://q\"}#QAVR-ENDE#\n";
 
 struct Aufbau {
     FakeSystem system;
@@ -38,7 +39,8 @@ struct Aufbau {
 };
 
 std::size_t stelle(const std::vector<std::string>& protokoll, const std::string& zeile) {
-    return static_cast<std::size_t>(std::find(protokoll.begin(), protokoll.end(), zeile) - protokoll.begin());
+    return static_cast<std::size_t>(std::find(protokoll.begin(), protokoll.end(), zeile) -
+                                    protokoll.begin());
 }
 
 // --- the built-in icon ---------------------------------------------------------------------
@@ -93,7 +95,10 @@ TEST(Symbol, SiebenPngBilderMitAlphaInDenVerlangtenGroessen) {
 // --- where it counts as installed ----------------------------------------------------------
 
 TEST(Installation, AmInstalliertenOrtGeschiehtNichts) {
-    struct Fall { const char* lokal; const char* eigen; };
+    struct Fall {
+        const char* lokal;
+        const char* eigen;
+    };
     const Fall faelle[] = {
         {kLokal, kKopie},
         {kLokal, "c:\\users\\ANA\\appdata\\LOCAL\\quendrel\\QUENDREL.EXE"},
@@ -103,7 +108,8 @@ TEST(Installation, AmInstalliertenOrtGeschiehtNichts) {
         {kLokal, "C:\\Users\\ana\\Downloads\\..\\AppData\\Local\\x\\..\\Quendrel\\Quendrel.exe"},
         {"C:/Users/ana/AppData/Local/", kKopie},
         {"C:\\Users\\ana\\AppData\\Local\\.\\", kKopie},
-        {"C:\\Users\\Ärger\\AppData\\Local", "C:\\Users\\äRGER\\AppData\\Local\\Quendrel\\Quendrel.exe"},
+        {"C:\\Users\\Ärger\\AppData\\Local",
+         "C:\\Users\\äRGER\\AppData\\Local\\Quendrel\\Quendrel.exe"},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(std::string(fall.lokal) + " | " + fall.eigen);
@@ -179,9 +185,10 @@ TEST(Installation, KopieSymbolVerknuepfungenMeldungInDieserFolge) {
     EXPECT_EQ(ps.warten, Warten::bisEnde);
 
     ASSERT_EQ(a.system.meldungen.size(), 1u);
-    EXPECT_EQ(a.system.meldungen[0].text,
-              "Quendrel wurde eingerichtet.\n\nAb jetzt startest du die App über das Symbol auf dem "
-              "Desktop oder im Startmenü. Die heruntergeladene Datei kannst du löschen.");
+    EXPECT_EQ(
+        a.system.meldungen[0].text,
+        "Quendrel wurde eingerichtet.\n\nAb jetzt startest du die App über das Symbol auf dem "
+        "Desktop oder im Startmenü. Die heruntergeladene Datei kannst du löschen.");
     EXPECT_EQ(a.system.meldungen[0].titel, "Quendrel");
     EXPECT_EQ(a.system.meldungen[0].stil, 0x40u);
 }
@@ -189,12 +196,16 @@ TEST(Installation, KopieSymbolVerknuepfungenMeldungInDieserFolge) {
 // The copy goes piece by piece through one opening of the own file, never a whole-file read,
 // whatever pieces the system hands out and however many it takes.
 TEST(Installation, KopieStueckweiseAusEinerOeffnung) {
-    struct Fall { std::size_t groesse; std::size_t stueck; };
+    struct Fall {
+        std::size_t groesse;
+        std::size_t stueck;
+    };
     for (const Fall fall : {Fall{0, 5}, Fall{55, 1}, Fall{55, 7}, Fall{(3u << 20) + 5, 100000},
                             Fall{(2u << 20) + 1, static_cast<std::size_t>(-1)}}) {
         SCOPED_TRACE(std::to_string(fall.groesse) + " in pieces of " + std::to_string(fall.stueck));
         Bytes eigen(fall.groesse, '\0');
-        for (std::size_t i = 0; i < eigen.size(); ++i) eigen[i] = static_cast<char>(i * 131 + i / 977);
+        for (std::size_t i = 0; i < eigen.size(); ++i)
+            eigen[i] = static_cast<char>(i * 131 + i / 977);
         Aufbau a;
         a.system.datei(kGeladen, eigen);
         a.system.leseStueck = fall.stueck;
@@ -202,7 +213,8 @@ TEST(Installation, KopieStueckweiseAusEinerOeffnung) {
         installieren(a.system, kGeladen);
 
         EXPECT_TRUE(a.system.inhalt(kKopie) == eigen);
-        EXPECT_EQ(a.system.nur("oeffnen"), std::vector<std::string>{std::string("oeffnen ") + kGeladen});
+        EXPECT_EQ(a.system.nur("oeffnen"),
+                  std::vector<std::string>{std::string("oeffnen ") + kGeladen});
         EXPECT_TRUE(a.system.nur("lesen").empty());
         EXPECT_EQ(a.system.meldungen.size(), 1u);
     }
@@ -257,34 +269,45 @@ TEST(Installation, FehlschlaegeLassenDieAlteKopieUndKeineNeuDatei) {
         {"own file unreadable", [](FakeSystem& s) { s.unlesbar.insert(kGeladen); },
          std::string("oeffnen ") + kGeladen},
         {"a read fails", [](FakeSystem& s) { s.leseFehler.insert(kGeladen); }, weg},
-        {"cut short while copied", [](FakeSystem& s) {
+        {"cut short while copied",
+         [](FakeSystem& s) {
              s.leseStueck = 8;
              s.beimLesen = [&s](const std::string& pfad, std::uint64_t gelesen) {
                  if (gelesen == 16) s.datei(pfad, kEigeneBytes.substr(0, 16));
              };
-         }, weg},
-        {"cut below what was read", [](FakeSystem& s) {
+         },
+         weg},
+        {"cut below what was read",
+         [](FakeSystem& s) {
              s.leseStueck = 8;
              s.beimLesen = [&s](const std::string& pfad, std::uint64_t gelesen) {
                  if (gelesen == 16) s.datei(pfad, kEigeneBytes.substr(0, 4));
              };
-         }, weg},
-        {"extended while copied", [](FakeSystem& s) {
+         },
+         weg},
+        {"extended while copied",
+         [](FakeSystem& s) {
              s.leseStueck = 8;
              s.beimLesen = [&s](const std::string& pfad, std::uint64_t gelesen) {
                  if (gelesen == 16) s.datei(pfad, kEigeneBytes + "mehr");
              };
-         }, weg},
-        {"a writer that never stops", [](FakeSystem& s) {
+         },
+         weg},
+        {"a writer that never stops",
+         [](FakeSystem& s) {
              s.leseStueck = 8;
-             s.beimLesen = [&s](const std::string& pfad, std::uint64_t) { s.datei(pfad, *s.inhalt(pfad) + "mehr"); };
-         }, weg},
-        {"temporary copy not creatable", [](FakeSystem& s) { s.schreibFehler.insert(kKopieNeu); }, weg},
+             s.beimLesen = [&s](const std::string& pfad, std::uint64_t) {
+                 s.datei(pfad, *s.inhalt(pfad) + "mehr");
+             };
+         },
+         weg},
+        {"temporary copy not creatable", [](FakeSystem& s) { s.schreibFehler.insert(kKopieNeu); },
+         weg},
         {"disk full", [](FakeSystem& s) { s.platzFehler.insert(kKopieNeu); }, weg},
         {"flush fails", [](FakeSystem& s) { s.sichernFehler.insert(kKopieNeu); }, weg},
         {"installed copy running", [](FakeSystem& s) { s.ersetzenFehler.insert(kKopie); }, weg},
-        {"out of memory while copying", [](FakeSystem& s) { s.speicherMangelBei = "sichern " + kKopieNeu; },
-         weg},
+        {"out of memory while copying",
+         [](FakeSystem& s) { s.speicherMangelBei = "sichern " + kKopieNeu; }, weg},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -298,7 +321,8 @@ TEST(Installation, FehlschlaegeLassenDieAlteKopieUndKeineNeuDatei) {
         const auto& p = a.system.protokoll;
         ASSERT_FALSE(p.empty());
         EXPECT_EQ(p.back(), fall.letzte);
-        EXPECT_LT(stelle(p, std::string("ordner ") + kOrdner), stelle(p, std::string("oeffnen ") + kGeladen))
+        EXPECT_LT(stelle(p, std::string("ordner ") + kOrdner),
+                  stelle(p, std::string("oeffnen ") + kGeladen))
             << "the folder comes before the read";
         EXPECT_EQ(a.system.inhalt(kKopie), "alte Kopie");
         EXPECT_EQ(a.system.inhalt(kSymbol), "altes Symbol");
@@ -312,9 +336,10 @@ TEST(Installation, OhneOrdnerEndetEsBeimSchreiben) {
     Aufbau a;
     a.system.ordnerFehler = true;
     installieren(a.system, kGeladen);
-    EXPECT_EQ(a.system.protokoll, (std::vector<std::string>{
-                                      std::string("ordner ") + kOrdner, std::string("oeffnen ") + kGeladen,
-                                      "anlegen " + kKopieNeu, "loeschen " + kKopieNeu}));
+    EXPECT_EQ(a.system.protokoll,
+              (std::vector<std::string>{std::string("ordner ") + kOrdner,
+                                        std::string("oeffnen ") + kGeladen, "anlegen " + kKopieNeu,
+                                        "loeschen " + kKopieNeu}));
 }
 
 TEST(Installation, OrdnerFehlerBeiVorhandenemOrdnerStoertNicht) {
@@ -327,14 +352,19 @@ TEST(Installation, OrdnerFehlerBeiVorhandenemOrdnerStoertNicht) {
 }
 
 TEST(Installation, OhneSymbolOderVerknuepfungenKommtDieMeldungDennoch) {
-    struct Fall { const char* name; void (*stoeren)(FakeSystem&); };
+    struct Fall {
+        const char* name;
+        void (*stoeren)(FakeSystem&);
+    };
     const Fall faelle[] = {
         {"icon not creatable", [](FakeSystem& s) { s.schreibFehler.insert(kSymbolNeu); }},
         {"icon not written", [](FakeSystem& s) { s.platzFehler.insert(kSymbolNeu); }},
         {"icon not flushed", [](FakeSystem& s) { s.sichernFehler.insert(kSymbolNeu); }},
         {"icon not replaceable", [](FakeSystem& s) { s.ersetzenFehler.insert(kSymbol); }},
-        {"out of memory for the icon", [](FakeSystem& s) { s.speicherMangelBei = "sichern " + kSymbolNeu; }},
-        {"powershell fails", [](FakeSystem& s) {
+        {"out of memory for the icon",
+         [](FakeSystem& s) { s.speicherMangelBei = "sichern " + kSymbolNeu; }},
+        {"powershell fails",
+         [](FakeSystem& s) {
              s.beimStart = [](const Start&) -> Ergebnis<Bytes> { return Fehler{"nicht gefunden"}; };
          }},
     };
@@ -430,9 +460,9 @@ TEST(Verknuepfungen, JedesAnfuehrungszeichenKommtUnveraendertAn) {
         "C:\\Users\\O\u201ABrien\\AppData\\Local",
         "C:\\Users\\O\u201BBrien\\AppData\\Local",
         "C:\\Users\\'\u2019\u2018'\u201A\u201B\\AppData\\Local",  // mixed neighbours
-        "C:\\'\\Local'",                                           // at both ends of an element
-        "C:\\Users\\a' ; Remove-Item C:\\ ; '\\Local",             // an attempt to end the literal
-        "C:\\Users\\\u201C$(x)`n\u201D\u2014\\Local",              // not quotes here: kept as they are
+        "C:\\'\\Local'",                                          // at both ends of an element
+        "C:\\Users\\a' ; Remove-Item C:\\ ; '\\Local",            // an attempt to end the literal
+        "C:\\Users\\\u201C$(x)`n\u201D\u2014\\Local",  // not quotes here: kept as they are
     };
     const auto schlicht = zeilen(skriptFuer(kLokal));
     for (const auto& lokal : lokale) {
@@ -448,8 +478,17 @@ TEST(Verknuepfungen, JedesAnfuehrungszeichenKommtUnveraendertAn) {
 
 TEST(Verknuepfungen, LiteralLiestSichZurueck) {
     const std::vector<std::string> werte = {
-        "", "'", "''", "\u2018", "\u2019\u2019", "\u201A'\u201B", "a'b\u2019c",
-        "\xE2\x80", "x\xE2\x80\x9C", "\xE2'", "\xE2\x80\x98\xE2",
+        "",
+        "'",
+        "''",
+        "\u2018",
+        "\u2019\u2019",
+        "\u201A'\u201B",
+        "a'b\u2019c",
+        "\xE2\x80",
+        "x\xE2\x80\x9C",
+        "\xE2'",
+        "\xE2\x80\x98\xE2",
     };
     for (const auto& wert : werte) {
         SCOPED_TRACE(wert);
@@ -473,7 +512,8 @@ TEST(Installation, NachDerZielpruefungUndVorDerBrowsersuche) {
     const std::size_t reg = stelle(p, "start reg");
     ASSERT_LT(meldung, p.size());
     ASSERT_LT(reg, p.size()) << "the browser lookup runs after the installation";
-    EXPECT_LT(stelle(p, std::string("ende ") + kGeladen), stelle(p, std::string("ordner ") + kOrdner));
+    EXPECT_LT(stelle(p, std::string("ende ") + kGeladen),
+              stelle(p, std::string("ordner ") + kOrdner));
     EXPECT_LT(stelle(p, "start powershell"), meldung);
     EXPECT_LT(meldung, reg);
     EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
@@ -485,7 +525,8 @@ TEST(Installation, DieInstallierteKopieInstalliertNichtErneut) {
     quendrel::main(a.system);
 
     EXPECT_TRUE(a.system.nur("schreiben").empty());
-    EXPECT_EQ(stelle(a.system.protokoll, std::string("ordner ") + kOrdner), a.system.protokoll.size());
+    EXPECT_EQ(stelle(a.system.protokoll, std::string("ordner ") + kOrdner),
+              a.system.protokoll.size());
     EXPECT_EQ(stelle(a.system.protokoll, "start powershell"), a.system.protokoll.size());
     EXPECT_TRUE(a.system.meldungen.empty());
     EXPECT_FALSE(a.system.nur("start").empty()) << "the run goes on to open the app";

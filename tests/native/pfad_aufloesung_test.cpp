@@ -22,7 +22,8 @@ protected:
     }
     // A chain C:\kette\l0 -> l1 -> ... -> l<n-1> -> the file C:\kette\l<n>: n links.
     void kette(int n) {
-        for (int i = 0; i < n; ++i) sys.verknuepfung("C:\\kette\\l" + std::to_string(i), "l" + std::to_string(i + 1));
+        for (int i = 0; i < n; ++i)
+            sys.verknuepfung("C:\\kette\\l" + std::to_string(i), "l" + std::to_string(i + 1));
         sys.datei("C:\\kette\\l" + std::to_string(n));
     }
 
@@ -31,8 +32,10 @@ protected:
 
 TEST_F(EndgueltigerPfad, SchreibweiseWieGespeichertUndLaufwerkGross) {
     sys.datei("C:\\Users\\Ana\\Downloads\\Quendrel.exe");
-    EXPECT_EQ(aufgeloest("c:\\users\\ana\\downloads\\QUENDREL.EXE"), "C:\\Users\\Ana\\Downloads\\Quendrel.exe");
-    EXPECT_EQ(aufgeloest("c:/users//ana/./tmp/../downloads/quendrel.exe"), "C:\\Users\\Ana\\Downloads\\Quendrel.exe");
+    EXPECT_EQ(aufgeloest("c:\\users\\ana\\downloads\\QUENDREL.EXE"),
+              "C:\\Users\\Ana\\Downloads\\Quendrel.exe");
+    EXPECT_EQ(aufgeloest("c:/users//ana/./tmp/../downloads/quendrel.exe"),
+              "C:\\Users\\Ana\\Downloads\\Quendrel.exe");
     EXPECT_EQ(aufgeloest("c:\\"), "C:\\");
 }
 
@@ -40,7 +43,8 @@ TEST_F(EndgueltigerPfad, KurzeNamenWerdenLang) {
     sys.datei("C:\\Program Files\\Quendrel App\\Quendrel.exe");
     sys.alias("C:\\PROGRA~1", "C:\\Program Files");
     sys.alias("C:\\Program Files\\QUENDR~1", "C:\\Program Files\\Quendrel App");
-    EXPECT_EQ(aufgeloest("C:\\PROGRA~1\\QUENDR~1\\Quendrel.exe"), "C:\\Program Files\\Quendrel App\\Quendrel.exe");
+    EXPECT_EQ(aufgeloest("C:\\PROGRA~1\\QUENDR~1\\Quendrel.exe"),
+              "C:\\Program Files\\Quendrel App\\Quendrel.exe");
 }
 
 TEST_F(EndgueltigerPfad, VerknuepfungAufDatei) {
@@ -52,16 +56,18 @@ TEST_F(EndgueltigerPfad, VerknuepfungAufDatei) {
 TEST_F(EndgueltigerPfad, VerknuepfungAufOrdnerMitDemRestDahinter) {
     sys.datei("D:\\Echt\\Apps\\Q\\Quendrel.exe");
     sys.verknuepfung("C:\\Users\\ana\\Apps", "D:\\Echt\\Apps");
-    EXPECT_EQ(aufgeloest("C:\\Users\\ana\\Apps\\q\\quendrel.exe"), "D:\\Echt\\Apps\\Q\\Quendrel.exe");
+    EXPECT_EQ(aufgeloest("C:\\Users\\ana\\Apps\\q\\quendrel.exe"),
+              "D:\\Echt\\Apps\\Q\\Quendrel.exe");
 }
 
 TEST_F(EndgueltigerPfad, RelativeZieleVomOrdnerDesLinksAus) {
     sys.datei("C:\\a\\echt\\Quendrel.exe");
     sys.datei("C:\\oben.exe");
     sys.verknuepfung("C:\\a\\b\\zuEcht", "..\\echt");
-    sys.verknuepfung("C:\\a\\b\\datei.exe", "zuEcht\\Quendrel.exe");  // the target runs through a link itself
-    sys.verknuepfung("C:\\a\\b\\hoch", "..\\..\\..\\..\\oben.exe");   // ".." stops at the root
-    sys.verknuepfung("C:\\a\\b\\wurzel", "\\a\\echt");                 // from the root of the link's volume
+    sys.verknuepfung("C:\\a\\b\\datei.exe",
+                     "zuEcht\\Quendrel.exe");  // the target runs through a link itself
+    sys.verknuepfung("C:\\a\\b\\hoch", "..\\..\\..\\..\\oben.exe");  // ".." stops at the root
+    sys.verknuepfung("C:\\a\\b\\wurzel", "\\a\\echt");  // from the root of the link's volume
     EXPECT_EQ(aufgeloest("C:\\a\\b\\zuEcht\\Quendrel.exe"), "C:\\a\\echt\\Quendrel.exe");
     EXPECT_EQ(aufgeloest("C:\\a\\b\\datei.exe"), "C:\\a\\echt\\Quendrel.exe");
     EXPECT_EQ(aufgeloest("C:\\a\\b\\hoch"), "C:\\oben.exe");
@@ -109,7 +115,8 @@ TEST_F(EndgueltigerPfad, AnalysepunktOderFehlendesElementScheitert) {
     scheitert("C:\\Users\\ana\\zurVerbindung\\Quendrel.exe");
     scheitert("C:\\Users\\ana\\fehlt\\Quendrel.exe");
     scheitert("C:\\Users\\ana\\insLeere");
-    sys.verknuepfung("C:\\Users\\ana\\andererLaufwerksordner", "D:fehlt");  // relative to D:'s current folder
+    sys.verknuepfung("C:\\Users\\ana\\andererLaufwerksordner",
+                     "D:fehlt");  // relative to D:'s current folder
     scheitert("C:\\Users\\ana\\andererLaufwerksordner");
 }
 
@@ -123,7 +130,8 @@ TEST_F(EndgueltigerPfad, NurVollstaendigePfade) {
 
 TEST_F(EndgueltigerPfad, UncWurzelBleibtWieSieIst) {
     sys.datei("\\\\Server\\Freigabe\\Apps\\Quendrel.exe");
-    EXPECT_EQ(aufgeloest("//SERVER/freigabe/apps/quendrel.exe"), "\\\\SERVER\\freigabe\\Apps\\Quendrel.exe");
+    EXPECT_EQ(aufgeloest("//SERVER/freigabe/apps/quendrel.exe"),
+              "\\\\SERVER\\freigabe\\Apps\\Quendrel.exe");
 }
 
 TEST(EigenenPfadBestimmen, AufgeloestOderWieGemeldet) {

@@ -34,10 +34,12 @@ TEST(Laufwerk, ErkenntJedeArtVonVolumen) {
 }
 
 TEST(IstAbsolut, NurMitVolumenUndWurzel) {
-    for (const char* p : {"C:\\", "C:/a", "\\\\server\\share", "\\\\server\\share\\a", "\\\\?\\C:\\a", "\\\\.\\pipe"}) {
+    for (const char* p : {"C:\\", "C:/a", "\\\\server\\share", "\\\\server\\share\\a",
+                          "\\\\?\\C:\\a", "\\\\.\\pipe"}) {
         EXPECT_TRUE(istAbsolut(p)) << p;
     }
-    for (const char* p : {"", "a", "C:", "C:a", "\\a", "/a", ".\\a"}) EXPECT_FALSE(istAbsolut(p)) << p;
+    for (const char* p : {"", "a", "C:", "C:a", "\\a", "/a", ".\\a"})
+        EXPECT_FALSE(istAbsolut(p)) << p;
 }
 
 TEST(Saeubern, Tabelle) {
@@ -80,7 +82,9 @@ TEST(Saeubern, Tabelle) {
         {"a/../../c:", "..\\c:"},
         {".\\c:", ".\\c:"},
         {"foo:bar", "foo:bar"},
-        {"/a/../?" "?/a", "\\.\\??\\a"},  // split: "??/" would read as a trigraph
+        {"/a/../?"
+         "?/a",
+         "\\.\\??\\a"},  // split: "??/" would read as a trigraph
     };
     for (auto [ein, aus] : faelle) EXPECT_EQ(saeubern(ein), aus) << ein;
 }
@@ -94,7 +98,8 @@ TEST(Verbinden, Tabelle) {
         {{}, ""},
         {{"", ""}, ""},
         {{"", "Quendrel", "Profil"}, "Quendrel\\Profil"},
-        {{"C:\\Users\\ana\\AppData\\Roaming", "Quendrel", "Profil"}, "C:\\Users\\ana\\AppData\\Roaming\\Quendrel\\Profil"},
+        {{"C:\\Users\\ana\\AppData\\Roaming", "Quendrel", "Profil"},
+         "C:\\Users\\ana\\AppData\\Roaming\\Quendrel\\Profil"},
         {{"C:\\Windows\\", "System32"}, "C:\\Windows\\System32"},
         {{"C:\\Windows\\", ""}, "C:\\Windows"},
         {{"C:\\app", "..", "Resources", "server.json"}, "C:\\Resources\\server.json"},
@@ -171,13 +176,8 @@ TEST(Dateiname, Tabelle) {
 // As it stands, unlike dateiname: a trailing separator leaves nothing, a drive stays.
 TEST(LetzterTeil, Tabelle) {
     const Paar faelle[] = {
-        {"", ""},
-        {"a", "a"},
-        {"C:\\x\\a*.exe", "a*.exe"},
-        {"C:/x/y", "y"},
-        {"C:\\x\\", ""},
-        {"c:a", "c:a"},
-        {"\\\\?\\C:", "C:"},
+        {"", ""},        {"a", "a"},     {"C:\\x\\a*.exe", "a*.exe"}, {"C:/x/y", "y"},
+        {"C:\\x\\", ""}, {"c:a", "c:a"}, {"\\\\?\\C:", "C:"},
     };
     for (auto [ein, aus] : faelle) EXPECT_EQ(letzterTeil(ein), aus) << ein;
 }
@@ -191,21 +191,17 @@ TEST(OhneKernVorsatz, Tabelle) {
         {"\\\\?\\C:\\x", std::nullopt},  // the long form is Win32's own
         {"\\??", std::nullopt},
         {"C:\\??\\x", std::nullopt},
-        {"\\?" "?/C:\\x", std::nullopt},  // the kernel takes no other separator
+        {"\\?"
+         "?/C:\\x",
+         std::nullopt},  // the kernel takes no other separator
     };
     for (const auto& [ein, aus] : faelle) EXPECT_EQ(ohneKernVorsatz(ein), aus) << ein;
 }
 
 TEST(Endung, Tabelle) {
     const Paar faelle[] = {
-        {"", ""},
-        {"a", ""},
-        {"a.exe", ".exe"},
-        {"C:\\x\\a.tar.gz", ".gz"},
-        {"C:\\x.y\\a", ""},
-        {"C:/x.y/a", ""},
-        {"a.", "."},
-        {".profile", ".profile"},
+        {"", ""},           {"a", ""},        {"a.exe", ".exe"}, {"C:\\x\\a.tar.gz", ".gz"},
+        {"C:\\x.y\\a", ""}, {"C:/x.y/a", ""}, {"a.", "."},       {".profile", ".profile"},
         {"a.exe\\", ""},
     };
     for (auto [ein, aus] : faelle) EXPECT_EQ(endung(ein), aus) << ein;

@@ -1,6 +1,6 @@
 // The system interface's promises, kept by the fake.
-#include "fake_system.h"
 #include "system_vertrag.h"
+#include "fake_system.h"
 
 namespace quendrel::test {
 

@@ -31,38 +31,56 @@ TEST_P(JsonLesen, SetztFelderWieErwartet) {
 const Ziel leer{};
 const Ziel alt{"https://alt", "altpin"};
 
-INSTANTIATE_TEST_SUITE_P(Tabelle, JsonLesen, ::testing::Values(
-    JsonFall{"beide", R"({"pin":"p","url":"https://a"})", leer, true, {"https://a", "p"}},
-    JsonFall{"grossSchreibung", R"({"URL":"https://a","Pin":"p"})", leer, true, {"https://a", "p"}},
-    JsonFall{"gemischt", R"({"uRl":"https://a","PIN":"p"})", leer, true, {"https://a", "p"}},
-    JsonFall{"spaeterGewinnt", R"({"url":"https://a","URL":"https://b"})", leer, true, {"https://b", ""}},
-    JsonFall{"andereSchluesselIgnoriert", R"({"x":1,"y":{"url":5},"url":"u","z":[1,"pin"]})", leer, true, {"u", ""}},
-    JsonFall{"nullLaesstFeld", R"({"url":null,"pin":null})", alt, true, alt},
-    JsonFall{"leeresObjekt", "{}", alt, true, alt},
-    JsonFall{"leerraumDrumherum", " \t\r\n{\"url\":\"u\"} \r\n\t", leer, true, {"u", ""}},
-    JsonFall{"escapes", R"({"url":"a\"b\\c\u00e4\u2028"})", leer, true, {"a\"b\\c\xC3\xA4\xE2\x80\xA8", ""}},
-    JsonFall{"zahlFuerPin", R"({"url":"u","pin":5})", leer, false, {"u", ""}},
-    JsonFall{"zahlVorUrl", R"({"pin":5,"url":"u"})", leer, false, {"u", ""}},
-    JsonFall{"objektFuerUrl", R"({"url":{"a":"b"},"pin":"p"})", leer, false, {"", "p"}},
-    JsonFall{"arrayFuerUrl", R"({"url":["u"]})", alt, false, alt},
-    JsonFall{"boolFuerUrl", R"({"url":true})", alt, false, alt},
-    JsonFall{"ungueltigAendertNichts", R"({"url":"u","pin":)", alt, false, alt},
-    JsonFall{"nachlaufAendertNichts", R"({"url":"u"} x)", alt, false, alt},
-    JsonFall{"zweiObjekte", R"({"url":"u"}{"pin":"p"})", alt, false, alt},
-    JsonFall{"bomUngueltig", "\xEF\xBB\xBF{\"url\":\"u\"}", alt, false, alt},
-    JsonFall{"formfeedKeinLeerraum", "\f{\"url\":\"u\"}", alt, false, alt},
-    JsonFall{"nbspKeinLeerraum", "\xC2\xA0{\"url\":\"u\"}", alt, false, alt},
-    JsonFall{"leererText", "", alt, false, alt},
-    // The parser stops at a zero byte; what follows it must not slip through.
-    JsonFall{"nullByteNachObjekt", "{\"url\":\"u\"}\0x}"s, alt, false, alt},
-    JsonFall{"nullByteImText", "{\"url\":\"u\0v\"}"s, alt, false, alt},
-    JsonFall{"nurNullByte", "\0"s, alt, false, alt},
-    JsonFall{"nullOben", "null", alt, true, alt},
-    JsonFall{"arrayOben", R"([{"url":"u"}])", alt, false, alt},
-    JsonFall{"textOben", R"("u")", alt, false, alt},
-    JsonFall{"zahlOben", "1", alt, false, alt},
-    JsonFall{"steuerzeichenImText", "{\"url\":\"a\nb\"}", alt, false, alt},
-    JsonFall{"tiefVerschachtelt", "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + ",\"url\":\"u\"}", leer, true, {"u", ""}}),
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, JsonLesen,
+    ::testing::Values(
+        JsonFall{"beide", R"({"pin":"p","url":"https://a"})", leer, true, {"https://a", "p"}},
+        JsonFall{
+            "grossSchreibung", R"({"URL":"https://a","Pin":"p"})", leer, true, {"https://a", "p"}},
+        JsonFall{"gemischt", R"({"uRl":"https://a","PIN":"p"})", leer, true, {"https://a", "p"}},
+        JsonFall{"spaeterGewinnt",
+                 R"({"url":"https://a","URL":"https://b"})",
+                 leer,
+                 true,
+                 {"https://b", ""}},
+        JsonFall{"andereSchluesselIgnoriert",
+                 R"({"x":1,"y":{"url":5},"url":"u","z":[1,"pin"]})",
+                 leer,
+                 true,
+                 {"u", ""}},
+        JsonFall{"nullLaesstFeld", R"({"url":null,"pin":null})", alt, true, alt},
+        JsonFall{"leeresObjekt", "{}", alt, true, alt},
+        JsonFall{"leerraumDrumherum", " \t\r\n{\"url\":\"u\"} \r\n\t", leer, true, {"u", ""}},
+        JsonFall{"escapes",
+                 R"({"url":"a\"b\\c\u00e4\u2028"})",
+                 leer,
+                 true,
+                 {"a\"b\\c\xC3\xA4\xE2\x80\xA8", ""}},
+        JsonFall{"zahlFuerPin", R"({"url":"u","pin":5})", leer, false, {"u", ""}},
+        JsonFall{"zahlVorUrl", R"({"pin":5,"url":"u"})", leer, false, {"u", ""}},
+        JsonFall{"objektFuerUrl", R"({"url":{"a":"b"},"pin":"p"})", leer, false, {"", "p"}},
+        JsonFall{"arrayFuerUrl", R"({"url":["u"]})", alt, false, alt},
+        JsonFall{"boolFuerUrl", R"({"url":true})", alt, false, alt},
+        JsonFall{"ungueltigAendertNichts", R"({"url":"u","pin":)", alt, false, alt},
+        JsonFall{"nachlaufAendertNichts", R"({"url":"u"} x)", alt, false, alt},
+        JsonFall{"zweiObjekte", R"({"url":"u"}{"pin":"p"})", alt, false, alt},
+        JsonFall{"bomUngueltig", "\xEF\xBB\xBF{\"url\":\"u\"}", alt, false, alt},
+        JsonFall{"formfeedKeinLeerraum", "\f{\"url\":\"u\"}", alt, false, alt},
+        JsonFall{"nbspKeinLeerraum", "\xC2\xA0{\"url\":\"u\"}", alt, false, alt},
+        JsonFall{"leererText", "", alt, false, alt},
+        // The parser stops at a zero byte; what follows it must not slip through.
+        JsonFall{"nullByteNachObjekt", "{\"url\":\"u\"}\0x}"s, alt, false, alt},
+        JsonFall{"nullByteImText", "{\"url\":\"u\0v\"}"s, alt, false, alt},
+        JsonFall{"nurNullByte", "\0"s, alt, false, alt},
+        JsonFall{"nullOben", "null", alt, true, alt},
+        JsonFall{"arrayOben", R"([{"url":"u"}])", alt, false, alt},
+        JsonFall{"textOben", R"("u")", alt, false, alt}, JsonFall{"zahlOben", "1", alt, false, alt},
+        JsonFall{"steuerzeichenImText", "{\"url\":\"a\nb\"}", alt, false, alt},
+        JsonFall{"tiefVerschachtelt",
+                 "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + ",\"url\":\"u\"}",
+                 leer,
+                 true,
+                 {"u", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EndBlockFinden, NimmtLetzteStartmarkeUndErsteEndmarkeDanach) {
@@ -119,7 +137,8 @@ TEST(LadeZiel, EndBlockMitPinUndUrl) {
     Ziel ziel = geladen(system);
     EXPECT_EQ(ziel.URL, "https://q.example");
     EXPECT_EQ(ziel.Pin, "abc=");
-    EXPECT_EQ(system.nur("lesen").size(), 0u) << "server.json must not be read when the block serves";
+    EXPECT_EQ(system.nur("lesen").size(), 0u)
+        << "server.json must not be read when the block serves";
 }
 
 TEST(LadeZiel, LiestNurDieLetzten4096Bytes) {
@@ -137,8 +156,8 @@ TEST(LadeZiel, StartmarkeMussGanzImFensterLiegen) {
         const std::string rest = std::string("#QAVR-ZIEL#").substr(vorn) + inhalt;
         const std::string polster(kEndeFenster - rest.size(), ' ');
         FakeSystem system;
-        system.datei(kExe, "MZ" + std::string(3000, 'x') + std::string("#QAVR-ZIEL#").substr(0, vorn) +
-                               rest + polster);
+        system.datei(kExe, "MZ" + std::string(3000, 'x') +
+                               std::string("#QAVR-ZIEL#").substr(0, vorn) + rest + polster);
         auto ziel = ladeZiel(system, kExe);
         EXPECT_EQ(ziel.ok(), vorn == 0) << vorn;
     }
@@ -165,19 +184,24 @@ TEST(LadeZiel, ReihenfolgeDerQuellen) {
         std::optional<Ziel> erwartet;
     };
     const Fall faelle[] = {
-        {"blockVorJson", block(R"({"url":"b"})"), R"({"url":"d"})", R"({"url":"r"})", Ziel{"b", ""}},
+        {"blockVorJson", block(R"({"url":"b"})"), R"({"url":"d"})", R"({"url":"r"})",
+         Ziel{"b", ""}},
         {"danebenVorResources", "", R"({"url":"d"})", R"({"url":"r"})", Ziel{"d", ""}},
         {"resources", "", std::nullopt, R"({"url":"r","pin":"p"})", Ziel{"r", "p"}},
         {"ungueltigeDaneben", "", "{kaputt", R"({"url":"r"})", Ziel{"r", ""}},
         {"bomDaneben", "", "\xEF\xBB\xBF{\"url\":\"d\"}", std::nullopt, std::nullopt},
-        {"ohneEndmarke", "\n#QAVR-ZIEL#{\"url\":\"b\"}\n", R"({"url":"d"})", std::nullopt, Ziel{"d", ""}},
+        {"ohneEndmarke", "\n#QAVR-ZIEL#{\"url\":\"b\"}\n", R"({"url":"d"})", std::nullopt,
+         Ziel{"d", ""}},
         {"keinJsonImBlock", block("url=b"), std::nullopt, R"({"url":"r"})", Ziel{"r", ""}},
         {"leereUrlUeberall", block(R"({"url":""})"), R"({"pin":"p"})", "{}", std::nullopt},
         {"nichts", "", std::nullopt, std::nullopt, std::nullopt},
         // A field one source set stays for the next.
-        {"pinAusBlockUrlAusJson", block(R"({"pin":"bp"})"), R"({"url":"d"})", std::nullopt, Ziel{"d", "bp"}},
-        {"urlAusAbgelehntemBlock", block(R"({"url":"b","pin":5})"), "{}", std::nullopt, Ziel{"b", ""}},
-        {"jsonUeberschreibtPin", block(R"({"pin":"bp"})"), R"({"url":"d","pin":"dp"})", std::nullopt, Ziel{"d", "dp"}},
+        {"pinAusBlockUrlAusJson", block(R"({"pin":"bp"})"), R"({"url":"d"})", std::nullopt,
+         Ziel{"d", "bp"}},
+        {"urlAusAbgelehntemBlock", block(R"({"url":"b","pin":5})"), "{}", std::nullopt,
+         Ziel{"b", ""}},
+        {"jsonUeberschreibtPin", block(R"({"pin":"bp"})"), R"({"url":"d","pin":"dp"})",
+         std::nullopt, Ziel{"d", "dp"}},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -204,7 +228,10 @@ TEST(LadeZiel, UnlesbareEigeneDateiFuehrtZuServerJson) {
 // A larger server.json counts as unreadable and passes on: no file can fill the memory.
 TEST(LadeZiel, ServerJsonHoechstensEinMiB) {
     const std::string json = R"({"url":"d"})";
-    struct Fall { std::size_t groesse; const char* url; };
+    struct Fall {
+        std::size_t groesse;
+        const char* url;
+    };
     for (const Fall fall : {Fall{1 << 20, "d"}, Fall{(1 << 20) + 1, "r"}, Fall{2 << 20, "r"}}) {
         SCOPED_TRACE(fall.groesse);
         FakeSystem system;

@@ -26,7 +26,9 @@ TEST(Codeseite, WirdUtf8) {
         // A code page the system does not know leaves the bytes as they are.
         {12345, "J\x81rgen", "J\x81rgen"},
     };
-    for (const auto& f : faelle) EXPECT_EQ(win::ausCodeseite(f.text, f.codeseite), f.erwartet) << f.codeseite << " " << f.text;
+    for (const auto& f : faelle)
+        EXPECT_EQ(win::ausCodeseite(f.text, f.codeseite), f.erwartet)
+            << f.codeseite << " " << f.text;
 }
 
 TEST(Codeseite, OemIstDieDesSystems) {
@@ -37,7 +39,8 @@ TEST(Codeseite, OemIstDieDesSystems) {
 // What the launcher relies on: reg, started hidden with its output collected, prints a value
 // with umlauts in the OEM code page, and the conversion gives the value back.
 TEST(Codeseite, RegDrucktInDerOemCodeseite) {
-    const std::wstring schluessel = L"Software\\QuendrelTest-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring schluessel =
+        L"Software\\QuendrelTest-" + std::to_wstring(GetCurrentProcessId());
     const std::string wert = "C:\\Users\\Jürgen Größ\\AppData\\Local\\chrome.exe";
     const std::wstring breit = w(wert);
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, schluessel.c_str(), L"Pfad", REG_SZ, breit.c_str(),

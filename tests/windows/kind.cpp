@@ -53,9 +53,7 @@ int wmain() {
     } else if (modus == L"startinfo") {
         STARTUPINFOW info{};
         GetStartupInfoW(&info);
-        auto art = [](DWORD welcher) {
-            return std::to_string(GetFileType(GetStdHandle(welcher)));
-        };
+        auto art = [](DWORD welcher) { return std::to_string(GetFileType(GetStdHandle(welcher))); };
         ausgeben(std::to_string(info.dwFlags) + " " + std::to_string(info.wShowWindow) + " " +
                  art(STD_INPUT_HANDLE) + " " + art(STD_OUTPUT_HANDLE) + " " +
                  art(STD_ERROR_HANDLE));

@@ -15,10 +15,10 @@ namespace {
 // What the showing thread had active while the box was up; activation contexts are per thread.
 struct InnenSicht {
     bool gesehen = false;
-    HANDLE vorher = nullptr;     // the thread's context before the box
-    HANDLE waehrend = nullptr;   // ... while the box was being activated
-    HANDLE nachher = nullptr;    // ... after the box
-    std::wstring manifest;       // where the context while the box was up came from
+    HANDLE vorher = nullptr;               // the thread's context before the box
+    HANDLE waehrend = nullptr;             // ... while the box was being activated
+    HANDLE nachher = nullptr;              // ... after the box
+    std::wstring manifest;                 // where the context while the box was up came from
     std::vector<std::wstring> baugruppen;  // the assemblies in it, as the system spells them
     DPI_AWARENESS_CONTEXT dpi = nullptr;   // the box window's own DPI awareness
 };

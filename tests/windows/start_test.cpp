@@ -14,8 +14,10 @@ using StartTest = MitOrdner;
 
 Ergebnis<Bytes> kindFragen(WindowsSystem& system, std::vector<std::string> argumente,
                            bool verborgen = false, const std::string& programm = kindPfad()) {
-    return system.starten(Start{
-        .programm = programm, .argumente = std::move(argumente), .verborgen = verborgen, .warten = Warten::mitAusgabe});
+    return system.starten(Start{.programm = programm,
+                                .argumente = std::move(argumente),
+                                .verborgen = verborgen,
+                                .warten = Warten::mitAusgabe});
 }
 
 TEST_F(StartTest, ArgumenteKommenUnveraendertAn) {
@@ -111,14 +113,16 @@ TEST_F(StartTest, NurDieStandardHandlesWerdenVererbt) {
 }
 
 TEST_F(StartTest, BisEndeWartetNichtWartetNicht) {
-    auto gewartet = system_.starten(
-        Start{.programm = kindPfad(), .argumente = {"warte", "500", in("eins")}, .warten = Warten::bisEnde});
+    auto gewartet = system_.starten(Start{.programm = kindPfad(),
+                                          .argumente = {"warte", "500", in("eins")},
+                                          .warten = Warten::bisEnde});
     ASSERT_TRUE(gewartet) << gewartet.fehler();
     EXPECT_EQ(*gewartet, "");
     EXPECT_TRUE(gibtEs(in("eins")));
 
-    auto gestartet = system_.starten(
-        Start{.programm = kindPfad(), .argumente = {"warte", "1500", in("zwei")}, .warten = Warten::nicht});
+    auto gestartet = system_.starten(Start{.programm = kindPfad(),
+                                           .argumente = {"warte", "1500", in("zwei")},
+                                           .warten = Warten::nicht});
     ASSERT_TRUE(gestartet) << gestartet.fehler();
     EXPECT_FALSE(gibtEs(in("zwei")));
     for (int i = 0; i < 200 && !gibtEs(in("zwei")); ++i) Sleep(50);
@@ -143,7 +147,8 @@ TEST_F(StartTest, StartfehlerNennenProgrammUndGrund) {
     EXPECT_EQ(kaputt.fehler().back(), ')');  // trimmed: no line break before the number
     EXPECT_EQ(kaputt.fehler().find("%1"), std::string::npos) << kaputt.fehler();
 
-    auto unbekannt = system_.starten(Start{.programm = "quendrel-gibt-es-nicht", .warten = Warten::nicht});
+    auto unbekannt =
+        system_.starten(Start{.programm = "quendrel-gibt-es-nicht", .warten = Warten::nicht});
     ASSERT_FALSE(unbekannt);
     EXPECT_NE(unbekannt.fehler().find("quendrel-gibt-es-nicht"), std::string::npos);
 }
@@ -169,7 +174,8 @@ protected:
     }
     // Which file ran: the child's own module file name.
     std::string werLief(const std::string& programm) {
-        auto ausgabe = system_.starten(Start{.programm = programm, .argumente = {"wer"}, .warten = Warten::mitAusgabe});
+        auto ausgabe = system_.starten(
+            Start{.programm = programm, .argumente = {"wer"}, .warten = Warten::mitAusgabe});
         if (!ausgabe) return "fehler: " + ausgabe.fehler();
         std::string wer = text::klein(*ausgabe);
         for (char& c : wer) c = c == '/' ? '\\' : c;

@@ -1,9 +1,9 @@
 // The system interface's promises, kept by the Win32 layer on the real file system.
+#include "system_vertrag.h"
 #include "dateien.h"
 #include "fehler.h"
-#include "testumfeld.h"
 #include "pfade.h"
-#include "system_vertrag.h"
+#include "testumfeld.h"
 
 namespace quendrel::test {
 

@@ -15,8 +15,8 @@ using Eintraege = std::vector<std::string>;
 Eintraege eintraege(const std::wstring& block) {
     Eintraege aus;
     std::size_t anfang = 0;
-    for (std::size_t ende; (ende = block.find(L'\0', anfang)) != std::wstring::npos &&
-                           ende > anfang;
+    for (std::size_t ende;
+         (ende = block.find(L'\0', anfang)) != std::wstring::npos && ende > anfang;
          anfang = ende + 1)
         aus.push_back(win::schmal(block.substr(anfang, ende - anfang)));
     EXPECT_EQ(block.size(), anfang + 1) << "the block ends with two zeros, and only there";
@@ -37,8 +37,7 @@ TEST(Umgebungswert, UndefiniertLeerUndGrossKlein) {
     UmgebungsWert wert("QUENDREL_TEST_VALUE", "äöü €𝄞");
     EXPECT_EQ(stuetze::umgebungsWert("QUENDREL_TEST_EMPTY"), std::optional<std::string>(""));
     EXPECT_EQ(stuetze::umgebungsWert("QUENDREL_TEST_UNSET"), std::nullopt);
-    EXPECT_EQ(stuetze::umgebungsWert("quendrel_test_value"),
-              std::optional<std::string>("äöü €𝄞"));
+    EXPECT_EQ(stuetze::umgebungsWert("quendrel_test_value"), std::optional<std::string>("äöü €𝄞"));
 }
 
 TEST(Umgebungsblock, OhneAenderungenDieEigeneUmgebung) {

@@ -47,16 +47,14 @@ private:
 
     std::string stueck() {
         static const std::vector<std::string> festeStuecke = {
-            " ", "  ", "\t", "\"", "\"\"", "\n", "\r\n", "'", "a", "Zeile", "C:\\Pfad\\",
-            "ä", "ß", "€", "日本", "𝄞", "😀", "^&|<>%", "*?", "=", ";", "--x=",
+            " ", "  ", "\t", "\"",   "\"\"", "\n", "\r\n",   "'",  "a", "Zeile", "C:\\Pfad\\",
+            "ä", "ß",  "€",  "日本", "𝄞",    "😀",  "^&|<>%", "*?", "=", ";",     "--x=",
         };
         switch (zahl(0, 3)) {
             case 0:  // a run of backslashes, then maybe a quote right after it
                 return std::string(zahl(1, 5), '\\') + (zahl(0, 1) ? "\"" : "");
-            case 1:
-                return einZeichen();
-            default:
-                return festeStuecke[zahl(0, festeStuecke.size() - 1)];
+            case 1: return einZeichen();
+            default: return festeStuecke[zahl(0, festeStuecke.size() - 1)];
         }
     }
 
@@ -109,7 +107,8 @@ TEST_F(ZitatZufallTest, ZufaelligeListenKommenUnveraendertAn) {
         const std::string& programm = i % 2 ? mitLeerzeichen : kindPfad();
         std::vector<std::string> argumente{"echo"};
         argumente.insert(argumente.end(), liste.begin(), liste.end());
-        const Start start{.programm = programm, .argumente = argumente, .warten = Warten::mitAusgabe};
+        const Start start{
+            .programm = programm, .argumente = argumente, .warten = Warten::mitAusgabe};
         auto ausgabe = system_.starten(start);
         // Wine's CreateProcessW now and then fails once with an internal error (1359) in a long
         // series of starts; the quoting is not what failed then, so one more try is allowed.

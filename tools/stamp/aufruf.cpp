@@ -15,7 +15,8 @@ namespace quendrel::stempel {
 
 namespace {
 
-constexpr const char* kHilfe = R"(Usage: quendrel-stamp --url URL [--pin PIN | --pin-from FILE] LAUNCHER OUT
+constexpr const char* kHilfe =
+    R"(Usage: quendrel-stamp --url URL [--pin PIN | --pin-from FILE] LAUNCHER OUT
        quendrel-stamp --show FILE
        quendrel-stamp --help
 
@@ -83,7 +84,7 @@ struct Auftrag {
     std::optional<std::string> pin;
     std::optional<std::string> pinDatei;
     std::optional<std::string> zeigen;  // --show FILE
-    std::vector<std::string> dateien;  // LAUNCHER and OUT
+    std::vector<std::string> dateien;   // LAUNCHER and OUT
 };
 
 Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
@@ -157,7 +158,8 @@ Ergebnis<std::string> pinBestimmen(const Auftrag& auftrag) {
     auto material = dateiLesen(*auftrag.pinDatei, "key file");
     if (!material) return material.fehlerWert();
     auto pin = pinAusSchluessel(*material);
-    if (!pin) return Fehler{"unreadable key material in " + *auftrag.pinDatei + ": " + pin.fehler()};
+    if (!pin)
+        return Fehler{"unreadable key material in " + *auftrag.pinDatei + ": " + pin.fehler()};
     return pin;
 }
 
@@ -170,10 +172,12 @@ Fehler standardAusgabeFehler() {
 // exit status tells the service.
 Ergebnis<void> inDenStrom(const Plan& plan, const DateiQuelle& launcher, std::ostream& aus) {
     errno = 0;
-    auto geschrieben = planDurchlaufen(plan, launcher, [&](std::string_view teil) -> Ergebnis<void> {
-        if (!aus.write(teil.data(), static_cast<std::streamsize>(teil.size()))) return standardAusgabeFehler();
-        return {};
-    });
+    auto geschrieben =
+        planDurchlaufen(plan, launcher, [&](std::string_view teil) -> Ergebnis<void> {
+            if (!aus.write(teil.data(), static_cast<std::streamsize>(teil.size())))
+                return standardAusgabeFehler();
+            return {};
+        });
     if (!geschrieben) return geschrieben;
     if (!aus.flush()) return standardAusgabeFehler();
     return launcher.unveraendert();
@@ -242,7 +246,9 @@ int zeigen(const std::string& pfad, std::ostream& aus, std::ostream& fehler) {
     if (!ende) return ablehnen(fehler, ende.fehler());
     auto ziel = endBlockPruefen(*ende);
     if (!ziel) return ausgeben(aus, fehler, "no usable tail block: " + ziel.fehler() + "\n", 1);
-    return ausgeben(aus, fehler, "url: " + lesbarerText(ziel->URL) + "\npin: " + lesbarerText(ziel->Pin) + "\n", 0);
+    return ausgeben(aus, fehler,
+                    "url: " + lesbarerText(ziel->URL) + "\npin: " + lesbarerText(ziel->Pin) + "\n",
+                    0);
 }
 
 }  // namespace

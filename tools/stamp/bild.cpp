@@ -22,7 +22,8 @@ Fehler unvollstaendig(const Quelle& bild, const std::string& teil, std::uint64_t
 // The bytes of one header part, or why the file does not hold them.
 Ergebnis<Bytes> teilLesen(const Quelle& bild, const std::string& teil, std::uint64_t stelle,
                           std::uint64_t laenge) {
-    if (stelle + laenge > bild.groesse()) return unvollstaendig(bild, teil, stelle, stelle + laenge);
+    if (stelle + laenge > bild.groesse())
+        return unvollstaendig(bild, teil, stelle, stelle + laenge);
     return bild.lesen(stelle, laenge);
 }
 
@@ -37,7 +38,8 @@ std::uint64_t verzeichnisStelle(std::string_view optional) {
         default: return 0;
     }
     const std::size_t eintrag = verzeichnisse + 8 * kSicherheit;
-    if (optional.size() < eintrag + 8 || leLesen(optional, verzeichnisse - 4, 4) <= kSicherheit) return 0;
+    if (optional.size() < eintrag + 8 || leLesen(optional, verzeichnisse - 4, 4) <= kSicherheit)
+        return 0;
     return eintrag;
 }
 
@@ -75,7 +77,8 @@ Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild) {
         }
         return Fehler{"not a Windows program image (no PE signature at offset " + zahl(pe) + ")"};
     }
-    if (coff->size() < kCoffKopf) return unvollstaendig(bild, "the COFF header", pe, pe + kCoffKopf);
+    if (coff->size() < kCoffKopf)
+        return unvollstaendig(bild, "the COFF header", pe, pe + kCoffKopf);
 
     const std::uint64_t optional = pe + kCoffKopf;
     const std::uint64_t optionalGroesse = leLesen(*coff, 20, 2);
@@ -87,7 +90,8 @@ Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild) {
     Bildkopf gelesen;
     gelesen.kopfEnde = optional + kopf->size();
     gelesen.abschnitte = abschnitteLesen(std::string_view(*kopf).substr(optionalGroesse));
-    if (const auto eintrag = verzeichnisStelle(std::string_view(*kopf).substr(0, optionalGroesse))) {
+    if (const auto eintrag =
+            verzeichnisStelle(std::string_view(*kopf).substr(0, optionalGroesse))) {
         gelesen.pruefsumme = optional + 64;
         gelesen.verzeichnis = optional + eintrag;
         gelesen.tabelle = leLesen(*kopf, eintrag, 4);
@@ -103,8 +107,9 @@ Ergebnis<Bildkopf> programmbildPruefen(const Quelle& bild) {
         const auto& abschnitt = kopf->abschnitte[k];
         const std::uint64_t ende = abschnitt.stelle + abschnitt.groesse;
         if (abschnitt.groesse > 0 && ende > bild.groesse()) {
-            return unvollstaendig(bild, "the raw data of section " + zahl(k + 1) + " \"" +
-                                            abschnitt.name + "\"", abschnitt.stelle, ende);
+            return unvollstaendig(
+                bild, "the raw data of section " + zahl(k + 1) + " \"" + abschnitt.name + "\"",
+                abschnitt.stelle, ende);
         }
     }
     // Both zero: no table; one of them zero: a damaged table, which the signature's reader names.

@@ -15,7 +15,9 @@
 
 namespace quendrel::stempel {
 
-Fehler systemFehler(const std::string& was, int fehler) { return Fehler{was + ": " + std::strerror(fehler)}; }
+Fehler systemFehler(const std::string& was, int fehler) {
+    return Fehler{was + ": " + std::strerror(fehler)};
+}
 
 namespace {
 
@@ -112,7 +114,8 @@ std::pair<std::string, std::string> ordnerUndName(const std::string& pfad) {
 
 bool allesSchreiben(int fd, std::string_view bytes, std::uint64_t stelle) {
     while (!bytes.empty()) {
-        const ssize_t geschrieben = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(stelle));
+        const ssize_t geschrieben =
+            ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(stelle));
         if (geschrieben < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -125,7 +128,8 @@ bool allesSchreiben(int fd, std::string_view bytes, std::uint64_t stelle) {
 
 // Where the next data of `quelle` at or after `stelle` lies and where it ends, within `ende`:
 // the holes of a sparse file are skipped. A file system that cannot tell gives all as data.
-Ergebnis<std::pair<std::uint64_t, std::uint64_t>> naechsteDaten(const DateiQuelle& quelle, std::uint64_t stelle,
+Ergebnis<std::pair<std::uint64_t, std::uint64_t>> naechsteDaten(const DateiQuelle& quelle,
+                                                                std::uint64_t stelle,
                                                                 std::uint64_t ende) {
     const int fd = quelle.fd();
     const off_t daten = ::lseek(fd, static_cast<off_t>(stelle), SEEK_DATA);
@@ -140,7 +144,9 @@ Ergebnis<std::pair<std::uint64_t, std::uint64_t>> naechsteDaten(const DateiQuell
     if (daten < 0) return std::pair{stelle, ende};
     const auto anfang = std::min<std::uint64_t>(static_cast<std::uint64_t>(daten), ende);
     const off_t loch = ::lseek(fd, daten, SEEK_HOLE);
-    return std::pair{anfang, loch < 0 ? ende : std::clamp<std::uint64_t>(static_cast<std::uint64_t>(loch), anfang, ende)};
+    return std::pair{anfang, loch < 0 ? ende
+                                      : std::clamp<std::uint64_t>(static_cast<std::uint64_t>(loch),
+                                                                  anfang, ende)};
 }
 
 }  // namespace
@@ -164,7 +170,8 @@ Ergebnis<DateiQuelle> DateiQuelle::oeffnen(const std::string& pfad, const std::s
     if (fd.get() < 0) return systemFehler("cannot open " + name, errno);
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0) return systemFehler("cannot read " + name, errno);
-    if (!S_ISREG(status.st_mode)) return Fehler{name + " is " + artVon(status.st_mode) + ", not a regular file"};
+    if (!S_ISREG(status.st_mode))
+        return Fehler{name + " is " + artVon(status.st_mode) + ", not a regular file"};
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     return DateiQuelle(std::move(fd), static_cast<std::uint64_t>(status.st_size), name);
 }
@@ -207,8 +214,9 @@ Ergebnis<std::optional<mode_t>> ausgabePruefen(const std::string& pfad) {
         return std::optional<mode_t>();  // a new file; a folder that is missing shows later
     }
     if (!S_ISREG(status.st_mode)) {
-        return Fehler{"OUT " + pfad + " is " + artVon(status.st_mode) +
-                      ", not a regular file; it is left alone (standard output only through \"-\")"};
+        return Fehler{
+            "OUT " + pfad + " is " + artVon(status.st_mode) +
+            ", not a regular file; it is left alone (standard output only through \"-\")"};
     }
     return std::optional<mode_t>(status.st_mode & 0777);
 }
@@ -216,20 +224,23 @@ Ergebnis<std::optional<mode_t>> ausgabePruefen(const std::string& pfad) {
 Ergebnis<Ausgabedatei> Ausgabedatei::anlegen(const std::string& pfad, bool namenlos) {
     const auto [ordnerPfad, name] = ordnerUndName(pfad);
     const std::string wofuer = "cannot create a temporary file for " + pfad;
-    if (name.empty() || name == "." || name == "..") return Fehler{"OUT " + pfad + " names a folder, not a file"};
+    if (name.empty() || name == "." || name == "..")
+        return Fehler{"OUT " + pfad + " names a folder, not a file"};
     Fd ordner(::open(ordnerPfad.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (ordner.get() < 0) return systemFehler(wofuer, errno);
 
     // Linking an unnamed file into place goes through /proc.
     if (namenlos && ::access("/proc/self/fd", X_OK) == 0) {
         Fd datei(::openat(ordner.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-        if (datei.get() >= 0) return Ausgabedatei(pfad, std::move(ordner), name, std::move(datei), "");
+        if (datei.get() >= 0)
+            return Ausgabedatei(pfad, std::move(ordner), name, std::move(datei), "");
     }
     const EndSignaleAufgehalten aufgehalten;
     Fd datei;
     std::string tempName;
     const int fehler = unterFreiemNamen([&](const std::string& kandidat) {
-        datei = Fd(::openat(ordner.get(), kandidat.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        datei = Fd(::openat(ordner.get(), kandidat.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
+                            0600));
         tempName = kandidat;
         return datei.get() >= 0;
     });
@@ -272,13 +283,14 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
             while (kernelKopiert && von < loch) {
                 auto vonStelle = static_cast<off_t>(von);
                 auto nachStelle = static_cast<off_t>(ziel + (von - stueck.stelle));
-                const ssize_t n = ::copy_file_range(quelle.fd(), &vonStelle, datei_.get(), &nachStelle,
-                                                    loch - von, 0);
+                const ssize_t n = ::copy_file_range(quelle.fd(), &vonStelle, datei_.get(),
+                                                    &nachStelle, loch - von, 0);
                 if (n > 0) {
                     von += static_cast<std::uint64_t>(n);
                 } else if (n == 0) {
                     return quelle.veraendert(von);
-                } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+                } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                           errno == EOPNOTSUPP) {
                     kernelKopiert = false;  // then by hand, piece by piece
                 } else if (errno != EINTR) {
                     return schreibFehler(errno);
@@ -287,7 +299,8 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
             for (; von < loch; von += kStueckGroesse) {
                 auto teil = quelle.lesen(von, std::min<std::uint64_t>(kStueckGroesse, loch - von));
                 if (!teil) return teil.fehlerWert();
-                if (!allesSchreiben(datei_.get(), *teil, ziel + (von - stueck.stelle))) return schreibFehler(errno);
+                if (!allesSchreiben(datei_.get(), *teil, ziel + (von - stueck.stelle)))
+                    return schreibFehler(errno);
             }
             stelle = loch;
         }
@@ -304,7 +317,8 @@ Ergebnis<void> Ausgabedatei::ersetzen() {
     // Checked again: OUT may have become something else while the copy was being written.
     const auto rechte = ausgabePruefen(pfad_);
     if (!rechte) return rechte.fehlerWert();
-    if (::fchmod(datei_.get(), rechte->value_or(neueDateiRechte())) != 0 || ::fsync(datei_.get()) != 0) {
+    if (::fchmod(datei_.get(), rechte->value_or(neueDateiRechte())) != 0 ||
+        ::fsync(datei_.get()) != 0) {
         return schreibFehler(errno);
     }
     return anDieStelle();
@@ -327,7 +341,8 @@ Ergebnis<void> Ausgabedatei::anDieStelle() {
     std::string kurz;
     const int fehler = unterFreiemNamen([&](const std::string& kandidat) {
         kurz = kandidat;
-        return ::linkat(AT_FDCWD, proc.c_str(), ordner_.get(), kurz.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        return ::linkat(AT_FDCWD, proc.c_str(), ordner_.get(), kurz.c_str(), AT_SYMLINK_FOLLOW) ==
+               0;
     });
     if (fehler != 0) return schreibFehler(fehler);
     if (::renameat(ordner_.get(), kurz.c_str(), ordner_.get(), name_.c_str()) != 0) {

@@ -95,9 +95,9 @@ private:
     Ergebnis<void> anDieStelle();
     Fehler schreibFehler(int grund) const;
 
-    std::string pfad_;      // OUT as given
-    Fd ordner_;             // OUT's folder
-    std::string name_;      // OUT's name in it
+    std::string pfad_;  // OUT as given
+    Fd ordner_;         // OUT's folder
+    std::string name_;  // OUT's name in it
     Fd datei_;
     std::string tempName_;  // empty: unnamed, or placed
 };

@@ -89,12 +89,12 @@ std::optional<std::string> spkiAusZertifikat(X509* zertifikat) {
 }
 
 std::optional<std::string> spkiAusPem(std::string_view material) {
-    if (Zertifikat zertifikat{PEM_read_bio_X509(speicherBio(material).get(), nullptr,
-                                                keinKennwort, nullptr)}) {
+    if (Zertifikat zertifikat{
+            PEM_read_bio_X509(speicherBio(material).get(), nullptr, keinKennwort, nullptr)}) {
         return spkiAusZertifikat(zertifikat.get());
     }
-    if (Schluessel schluessel{PEM_read_bio_PUBKEY(speicherBio(material).get(), nullptr,
-                                                  keinKennwort, nullptr)}) {
+    if (Schluessel schluessel{
+            PEM_read_bio_PUBKEY(speicherBio(material).get(), nullptr, keinKennwort, nullptr)}) {
         return der(schluessel.get(), i2d_PUBKEY);
     }
     return std::nullopt;

@@ -16,7 +16,8 @@ void Plan::bytes(Bytes eigene) {
     if (laenge > 0) stuecke_.push_back(Stueck{false, 0, laenge, std::move(eigene)});
 }
 
-void Plan::mitFeldern(std::uint64_t laenge, std::vector<std::pair<std::uint64_t, std::uint32_t>> felder) {
+void Plan::mitFeldern(std::uint64_t laenge,
+                      std::vector<std::pair<std::uint64_t, std::uint32_t>> felder) {
     std::sort(felder.begin(), felder.end());
     std::uint64_t stelle = 0;
     for (const auto& [feld, wert] : felder) {
@@ -59,7 +60,8 @@ Ergebnis<void> abDurchlaufen(const Plan& plan, const Quelle& quelle, std::uint64
             continue;
         }
         for (std::uint64_t k = anfang; k < stueck.laenge; k += kStueckGroesse) {
-            auto teil = quelle.lesen(stueck.stelle + k, std::min<std::uint64_t>(kStueckGroesse, stueck.laenge - k));
+            auto teil = quelle.lesen(stueck.stelle + k,
+                                     std::min<std::uint64_t>(kStueckGroesse, stueck.laenge - k));
             if (!teil) return teil.fehlerWert();
             if (auto ok = senke(*teil); !ok) return ok;
         }
@@ -88,9 +90,11 @@ void Pruefsumme::hinzu(std::string_view bytes) {
     // Added without folding: the carries folded in at the end give the same sum, as in every
     // ones'-complement sum.
     std::size_t k = 0;
-    if (laenge_ % 2 == 1 && !bytes.empty()) summe_ += std::uint64_t{static_cast<unsigned char>(bytes[k++])} << 8;
+    if (laenge_ % 2 == 1 && !bytes.empty())
+        summe_ += std::uint64_t{static_cast<unsigned char>(bytes[k++])} << 8;
     for (; k + 1 < bytes.size(); k += 2) {
-        summe_ += static_cast<unsigned char>(bytes[k]) | (static_cast<unsigned char>(bytes[k + 1]) << 8);
+        summe_ +=
+            static_cast<unsigned char>(bytes[k]) | (static_cast<unsigned char>(bytes[k + 1]) << 8);
     }
     if (k < bytes.size()) summe_ += static_cast<unsigned char>(bytes[k]);
     laenge_ += bytes.size();

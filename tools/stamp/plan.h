@@ -18,7 +18,7 @@ namespace quendrel::stempel {
 inline constexpr std::size_t kStueckGroesse = 1 << 16;
 
 struct Stueck {
-    bool ausQuelle = false;  // a range of the launcher, else `eigene`
+    bool ausQuelle = false;    // a range of the launcher, else `eigene`
     std::uint64_t stelle = 0;  // where the range starts in the launcher
     std::uint64_t laenge = 0;
     Bytes eigene;
@@ -30,7 +30,8 @@ public:
     void bytes(Bytes eigene);
     // The launcher's bytes [0, laenge) with the 4-byte little-endian `felder` put in place of
     // what stands there; they lie within that range and do not overlap.
-    void mitFeldern(std::uint64_t laenge, std::vector<std::pair<std::uint64_t, std::uint32_t>> felder);
+    void mitFeldern(std::uint64_t laenge,
+                    std::vector<std::pair<std::uint64_t, std::uint32_t>> felder);
     // Changes the field that mitFeldern put at `stelle`.
     void feldSetzen(std::uint64_t stelle, std::uint32_t wert);
 

@@ -16,7 +16,9 @@ constexpr std::uint16_t kPkcsSignedData = 0x0002;  // WIN_CERT_TYPE_PKCS_SIGNED_
 constexpr std::uint64_t kEintragKopf = 8;          // dwLength, wRevision, wCertificateType
 constexpr std::uint64_t kAusrichtung = 8;          // entries start on 8-byte boundaries
 
-std::uint64_t aufgerundet(std::uint64_t n) { return (n + kAusrichtung - 1) / kAusrichtung * kAusrichtung; }
+std::uint64_t aufgerundet(std::uint64_t n) {
+    return (n + kAusrichtung - 1) / kAusrichtung * kAusrichtung;
+}
 
 // The length of the DER element that starts with `kopf` (its first bytes) within `platz` bytes,
 // or nothing when it is no SEQUENCE of definite length that fits.
@@ -39,9 +41,7 @@ std::optional<std::uint64_t> derLaenge(std::string_view kopf, std::uint64_t plat
     return laenge + inhalt;
 }
 
-Fehler kaputt(const std::string& warum) {
-    return Fehler{"damaged certificate table: " + warum};
-}
+Fehler kaputt(const std::string& warum) { return Fehler{"damaged certificate table: " + warum}; }
 
 Ergebnis<std::uint32_t> le32Lesen(const Quelle& bild, std::uint64_t stelle) {
     auto bytes = bild.lesen(stelle, 4);
@@ -78,7 +78,8 @@ Ergebnis<std::uint64_t> letzterEintrag(const Quelle& bild, std::uint64_t anfang)
 
 // The end of the last entry's PKCS#7 signature.
 Ergebnis<std::uint64_t> signaturEnde(const Quelle& bild, std::uint64_t letzter) {
-    auto kopf = bild.lesen(letzter, std::min<std::uint64_t>(kEintragKopf + 6, bild.groesse() - letzter));
+    auto kopf =
+        bild.lesen(letzter, std::min<std::uint64_t>(kEintragKopf + 6, bild.groesse() - letzter));
     if (!kopf) return kopf.fehlerWert();
     const auto revision = leLesen(*kopf, 4, 2);
     const auto typ = leLesen(*kopf, 6, 2);
@@ -87,7 +88,8 @@ Ergebnis<std::uint64_t> signaturEnde(const Quelle& bild, std::uint64_t letzter) 
                       ", type " + zahl(typ) + ")");
     }
     const std::uint64_t eintrag = leLesen(*kopf, 0, 4);
-    const auto signatur = derLaenge(std::string_view(*kopf).substr(kEintragKopf), eintrag - kEintragKopf);
+    const auto signatur =
+        derLaenge(std::string_view(*kopf).substr(kEintragKopf), eintrag - kEintragKopf);
     if (!signatur) {
         return kaputt("the PKCS#7 signature at offset " + zahl(letzter + kEintragKopf) +
                       " is not one DER element within its entry");
@@ -99,7 +101,8 @@ Ergebnis<std::uint64_t> signaturEnde(const Quelle& bild, std::uint64_t letzter) 
 
 Ergebnis<std::uint64_t> ohneEndBlockEnde(const Quelle& bild, std::uint64_t ab) {
     // A block the launcher can read is at most the window and its leading line feed long.
-    const std::uint64_t anfang = std::max(ab, bild.groesse() - std::min<std::uint64_t>(bild.groesse(), kEndeFenster + 1));
+    const std::uint64_t anfang =
+        std::max(ab, bild.groesse() - std::min<std::uint64_t>(bild.groesse(), kEndeFenster + 1));
     auto ende = bisZumEnde(bild, anfang, bild.groesse() - std::min(anfang, bild.groesse()));
     if (!ende) return ende.fehlerWert();
     return anfang + ohneEndBlock(*ende).size();
@@ -109,7 +112,8 @@ Ergebnis<std::optional<Zertifikatstabelle>> zertifikatstabelleLesen(const Quelle
                                                                     const Bildkopf& kopf) {
     const std::uint64_t anfang = kopf.tabelle;
     const std::uint64_t groesse = kopf.tabellenGroesse;
-    if (!kopf.verzeichnis || (anfang == 0 && groesse == 0)) return std::optional<Zertifikatstabelle>();
+    if (!kopf.verzeichnis || (anfang == 0 && groesse == 0))
+        return std::optional<Zertifikatstabelle>();
 
     const std::string lage = "offset " + zahl(anfang) + ", size " + zahl(groesse);
     if (anfang == 0 || groesse == 0) return kaputt("the security directory names " + lage);
@@ -157,10 +161,11 @@ Ergebnis<Plan> inZertifikatstabelle(const Quelle& bild, const Zertifikatstabelle
     }
 
     Plan plan;
-    plan.mitFeldern(tabelle.signaturEnde,
-                    {{tabelle.letzterEintrag, static_cast<std::uint32_t>(neueGroesse - tabelle.letzterEintrag)},
-                     {tabelle.verzeichnis + 4, static_cast<std::uint32_t>(groesse)},
-                     {tabelle.pruefsumme, 0}});
+    plan.mitFeldern(
+        tabelle.signaturEnde,
+        {{tabelle.letzterEintrag, static_cast<std::uint32_t>(neueGroesse - tabelle.letzterEintrag)},
+         {tabelle.verzeichnis + 4, static_cast<std::uint32_t>(groesse)},
+         {tabelle.pruefsumme, 0}});
     plan.bytes(Bytes(fuellung, '\0') + Bytes(block));
 
     Pruefsumme summe;

@@ -155,7 +155,8 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Z
 
     // The launcher's own reader must see exactly what was asked for, or the copy is useless.
     const std::uint64_t groesse = plan.groesse();
-    const auto ende = planEnde(plan, launcher, groesse - std::min<std::uint64_t>(groesse, kEndeFenster));
+    const auto ende =
+        planEnde(plan, launcher, groesse - std::min<std::uint64_t>(groesse, kEndeFenster));
     if (!ende) return ende.fehlerWert();
     const auto gelesen = endBlockLesen(*ende);
     if (!gelesen || gelesen->URL != ziel.URL || gelesen->Pin != ziel.Pin) {

@@ -39,7 +39,8 @@ bool buchstabe(char32_t c) {
     const auto breit = static_cast<wint_t>(c);
     if (::iswalnum_l(breit, unicode)) return true;
     const locale_t vorher = ::uselocale(unicode);
-    const bool markierung = ::wcwidth(static_cast<wchar_t>(c)) == 0 && !::iswcntrl_l(breit, unicode);
+    const bool markierung =
+        ::wcwidth(static_cast<wchar_t>(c)) == 0 && !::iswcntrl_l(breit, unicode);
     ::uselocale(vorher);
     return markierung;
 }
@@ -68,15 +69,17 @@ Ergebnis<void> hostPruefen(std::u32string_view host) {
     }
     if (wieIpv4(host)) {
         if (!adresseLesbar(AF_INET, host)) {
-            return Fehler{"its host " + utf8(host) +
-                          " is no IPv4 address (four numbers from 0 to 255, without leading zeros)"};
+            return Fehler{
+                "its host " + utf8(host) +
+                " is no IPv4 address (four numbers from 0 to 255, without leading zeros)"};
         }
         return {};
     }
     for (char32_t c : host) {
         if (!buchstabe(c) && !ziffer(c) && c != '.' && c != '-') {
-            return Fehler{"its host " + utf8(host) + " holds \"" + utf8(std::u32string(1, c)) +
-                          "\"; a host is a name of letters, digits, dots and hyphens or an IP address"};
+            return Fehler{
+                "its host " + utf8(host) + " holds \"" + utf8(std::u32string(1, c)) +
+                "\"; a host is a name of letters, digits, dots and hyphens or an IP address"};
         }
     }
     return {};
@@ -110,13 +113,15 @@ Ergebnis<void> teilePruefen(std::u32string_view folge, bool mitPin) {
     if (schema != U"http" && schema != U"https") {
         return Fehler{"it does not begin with http:// or https://"};
     }
-    if (mitPin && schema == U"http") return Fehler{"a pin needs https: it means nothing without TLS"};
+    if (mitPin && schema == U"http")
+        return Fehler{"a pin needs https: it means nothing without TLS"};
 
     const auto rest = folge.substr(trenner + 3);
     const auto pfadAnfang = std::min(rest.find('/'), rest.size());
     const auto autoritaet = rest.substr(0, pfadAnfang);
     if (autoritaet.find('@') != autoritaet.npos) {
-        return Fehler{"it holds a user name or password (\"@\"), which must never sit in a download"};
+        return Fehler{
+            "it holds a user name or password (\"@\"), which must never sit in a download"};
     }
     // The port's colon is the last one outside an IPv6 address's brackets.
     const auto klammerEnde = autoritaet.starts_with(U"[") ? autoritaet.find(']') : 0;
@@ -137,13 +142,16 @@ Ergebnis<void> urlPruefen(std::string_view url, bool mitPin) {
     const std::u32string folge = text::dekodieren(url);
     const std::string wo = "the URL " + lesbarerText(url) + " ";
     for (char32_t c : folge) {
-        if (leerOderSteuerzeichen(c)) return Fehler{wo + "holds white space or a control character"};
+        if (leerOderSteuerzeichen(c))
+            return Fehler{wo + "holds white space or a control character"};
         if (c == '?' || c == '#') {
-            return Fehler{wo + "holds a query or fragment (\"" + std::string(1, static_cast<char>(c)) +
+            return Fehler{wo + "holds a query or fragment (\"" +
+                          std::string(1, static_cast<char>(c)) +
                           "\"), where the launcher's \"/app\" would land"};
         }
     }
-    if (auto teile = teilePruefen(folge, mitPin); !teile) return Fehler{wo + "is refused: " + teile.fehler()};
+    if (auto teile = teilePruefen(folge, mitPin); !teile)
+        return Fehler{wo + "is refused: " + teile.fehler()};
     return {};
 }
 

@@ -34,8 +34,8 @@ protected:
     // Runs the tool; "{L}", "{O}" and "{D}" in an argument stand for LAUNCHER, OUT and the folder.
     int aufrufen(std::vector<std::string> argumente) {
         for (auto& argument : argumente) {
-            for (auto [platzhalter, wert] : {std::pair{"{L}", launcher}, {"{O}", aus},
-                                             {"{D}", ordner.string()}}) {
+            for (auto [platzhalter, wert] :
+                 {std::pair{"{L}", launcher}, {"{O}", aus}, {"{D}", ordner.string()}}) {
                 if (auto stelle = argument.find(platzhalter); stelle != argument.npos) {
                     argument.replace(stelle, 3, wert);
                 }
@@ -67,7 +67,8 @@ TEST_F(Aufruf, SchreibtGestempeltenLauncher) {
 // launcher over it meanwhile would.
 class AendertLauncher : public std::stringbuf {
 public:
-    AendertLauncher(std::string launcher, std::uintmax_t groesse) : launcher_(std::move(launcher)), groesse_(groesse) {}
+    AendertLauncher(std::string launcher, std::uintmax_t groesse)
+        : launcher_(std::move(launcher)), groesse_(groesse) {}
 
 protected:
     std::streamsize xsputn(const char* bytes, std::streamsize n) override {
@@ -83,14 +84,16 @@ private:
 };
 
 TEST_F(Aufruf, StromMeldetEinenLauncherDerSichAendert) {
-    for (const auto& [groesse, meldung] : {std::pair{100, "it ends at byte 100, shorter than when it was opened"},
-                                           {600, "it ends at byte 600, longer than when it was opened"}}) {
+    for (const auto& [groesse, meldung] :
+         {std::pair{100, "it ends at byte 100, shorter than when it was opened"},
+          {600, "it ends at byte 600, longer than when it was opened"}}) {
         schreiben(launcher, programmbild());
         AendertLauncher puffer(launcher, groesse);
         std::ostream strom(&puffer);
         fehler.str("");
         EXPECT_EQ(stempelAufruf({"--url", "https://a.example", launcher, "-"}, strom, fehler), 2);
-        EXPECT_EQ(fehler.str(), "quendrel-stamp: cannot read LAUNCHER " + launcher + ": " + meldung + "\n");
+        EXPECT_EQ(fehler.str(),
+                  "quendrel-stamp: cannot read LAUNCHER " + launcher + ": " + meldung + "\n");
     }
 }
 
@@ -150,12 +153,15 @@ TEST_F(Aufruf, AbgeschnittenerLauncher) {
     const std::string bild = test::signiertesBild({test::eintrag(test::pkcs7(1501))});
     schreiben(launcher, bild.substr(0, 0x300));
     EXPECT_EQ(aufrufen({"--url", "https://a.example", "{L}", "{O}"}), 2);
-    EXPECT_NE(fehler.str().find("LAUNCHER " + launcher + " is an incomplete Windows program image: "
+    EXPECT_NE(fehler.str().find("LAUNCHER " + launcher +
+                                " is an incomplete Windows program image: "
                                 "the file ends at byte 768, within the raw data of section 1"),
-              std::string::npos) << fehler.str();
+              std::string::npos)
+        << fehler.str();
     EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe"}));
     EXPECT_EQ(aufrufen({"--show", "{L}"}), 1);
-    EXPECT_TRUE(ausgabe.str().starts_with("no complete launcher: an incomplete Windows program image: "))
+    EXPECT_TRUE(
+        ausgabe.str().starts_with("no complete launcher: an incomplete Windows program image: "))
         << ausgabe.str();
 }
 
@@ -163,7 +169,8 @@ TEST_F(Aufruf, LauncherKeineRegulaereDatei) {
     const std::string fifo = (ordner / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(aufrufen({"--url", "https://a.example", "{D}/fifo", "{O}"}), 2);
-    EXPECT_NE(fehler.str().find("LAUNCHER " + fifo + " is a FIFO, not a regular file"), std::string::npos)
+    EXPECT_NE(fehler.str().find("LAUNCHER " + fifo + " is a FIFO, not a regular file"),
+              std::string::npos)
         << fehler.str();
     EXPECT_EQ(aufrufen({"--show", "{D}/fifo"}), 2);
     EXPECT_NE(fehler.str().find("FILE " + fifo + " is a FIFO"), std::string::npos) << fehler.str();
@@ -173,9 +180,11 @@ TEST_F(Aufruf, PinAusZertifikatsdatei) {
     ASSERT_EQ(std::system(("cd '" + ordner.string() +
                            "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1"
                            " -nodes -keyout key.pem -out cert.pem -days 2 -subj /CN=localhost"
-                           " >/dev/null 2>&1").c_str()),
+                           " >/dev/null 2>&1")
+                              .c_str()),
               0);
-    ASSERT_EQ(aufrufen({"--url", "https://a.example", "--pin-from", "{D}/cert.pem", "{L}", "{O}"}), 0)
+    ASSERT_EQ(aufrufen({"--url", "https://a.example", "--pin-from", "{D}/cert.pem", "{L}", "{O}"}),
+              0)
         << fehler.str();
     const auto gestempelt = lesen(aus);
     Ziel gelesen;
@@ -186,10 +195,10 @@ TEST_F(Aufruf, PinAusZertifikatsdatei) {
 
 TEST_F(Aufruf, HilfeNenntAlles) {
     ASSERT_EQ(aufrufen({"--help"}), 0);
-    for (const char* wort : {"--url", "--pin", "--pin-from", "LAUNCHER", "OUT", "\"-\"", "4096",
-                             "#QAVR-ZIEL#", "SubjectPublicKeyInfo", "--show", "certificate table",
-                             "65535", "regular file", "incomplete", "SIGTERM", "no complete launcher",
-                             "permission bits", "exit status 2"}) {
+    for (const char* wort :
+         {"--url", "--pin", "--pin-from", "LAUNCHER", "OUT", "\"-\"", "4096", "#QAVR-ZIEL#",
+          "SubjectPublicKeyInfo", "--show", "certificate table", "65535", "regular file",
+          "incomplete", "SIGTERM", "no complete launcher", "permission bits", "exit status 2"}) {
         EXPECT_NE(ausgabe.str().find(wort), std::string::npos) << wort;
     }
     EXPECT_EQ(fehler.str(), "");
@@ -209,7 +218,8 @@ protected:
         Aufruf::SetUp();
         schreiben(ordner / "kein.exe", std::string(600, 'x'));
         schreiben(ordner / "ohne-pe.exe", programmbild().replace(0x80, 2, "NE"));
-        schreiben(ordner / "muell.pem", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
+        schreiben(ordner / "muell.pem",
+                  "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
         const std::string signiert = test::signiertesBild({test::eintrag(test::pkcs7(1501))});
         schreiben(ordner / "angehaengt.exe", signiert + *endBlock(Ziel{"https://a.example", ""}));
         std::string kaputt = signiert;
@@ -229,38 +239,81 @@ TEST_P(Ablehnungen, EineZeileKeinOutKeinRest) {
     EXPECT_EQ(dateinamen(), vorher);  // no OUT and no temporary file
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabelle, Ablehnungen, ::testing::Values(
-    Ablehnung{"ohneUrl", {"{L}", "{O}"}, "--url is missing"},
-    Ablehnung{"leereUrl", {"--url", "", "{L}", "{O}"}, "URL is empty"},
-    Ablehnung{"urlOhneWert", {"{L}", "{O}", "--url"}, "--url needs a value"},
-    Ablehnung{"urlZweimal", {"--url", "a", "--url", "b", "{L}", "{O}"}, "--url given twice"},
-    Ablehnung{"urlMitSchraegstrichAmEnde", {"--url", "https://a.example/", "{L}", "{O}"}, "ends in \"/\""},
-    Ablehnung{"urlMitAbfrage", {"--url", "https://a.example/?x", "{L}", "{O}"}, "query or fragment"},
-    Ablehnung{"httpMitPinDatei", {"--url", "http://a.example", "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "a pin needs https"},
-    Ablehnung{"urlKeinUtf8", {"--url", "https://a.example/\xC3", "{L}", "{O}"}, "UTF-8"},
-    Ablehnung{"beidePinOptionen", {"--url", "https://u.example", "--pin", kPin, "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "exclude each other"},
-    Ablehnung{"pinFalsch", {"--url", "https://u.example", "--pin", "abc", "{L}", "{O}"}, "malformed pin"},
-    Ablehnung{"pinZuKurz", {"--url", "https://u.example", "--pin", "2jmj7l5rSw0yVb/vlWAYkK/YBwk=", "{L}", "{O}"}, "decodes to 20 bytes"},
-    Ablehnung{"pinDateiFehlt", {"--url", "https://u.example", "--pin-from", "{D}/fehlt.pem", "{L}", "{O}"}, "cannot open key file"},
-    Ablehnung{"pinDateiUnlesbar", {"--url", "https://u.example", "--pin-from", "{D}/muell.pem", "{L}", "{O}"}, "unreadable key material"},
-    Ablehnung{"pinDateiIstOrdner", {"--url", "https://u.example", "--pin-from", "{D}", "{L}", "{O}"}, "key file"},
-    Ablehnung{"launcherFehlt", {"--url", "https://u.example", "{D}/fehlt.exe", "{O}"}, "cannot open LAUNCHER"},
-    Ablehnung{"launcherKeinProgramm", {"--url", "https://u.example", "{D}/kein.exe", "{O}"}, "no MZ header"},
-    Ablehnung{"launcherOhnePeSignatur", {"--url", "https://u.example", "{D}/ohne-pe.exe", "{O}"}, "no PE signature"},
-    Ablehnung{"signiertBlockHinterDerTabelle", {"--url", "https://u.example", "{D}/angehaengt.exe", "{O}"}, "not at the end of the file"},
-    Ablehnung{"signiertKaputteTabelle", {"--url", "https://u.example", "{D}/kaputt.exe", "{O}"}, "damaged certificate table"},
-    Ablehnung{"zeigenMitUrl", {"--show", "{L}", "--url", "u"}, "--show takes only FILE"},
-    Ablehnung{"zeigenMitZweiterDatei", {"--show", "{L}", "{O}"}, "--show takes only FILE"},
-    Ablehnung{"zeigenOhneDatei", {"--show"}, "--show needs a value"},
-    Ablehnung{"zeigenDateiFehlt", {"--show", "{D}/fehlt.exe"}, "cannot open FILE"},
-    Ablehnung{"blockZuLang", {"--url", "https://a.example/" + std::string(4096, 'a'), "{L}", "{O}"}, "too long"},
-    Ablehnung{"ohneOut", {"--url", "https://u.example", "{L}"}, "expected LAUNCHER and OUT"},
-    Ablehnung{"dreiDateien", {"--url", "https://u.example", "{L}", "{O}", "{O}"}, "expected LAUNCHER and OUT"},
-    Ablehnung{"unbekannteOption", {"--url", "https://u.example", "--pins", kPin, "{L}", "{O}"}, "unknown option --pins"},
-    Ablehnung{"outOrdnerFehlt", {"--url", "https://u.example", "{L}", "{D}/fehlt/out.exe"}, "temporary file"},
-    // The launcher's fault is named first, though OUT's folder is missing as well.
-    Ablehnung{"signiertKaputtOutOrdnerFehlt", {"--url", "https://u.example", "{D}/kaputt.exe", "{D}/fehlt/out.exe"}, "damaged certificate table"},
-    Ablehnung{"outIstOrdner", {"--url", "https://u.example", "{L}", "{D}"}, "is a folder, not a regular file"}),
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, Ablehnungen,
+    ::testing::Values(
+        Ablehnung{"ohneUrl", {"{L}", "{O}"}, "--url is missing"},
+        Ablehnung{"leereUrl", {"--url", "", "{L}", "{O}"}, "URL is empty"},
+        Ablehnung{"urlOhneWert", {"{L}", "{O}", "--url"}, "--url needs a value"},
+        Ablehnung{"urlZweimal", {"--url", "a", "--url", "b", "{L}", "{O}"}, "--url given twice"},
+        Ablehnung{"urlMitSchraegstrichAmEnde",
+                  {"--url", "https://a.example/", "{L}", "{O}"},
+                  "ends in \"/\""},
+        Ablehnung{
+            "urlMitAbfrage", {"--url", "https://a.example/?x", "{L}", "{O}"}, "query or fragment"},
+        Ablehnung{"httpMitPinDatei",
+                  {"--url", "http://a.example", "--pin-from", "{D}/muell.pem", "{L}", "{O}"},
+                  "a pin needs https"},
+        Ablehnung{"urlKeinUtf8", {"--url", "https://a.example/\xC3", "{L}", "{O}"}, "UTF-8"},
+        Ablehnung{"beidePinOptionen",
+                  {"--url", "https://u.example", "--pin", kPin, "--pin-from", "{D}/muell.pem",
+                   "{L}", "{O}"},
+                  "exclude each other"},
+        Ablehnung{"pinFalsch",
+                  {"--url", "https://u.example", "--pin", "abc", "{L}", "{O}"},
+                  "malformed pin"},
+        Ablehnung{
+            "pinZuKurz",
+            {"--url", "https://u.example", "--pin", "2jmj7l5rSw0yVb/vlWAYkK/YBwk=", "{L}", "{O}"},
+            "decodes to 20 bytes"},
+        Ablehnung{"pinDateiFehlt",
+                  {"--url", "https://u.example", "--pin-from", "{D}/fehlt.pem", "{L}", "{O}"},
+                  "cannot open key file"},
+        Ablehnung{"pinDateiUnlesbar",
+                  {"--url", "https://u.example", "--pin-from", "{D}/muell.pem", "{L}", "{O}"},
+                  "unreadable key material"},
+        Ablehnung{"pinDateiIstOrdner",
+                  {"--url", "https://u.example", "--pin-from", "{D}", "{L}", "{O}"},
+                  "key file"},
+        Ablehnung{"launcherFehlt",
+                  {"--url", "https://u.example", "{D}/fehlt.exe", "{O}"},
+                  "cannot open LAUNCHER"},
+        Ablehnung{"launcherKeinProgramm",
+                  {"--url", "https://u.example", "{D}/kein.exe", "{O}"},
+                  "no MZ header"},
+        Ablehnung{"launcherOhnePeSignatur",
+                  {"--url", "https://u.example", "{D}/ohne-pe.exe", "{O}"},
+                  "no PE signature"},
+        Ablehnung{"signiertBlockHinterDerTabelle",
+                  {"--url", "https://u.example", "{D}/angehaengt.exe", "{O}"},
+                  "not at the end of the file"},
+        Ablehnung{"signiertKaputteTabelle",
+                  {"--url", "https://u.example", "{D}/kaputt.exe", "{O}"},
+                  "damaged certificate table"},
+        Ablehnung{"zeigenMitUrl", {"--show", "{L}", "--url", "u"}, "--show takes only FILE"},
+        Ablehnung{"zeigenMitZweiterDatei", {"--show", "{L}", "{O}"}, "--show takes only FILE"},
+        Ablehnung{"zeigenOhneDatei", {"--show"}, "--show needs a value"},
+        Ablehnung{"zeigenDateiFehlt", {"--show", "{D}/fehlt.exe"}, "cannot open FILE"},
+        Ablehnung{"blockZuLang",
+                  {"--url", "https://a.example/" + std::string(4096, 'a'), "{L}", "{O}"},
+                  "too long"},
+        Ablehnung{"ohneOut", {"--url", "https://u.example", "{L}"}, "expected LAUNCHER and OUT"},
+        Ablehnung{"dreiDateien",
+                  {"--url", "https://u.example", "{L}", "{O}", "{O}"},
+                  "expected LAUNCHER and OUT"},
+        Ablehnung{"unbekannteOption",
+                  {"--url", "https://u.example", "--pins", kPin, "{L}", "{O}"},
+                  "unknown option --pins"},
+        Ablehnung{"outOrdnerFehlt",
+                  {"--url", "https://u.example", "{L}", "{D}/fehlt/out.exe"},
+                  "temporary file"},
+        // The launcher's fault is named first, though OUT's folder is missing as well.
+        Ablehnung{"signiertKaputtOutOrdnerFehlt",
+                  {"--url", "https://u.example", "{D}/kaputt.exe", "{D}/fehlt/out.exe"},
+                  "damaged certificate table"},
+        Ablehnung{"outIstOrdner",
+                  {"--url", "https://u.example", "{L}", "{D}"},
+                  "is a folder, not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Aufruf, AblehnungLaesstVorhandenesOutUnberuehrt) {
@@ -274,7 +327,8 @@ TEST_F(Aufruf, AblehnungLaesstSigniertenLauncherUnberuehrt) {
     kaputt.back() = 'x';  // foreign bytes in the padding
     schreiben(launcher, kaputt);
     EXPECT_EQ(aufrufen({"--url", "https://u.example", "{L}", "{L}"}), 2);
-    EXPECT_NE(fehler.str().find("unknown bytes follow the signature"), std::string::npos) << fehler.str();
+    EXPECT_NE(fehler.str().find("unknown bytes follow the signature"), std::string::npos)
+        << fehler.str();
     EXPECT_EQ(lesen(launcher), kaputt);
     EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe"}));
 }
@@ -282,8 +336,10 @@ TEST_F(Aufruf, AblehnungLaesstSigniertenLauncherUnberuehrt) {
 TEST_F(Aufruf, SigniertAnOrtUndStelleNeuGestempelt) {
     const std::string signiert = test::signiertesBild({test::eintrag(test::pkcs7(1501))});
     schreiben(launcher, signiert);
-    ASSERT_EQ(aufrufen({"--url", "https://alt.example/lang/lang/lang", "{L}", "{L}"}), 0) << fehler.str();
-    ASSERT_EQ(aufrufen({"--url", "https://neu.example", "--pin", kPin, "{L}", "{L}"}), 0) << fehler.str();
+    ASSERT_EQ(aufrufen({"--url", "https://alt.example/lang/lang/lang", "{L}", "{L}"}), 0)
+        << fehler.str();
+    ASSERT_EQ(aufrufen({"--url", "https://neu.example", "--pin", kPin, "{L}", "{L}"}), 0)
+        << fehler.str();
     EXPECT_EQ(lesen(launcher), *stempeln(signiert, Ziel{"https://neu.example", kPin}));
     ASSERT_EQ(aufrufen({"--show", "{L}"}), 0);
     EXPECT_EQ(ausgabe.str(), "url: \"https://neu.example\"\npin: \"" + kPin + "\"\n");
@@ -309,26 +365,41 @@ TEST_P(Zeigen, WasDerLauncherLiest) {
 
 std::string block(const std::string& json) { return "\n#QAVR-ZIEL#" + json + "#QAVR-ENDE#\n"; }
 
-const std::string kKeinBlock = "no usable tail block: no start marker #QAVR-ZIEL# in the last 4096 bytes\n";
+const std::string kKeinBlock =
+    "no usable tail block: no start marker #QAVR-ZIEL# in the last 4096 bytes\n";
 
-INSTANTIATE_TEST_SUITE_P(Tabelle, Zeigen, ::testing::Values(
-    ZeigeFall{"signiertGestempelt", *stempeln(test::signiertesBild({test::eintrag(test::pkcs7(1501))}), Ziel{"https://chat.example.org", kPin}), 0,
-              "url: \"https://chat.example.org\"\npin: \"" + kPin + "\"\n"},
-    ZeigeFall{"ohnePin", programmbild() + block(R"({"url":"https://a.example"})"), 0, "url: \"https://a.example\"\npin: \"\"\n"},
-    ZeigeFall{"grossGeschrieben", programmbild() + block(R"({"URL":"https://a.example","Pin":"p"})"), 0, "url: \"https://a.example\"\npin: \"p\"\n"},
-    ZeigeFall{"zeilenbruchSichtbar", programmbild() + block(R"({"url":"https://a.example/#x\n\u2028\"\\"})"), 0,
-              "url: \"https://a.example/#x\\n\\u2028\\\"\\\\\"\npin: \"\"\n"},
-    ZeigeFall{"ungestempelt", programmbild(), 1, kKeinBlock},
-    ZeigeFall{"leereDatei", "", 1, "no complete launcher: not a Windows program image (no MZ header)\n"},
-    ZeigeFall{"ausserhalbDesFensters", programmbild() + block(R"({"url":"u"})") + std::string(4096 - 12, 'x'), 1, kKeinBlock},
-    ZeigeFall{"ohneEndMarke", programmbild() + "\n#QAVR-ZIEL#{\"url\":\"u\"}\n", 1,
-              "no usable tail block: no end marker after the last start marker in the last 4096 bytes\n"},
-    ZeigeFall{"spaeterUnbrauchbar", programmbild() + block(R"({"url":"u"})") + block("{}"), 1,
-              "no usable tail block: the block holds no URL\n"},
-    ZeigeFall{"keinJson", programmbild() + block(R"({"url":"u",})"), 1,
-              "no usable tail block: the block's content is not a JSON object with text values: \"{\\\"url\\\":\\\"u\\\",}\"\n"},
-    ZeigeFall{"falscherTyp", programmbild() + block(R"({"url":"u","pin":1})"), 1,
-              "no usable tail block: the block's content is not a JSON object with text values: \"{\\\"url\\\":\\\"u\\\",\\\"pin\\\":1}\"\n"}),
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, Zeigen,
+    ::testing::Values(
+        ZeigeFall{"signiertGestempelt",
+                  *stempeln(test::signiertesBild({test::eintrag(test::pkcs7(1501))}),
+                            Ziel{"https://chat.example.org", kPin}),
+                  0, "url: \"https://chat.example.org\"\npin: \"" + kPin + "\"\n"},
+        ZeigeFall{"ohnePin", programmbild() + block(R"({"url":"https://a.example"})"), 0,
+                  "url: \"https://a.example\"\npin: \"\"\n"},
+        ZeigeFall{"grossGeschrieben",
+                  programmbild() + block(R"({"URL":"https://a.example","Pin":"p"})"), 0,
+                  "url: \"https://a.example\"\npin: \"p\"\n"},
+        ZeigeFall{"zeilenbruchSichtbar",
+                  programmbild() + block(R"({"url":"https://a.example/#x\n\u2028\"\\"})"), 0,
+                  "url: \"https://a.example/#x\\n\\u2028\\\"\\\\\"\npin: \"\"\n"},
+        ZeigeFall{"ungestempelt", programmbild(), 1, kKeinBlock},
+        ZeigeFall{"leereDatei", "", 1,
+                  "no complete launcher: not a Windows program image (no MZ header)\n"},
+        ZeigeFall{"ausserhalbDesFensters",
+                  programmbild() + block(R"({"url":"u"})") + std::string(4096 - 12, 'x'), 1,
+                  kKeinBlock},
+        ZeigeFall{
+            "ohneEndMarke", programmbild() + "\n#QAVR-ZIEL#{\"url\":\"u\"}\n", 1,
+            "no usable tail block: no end marker after the last start marker in the last 4096 bytes\n"},
+        ZeigeFall{"spaeterUnbrauchbar", programmbild() + block(R"({"url":"u"})") + block("{}"), 1,
+                  "no usable tail block: the block holds no URL\n"},
+        ZeigeFall{
+            "keinJson", programmbild() + block(R"({"url":"u",})"), 1,
+            "no usable tail block: the block's content is not a JSON object with text values: \"{\\\"url\\\":\\\"u\\\",}\"\n"},
+        ZeigeFall{
+            "falscherTyp", programmbild() + block(R"({"url":"u","pin":1})"), 1,
+            "no usable tail block: the block's content is not a JSON object with text values: \"{\\\"url\\\":\\\"u\\\",\\\"pin\\\":1}\"\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The built program itself: exit status and the two real streams.
@@ -352,7 +423,8 @@ TEST_F(Programm, SchreibtAufStandardAusgabe) {
 }
 
 TEST_F(Programm, AblehnungMitStatusUndMeldung) {
-    EXPECT_NE(starten("--url https://a.example '" + ordner.string() + "/fehlt.exe' '" + aus + "'"), 0);
+    EXPECT_NE(starten("--url https://a.example '" + ordner.string() + "/fehlt.exe' '" + aus + "'"),
+              0);
     EXPECT_EQ(strom("stdout"), "");
     const std::string meldung = strom("stderr");
     EXPECT_TRUE(meldung.starts_with("quendrel-stamp: cannot open LAUNCHER")) << meldung;

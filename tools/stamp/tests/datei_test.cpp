@@ -95,9 +95,11 @@ TEST_F(Temporaer, LauncherAendertSichWaehrendDerKopie) {
         std::uint64_t neu;
         const char* meldung;
     } faelle[] = {
-        {"cut within the data", false, kStueckGroesse + 7, "it ends at byte 65543, shorter than when it was opened"},
+        {"cut within the data", false, kStueckGroesse + 7,
+         "it ends at byte 65543, shorter than when it was opened"},
         {"cut to nothing", false, 0, "it ends at byte 0, shorter than when it was opened"},
-        {"cut within the hole", true, 2 * kStueckGroesse, "it ends at byte 131072, shorter than when it was opened"},
+        {"cut within the hole", true, 2 * kStueckGroesse,
+         "it ends at byte 131072, shorter than when it was opened"},
         {"grown", false, kGroesse + 1, "it ends at byte 196614, longer than when it was opened"},
     };
     for (const auto& fall : faelle) {
@@ -117,7 +119,8 @@ TEST_F(Temporaer, LauncherAendertSichWaehrendDerKopie) {
                 Ausgabedatei& ausgabe = *datei;
                 const auto geschrieben = ausgabe.schreiben(plan, *quelle);
                 ASSERT_FALSE(geschrieben);
-                EXPECT_EQ(geschrieben.fehler(), "cannot read LAUNCHER " + quellPfad.string() + ": " + fall.meldung);
+                EXPECT_EQ(geschrieben.fehler(),
+                          "cannot read LAUNCHER " + quellPfad.string() + ": " + fall.meldung);
             }
             EXPECT_EQ(dateinamen(), std::set<std::string>{"quelle"});
         }

@@ -31,19 +31,22 @@ TEST_P(PinPruefen, NurBase64Von32Bytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabelle, PinPruefen, ::testing::Values(
-    PinFall{"gueltig", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=", true},
-    PinFall{"nullen", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", true},
-    PinFall{"leer", "", false},
-    PinFall{"ohneFuellung", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU", false},
-    PinFall{"urlAlphabet", "47DEQpj8HBSa-_TImW-5JCeuQeRkm5NMpJWZG3hSuFU=", false},
-    PinFall{"unbenutzteBitsGesetzt", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFV=", false},
-    PinFall{"sha1", "2jmj7l5rSw0yVb/vlWAYkK/YBwk=", false},
-    PinFall{"sha384", "OLBgp1GsljhM2TJ+sbHjaiH9txEUvgdDTAzHv2P24donTt6/529l+9Ua0vFImLlb", false},
-    PinFall{"leerzeichenAmEnde", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU= ", false},
-    PinFall{"zeilenvorschubAmEnde", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=\n", false},
-    PinFall{"fuellungInDerMitte", "47DEQpj8HBSa+/TImW+5JCeu=eRkm5NMpJWZG3hSuFU=", false},
-    PinFall{"mitSha256Vorsatz", "sha256/47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=", false}),
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, PinPruefen,
+    ::testing::Values(
+        PinFall{"gueltig", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=", true},
+        PinFall{"nullen", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", true},
+        PinFall{"leer", "", false},
+        PinFall{"ohneFuellung", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU", false},
+        PinFall{"urlAlphabet", "47DEQpj8HBSa-_TImW-5JCeuQeRkm5NMpJWZG3hSuFU=", false},
+        PinFall{"unbenutzteBitsGesetzt", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFV=", false},
+        PinFall{"sha1", "2jmj7l5rSw0yVb/vlWAYkK/YBwk=", false},
+        PinFall{"sha384", "OLBgp1GsljhM2TJ+sbHjaiH9txEUvgdDTAzHv2P24donTt6/529l+9Ua0vFImLlb",
+                false},
+        PinFall{"leerzeichenAmEnde", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU= ", false},
+        PinFall{"zeilenvorschubAmEnde", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=\n", false},
+        PinFall{"fuellungInDerMitte", "47DEQpj8HBSa+/TImW+5JCeu=eRkm5NMpJWZG3hSuFU=", false},
+        PinFall{"mitSha256Vorsatz", "sha256/47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The standard output of a shell command, run in `ordner`.
@@ -64,16 +67,17 @@ class PinAusSchluessel : public test::MitOrdner, public ::testing::WithParamInte
 protected:
     void SetUp() override {
         MitOrdner::SetUp();
-        ASSERT_EQ(std::system(("cd '" + ordner.string() + "' && openssl req -x509 -newkey " +
-                               GetParam() +
-                               " -nodes -keyout key.pem -out cert.pem -days 2 -subj /CN=localhost"
-                               " >/dev/null 2>&1 && openssl x509 -in cert.pem -outform der -out"
-                               " cert.der && openssl x509 -in cert.pem -pubkey -noout > pub.pem")
-                                  .c_str()),
-                  0);
-        erwartet = ausgabe(ordner,
-                           "openssl x509 -in cert.pem -pubkey -noout | openssl pkey -pubin -outform der"
-                           " | openssl dgst -sha256 -binary | base64");
+        ASSERT_EQ(
+            std::system(("cd '" + ordner.string() + "' && openssl req -x509 -newkey " + GetParam() +
+                         " -nodes -keyout key.pem -out cert.pem -days 2 -subj /CN=localhost"
+                         " >/dev/null 2>&1 && openssl x509 -in cert.pem -outform der -out"
+                         " cert.der && openssl x509 -in cert.pem -pubkey -noout > pub.pem")
+                            .c_str()),
+            0);
+        erwartet =
+            ausgabe(ordner,
+                    "openssl x509 -in cert.pem -pubkey -noout | openssl pkey -pubin -outform der"
+                    " | openssl dgst -sha256 -binary | base64");
         ASSERT_EQ(erwartet.size(), 45u) << erwartet;
         erwartet.pop_back();  // base64's line feed
     }
@@ -99,8 +103,8 @@ TEST_P(PinAusSchluessel, LehntAnderesMaterialAb) {
     const std::string pem = lesen(ordner / "cert.pem");
     for (const std::string& falsch :
          {lesen(ordner / "key.pem"),  // a private key is not what the pin is made from
-          std::string(), std::string("kein Schluessel"), der.substr(0, der.size() - 1),
-          der + "x", pem.substr(0, pem.size() / 2)}) {
+          std::string(), std::string("kein Schluessel"), der.substr(0, der.size() - 1), der + "x",
+          pem.substr(0, pem.size() / 2)}) {
         const auto pin = pinAusSchluessel(falsch);
         EXPECT_FALSE(pin) << *pin;
     }

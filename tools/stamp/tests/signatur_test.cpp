@@ -53,7 +53,8 @@ TEST_P(SigniertStempeln, BlockInDerTabelleSigniertesBleibt) {
     const std::size_t blobEnde = kTabelle + 8 + 4 + GetParam();
     EXPECT_EQ(gestempelt->substr(kTabelle + 4, blobEnde - kTabelle - 4),
               signiert.substr(kTabelle + 4, blobEnde - kTabelle - 4));
-    const auto fuellung = gestempelt->substr(blobEnde, gestempelt->size() - blobEnde - endBlock(kZiel)->size());
+    const auto fuellung =
+        gestempelt->substr(blobEnde, gestempelt->size() - blobEnde - endBlock(kZiel)->size());
     EXPECT_LT(fuellung.size(), 8u);
     EXPECT_EQ(fuellung, std::string(fuellung.size(), '\0'));
 }
@@ -136,35 +137,82 @@ TEST_P(KaputteTabelle, WirdAbgelehnt) {
 
 // An entry whose padding ends in `polster`, after the zeros that keep its length a multiple of 8.
 std::string eintragMitPolster(const std::string& blob, const std::string& polster) {
-    std::string e = eintrag(blob + std::string((8 - (8 + blob.size() + polster.size()) % 8) % 8, '\0') + polster);
+    std::string e = eintrag(
+        blob + std::string((8 - (8 + blob.size() + polster.size()) % 8) % 8, '\0') + polster);
     return e;
 }
 
 constexpr std::size_t kZweiter = kTabelle + 8 + 704;  // the second entry
 
-INSTANTIATE_TEST_SUITE_P(Tabelle, KaputteTabelle, ::testing::Values(
-    KaputtFall{"nurGroesse", [](std::string& b) { leSchreiben(b, kVerzeichnis, 0); }, "security directory names"},
-    KaputtFall{"nurStelle", [](std::string& b) { leSchreiben(b, kVerzeichnis + 4, 0); }, "security directory names"},
-    KaputtFall{"nichtAmEnde", [](std::string& b) { b += "\n#QAVR-ZIEL#{\"url\":\"u\"}#QAVR-ENDE#\n"; }, "is not at the end of the file"},
-    KaputtFall{"hinterDemEnde", [](std::string& b) { leSchreiben(b, kVerzeichnis + 4, leLesen(b, kVerzeichnis + 4, 4) + 8); }, "runs past the end"},
-    KaputtFall{"riesigeStelle", [](std::string& b) { leSchreiben(b, kVerzeichnis, 0xFFFFFFF8); }, "runs past the end"},
-    KaputtFall{"imKopf", [](std::string& b) { leSchreiben(b, kVerzeichnis, 0x100); leSchreiben(b, kVerzeichnis + 4, b.size() - 0x100); }, "overlaps the image headers"},
-    KaputtFall{"schiefeStelle", [](std::string& b) { b.insert(kTabelle, 4, '\0'); leSchreiben(b, kVerzeichnis, kTabelle + 4); }, "not 8-byte aligned"},
-    KaputtFall{"schiefeGroesse", [](std::string& b) { b.resize(b.size() - 4); leSchreiben(b, kVerzeichnis + 4, leLesen(b, kVerzeichnis + 4, 4) - 4); }, "not 8-byte aligned"},
-    KaputtFall{"eintragZuKurz", [](std::string& b) { leSchreiben(b, kZweiter, 4); }, "has length 4"},
-    KaputtFall{"eintragNull", [](std::string& b) { leSchreiben(b, kTabelle, 0); }, "has length 0"},
-    KaputtFall{"eintragZuLang", [](std::string& b) { leSchreiben(b, kZweiter, leLesen(b, kZweiter, 4) + 8); }, "does not fit"},
-    KaputtFall{"ersterUeberdecktZweiten", [](std::string& b) { leSchreiben(b, kTabelle, 712 + 8); }, "does not fit"},
-    KaputtFall{"leererRestAmEnde", [](std::string& b) { b.append(8, '\0'); leSchreiben(b, kVerzeichnis + 4, leLesen(b, kVerzeichnis + 4, 4) + 8); }, "has length 0"},
-    KaputtFall{"keineSignatur", [](std::string& b) { b[kZweiter + 6] = 1; }, "no Authenticode signature (revision 512, type 1)"},
-    KaputtFall{"alteRevision", [](std::string& b) { b[kZweiter + 5] = 1; }, "no Authenticode signature (revision 256"},
-    KaputtFall{"keinDer", [](std::string& b) { b[kZweiter + 8] = 0x31; }, "not one DER element"},
-    KaputtFall{"derZuLang", [](std::string& b) { b[kZweiter + 10] = 0x06; }, "not one DER element"},
-    KaputtFall{"derUnbestimmteLaenge", [](std::string& b) { b[kZweiter + 9] = '\x80'; }, "not one DER element"},
-    KaputtFall{"fremdeFuellung", [](std::string& b) { b[b.size() - 1] = 'x'; }, "unknown bytes follow the signature"},
-    KaputtFall{"fremdesVorAltemBlock", [](std::string& b) {
-        b = signiertesBild({eintrag(pkcs7(700)), eintragMitPolster(pkcs7(1501), "x" + *endBlock(kZiel))}); },
-        "unknown bytes follow the signature"}),
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, KaputteTabelle,
+    ::testing::Values(
+        KaputtFall{"nurGroesse", [](std::string& b) { leSchreiben(b, kVerzeichnis, 0); },
+                   "security directory names"},
+        KaputtFall{"nurStelle", [](std::string& b) { leSchreiben(b, kVerzeichnis + 4, 0); },
+                   "security directory names"},
+        KaputtFall{"nichtAmEnde",
+                   [](std::string& b) { b += "\n#QAVR-ZIEL#{\"url\":\"u\"}#QAVR-ENDE#\n"; },
+                   "is not at the end of the file"},
+        KaputtFall{"hinterDemEnde",
+                   [](std::string& b) {
+                       leSchreiben(b, kVerzeichnis + 4, leLesen(b, kVerzeichnis + 4, 4) + 8);
+                   },
+                   "runs past the end"},
+        KaputtFall{"riesigeStelle",
+                   [](std::string& b) { leSchreiben(b, kVerzeichnis, 0xFFFFFFF8); },
+                   "runs past the end"},
+        KaputtFall{"imKopf",
+                   [](std::string& b) {
+                       leSchreiben(b, kVerzeichnis, 0x100);
+                       leSchreiben(b, kVerzeichnis + 4, b.size() - 0x100);
+                   },
+                   "overlaps the image headers"},
+        KaputtFall{"schiefeStelle",
+                   [](std::string& b) {
+                       b.insert(kTabelle, 4, '\0');
+                       leSchreiben(b, kVerzeichnis, kTabelle + 4);
+                   },
+                   "not 8-byte aligned"},
+        KaputtFall{"schiefeGroesse",
+                   [](std::string& b) {
+                       b.resize(b.size() - 4);
+                       leSchreiben(b, kVerzeichnis + 4, leLesen(b, kVerzeichnis + 4, 4) - 4);
+                   },
+                   "not 8-byte aligned"},
+        KaputtFall{"eintragZuKurz", [](std::string& b) { leSchreiben(b, kZweiter, 4); },
+                   "has length 4"},
+        KaputtFall{"eintragNull", [](std::string& b) { leSchreiben(b, kTabelle, 0); },
+                   "has length 0"},
+        KaputtFall{"eintragZuLang",
+                   [](std::string& b) { leSchreiben(b, kZweiter, leLesen(b, kZweiter, 4) + 8); },
+                   "does not fit"},
+        KaputtFall{"ersterUeberdecktZweiten",
+                   [](std::string& b) { leSchreiben(b, kTabelle, 712 + 8); }, "does not fit"},
+        KaputtFall{"leererRestAmEnde",
+                   [](std::string& b) {
+                       b.append(8, '\0');
+                       leSchreiben(b, kVerzeichnis + 4, leLesen(b, kVerzeichnis + 4, 4) + 8);
+                   },
+                   "has length 0"},
+        KaputtFall{"keineSignatur", [](std::string& b) { b[kZweiter + 6] = 1; },
+                   "no Authenticode signature (revision 512, type 1)"},
+        KaputtFall{"alteRevision", [](std::string& b) { b[kZweiter + 5] = 1; },
+                   "no Authenticode signature (revision 256"},
+        KaputtFall{"keinDer", [](std::string& b) { b[kZweiter + 8] = 0x31; },
+                   "not one DER element"},
+        KaputtFall{"derZuLang", [](std::string& b) { b[kZweiter + 10] = 0x06; },
+                   "not one DER element"},
+        KaputtFall{"derUnbestimmteLaenge", [](std::string& b) { b[kZweiter + 9] = '\x80'; },
+                   "not one DER element"},
+        KaputtFall{"fremdeFuellung", [](std::string& b) { b[b.size() - 1] = 'x'; },
+                   "unknown bytes follow the signature"},
+        KaputtFall{"fremdesVorAltemBlock",
+                   [](std::string& b) {
+                       b = signiertesBild({eintrag(pkcs7(700)),
+                                           eintragMitPolster(pkcs7(1501), "x" + *endBlock(kZiel))});
+                   },
+                   "unknown bytes follow the signature"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A launcher copied while another process still writes it: cut anywhere in its structure, it is
@@ -185,31 +233,40 @@ TEST_P(Abgeschnitten, WirdAlsUnvollstaendigAbgelehnt) {
     std::string bild = signiertesBild({eintrag(pkcs7(1501))});
     if (GetParam().gestempelt) bild = *stempeln(bild, kZiel);
     ASSERT_TRUE(programmbildPruefen(bild));
-    const std::string kurz = bild.substr(0, GetParam().schnitt ? GetParam().schnitt : bild.size() - GetParam().fehlend);
+    const std::string kurz =
+        bild.substr(0, GetParam().schnitt ? GetParam().schnitt : bild.size() - GetParam().fehlend);
     const auto geprueft = programmbildPruefen(kurz);
     ASSERT_FALSE(geprueft);
     EXPECT_NE(geprueft.fehler().find("an incomplete Windows program image: the file ends at byte " +
                                      std::to_string(kurz.size()) + ", within " + GetParam().teil),
-              std::string::npos) << geprueft.fehler();
+              std::string::npos)
+        << geprueft.fehler();
     const auto gestempelt = stempeln(kurz, kZiel);
     ASSERT_FALSE(gestempelt);
     EXPECT_EQ(gestempelt.fehler(), geprueft.fehler());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabelle, Abgeschnitten, ::testing::Values(
-    SchnittFall{"imDosKopf", false, 0, 0x30, "the DOS header"},
-    SchnittFall{"inDerPeSignatur", false, 0, kPeStelle + 3, "the PE signature"},
-    SchnittFall{"imCoffKopf", false, 0, kPeStelle + 10, "the COFF header"},
-    SchnittFall{"imOptionalenKopf", false, 0, kOptional + 100, "the optional header and the section table"},
-    SchnittFall{"inDerAbschnittstabelle", false, 0, kAbschnittstabelle + 20, "the optional header and the section table"},
-    SchnittFall{"imAbschnitt", false, 0, 0x300, "the raw data of section 1 \".text\" (bytes 512 to 1024)"},
-    SchnittFall{"letztesByteDesAbschnitts", false, 0, kTabelle - 1, "the raw data of section 1"},
-    SchnittFall{"amAnfangDerZertifikatstabelle", false, 0, kTabelle, "the certificate table (bytes 1024 to 2544)"},
-    SchnittFall{"inDerSignatur", false, 0, kTabelle + 100, "the certificate table"},
-    SchnittFall{"letztesByteDerTabelle", false, 1, 0, "the certificate table"},
-    SchnittFall{"gestempeltImBlock", true, 10, 0, "the certificate table"},
-    SchnittFall{"gestempeltInDerSignatur", true, 0, kTabelle + 8, "the certificate table"},
-    SchnittFall{"gestempeltImAbschnitt", true, 0, 0x201, "the raw data of section 1"}),
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, Abgeschnitten,
+    ::testing::Values(
+        SchnittFall{"imDosKopf", false, 0, 0x30, "the DOS header"},
+        SchnittFall{"inDerPeSignatur", false, 0, kPeStelle + 3, "the PE signature"},
+        SchnittFall{"imCoffKopf", false, 0, kPeStelle + 10, "the COFF header"},
+        SchnittFall{"imOptionalenKopf", false, 0, kOptional + 100,
+                    "the optional header and the section table"},
+        SchnittFall{"inDerAbschnittstabelle", false, 0, kAbschnittstabelle + 20,
+                    "the optional header and the section table"},
+        SchnittFall{"imAbschnitt", false, 0, 0x300,
+                    "the raw data of section 1 \".text\" (bytes 512 to 1024)"},
+        SchnittFall{"letztesByteDesAbschnitts", false, 0, kTabelle - 1,
+                    "the raw data of section 1"},
+        SchnittFall{"amAnfangDerZertifikatstabelle", false, 0, kTabelle,
+                    "the certificate table (bytes 1024 to 2544)"},
+        SchnittFall{"inDerSignatur", false, 0, kTabelle + 100, "the certificate table"},
+        SchnittFall{"letztesByteDerTabelle", false, 1, 0, "the certificate table"},
+        SchnittFall{"gestempeltImBlock", true, 10, 0, "the certificate table"},
+        SchnittFall{"gestempeltInDerSignatur", true, 0, kTabelle + 8, "the certificate table"},
+        SchnittFall{"gestempeltImAbschnitt", true, 0, 0x201, "the raw data of section 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Abgeschnitten, UnsigniertBisZumEndeDesLetztenAbschnitts) {
@@ -238,13 +295,16 @@ TEST_P(Pruefsumme, WieDerLader) {
     EXPECT_EQ(pePruefsumme(GetParam().bytes, GetParam().feld), GetParam().summe);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabelle, Pruefsumme, ::testing::Values(
-    SummenFall{"leer", "", 0, 0},
-    SummenFall{"einWort", "\x01\x02", 100, 0x0203},
-    SummenFall{"uebertragWirdEingerechnet", std::string("\xFF\xFF\x02\x00", 4), 100, 0x0002 + 4},
-    SummenFall{"uebertragAmSchluss", std::string("\xFF\xFF\xFF\xFF\x01\x00", 6), 100, 0x0001 + 6},
-    SummenFall{"ungeradeLaenge", "\x01\x02\x03", 100, 0x0204 + 3},
-    SummenFall{"feldZaehltAlsNull", std::string("\x01\x00\xAA\xBB\xCC\xDD\x02\x00", 8), 2, 3 + 8}),
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, Pruefsumme,
+    ::testing::Values(SummenFall{"leer", "", 0, 0}, SummenFall{"einWort", "\x01\x02", 100, 0x0203},
+                      SummenFall{"uebertragWirdEingerechnet", std::string("\xFF\xFF\x02\x00", 4),
+                                 100, 0x0002 + 4},
+                      SummenFall{"uebertragAmSchluss", std::string("\xFF\xFF\xFF\xFF\x01\x00", 6),
+                                 100, 0x0001 + 6},
+                      SummenFall{"ungeradeLaenge", "\x01\x02\x03", 100, 0x0204 + 3},
+                      SummenFall{"feldZaehltAlsNull",
+                                 std::string("\x01\x00\xAA\xBB\xCC\xDD\x02\x00", 8), 2, 3 + 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

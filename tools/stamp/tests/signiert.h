@@ -20,12 +20,14 @@ inline constexpr std::size_t kPeStelle = 0x40;
 inline constexpr std::size_t kOptional = kPeStelle + 24;
 inline constexpr std::size_t kPruefsumme = kOptional + 64;
 inline constexpr std::size_t kVerzeichnis = kOptional + 112 + 8 * 4;  // the security directory
-inline constexpr std::size_t kTabelle = 0x400;                         // where the table starts
+inline constexpr std::size_t kTabelle = 0x400;                        // where the table starts
 
 // A DER SEQUENCE with `inhalt` content bytes (long form, as real signatures have).
 inline std::string pkcs7(std::size_t inhalt) {
-    std::string der = {'\x30', '\x82', static_cast<char>(inhalt >> 8), static_cast<char>(inhalt & 0xFF)};
-    for (std::size_t k = 0; k < inhalt; ++k) der += static_cast<char>("\x01\n#QAVR-ZIEL#\xFF"[k % 14]);
+    std::string der = {'\x30', '\x82', static_cast<char>(inhalt >> 8),
+                       static_cast<char>(inhalt & 0xFF)};
+    for (std::size_t k = 0; k < inhalt; ++k)
+        der += static_cast<char>("\x01\n#QAVR-ZIEL#\xFF"[k % 14]);
     return der;
 }
 
@@ -59,7 +61,7 @@ inline std::string signiertesBild(const std::vector<std::string>& eintraege) {
     bild.replace(kPeStelle, 4, std::string("PE\0\0", 4));
     bild[kPeStelle + 4] = '\x64';  // x86-64
     bild[kPeStelle + 5] = '\x86';
-    bild[kPeStelle + 6] = 1;      // one section
+    bild[kPeStelle + 6] = 1;        // one section
     bild[kPeStelle + 20] = '\xF0';  // size of the optional header
     bild[kOptional] = '\x0B';
     bild[kOptional + 1] = '\x02';
@@ -68,7 +70,8 @@ inline std::string signiertesBild(const std::vector<std::string>& eintraege) {
     bild.replace(kAbschnittstabelle, 5, ".text");
     leSchreiben(bild, kAbschnittstabelle + 16, kTabelle - kRohdaten);
     leSchreiben(bild, kAbschnittstabelle + 20, kRohdaten);
-    for (std::size_t k = kRohdaten; k < kTabelle; ++k) bild[k] = static_cast<char>("code\n#data"[k % 10]);
+    for (std::size_t k = kRohdaten; k < kTabelle; ++k)
+        bild[k] = static_cast<char>("code\n#data"[k % 10]);
 
     std::string tabelle;
     for (const auto& e : eintraege) tabelle += e;
@@ -83,7 +86,8 @@ inline std::string signiertesBild(const std::vector<std::string>& eintraege) {
 // the certificate table.
 inline std::string signiertesGut(const std::string& bild) {
     const std::size_t tabelle = leLesen(bild, kVerzeichnis, 4);
-    return bild.substr(0, kPruefsumme) + bild.substr(kPruefsumme + 4, kVerzeichnis - kPruefsumme - 4) +
+    return bild.substr(0, kPruefsumme) +
+           bild.substr(kPruefsumme + 4, kVerzeichnis - kPruefsumme - 4) +
            bild.substr(kVerzeichnis + 8, tabelle - kVerzeichnis - 8);
 }
 

@@ -29,22 +29,32 @@ TEST_P(JsonText, EscapedWieErwartet) {
     EXPECT_EQ(*json, GetParam().json);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabelle, JsonText, ::testing::Values(
-    EscapeFall{"leer", "", R"("")"},
-    EscapeFall{"schlicht", "https://chat.example.org:8443/a?b=c&d", R"("https://chat.example.org:8443/a?b=c&d")"},
-    EscapeFall{"anfuehrungUndRueckstrich", "a\"b\\c/d", R"("a\"b\\c/d")"},
-    EscapeFall{"kurzeSteuerzeichen", "\b\f\n\r\t", R"("\b\f\n\r\t")"},
-    EscapeFall{"andereSteuerzeichen", std::string("\0\x01\x1f\x7f", 4), R"("\u0000\u0001\u001f\u007f")"},
-    EscapeFall{"c1Steuerzeichen", "\xC2\x80\xC2\x85\xC2\x9F", R"("\u0080\u0085\u009f")"},
-    EscapeFall{"zeilenTrenner", "a\xE2\x80\xA8" "b\xE2\x80\xA9", R"("a\u2028b\u2029")"},
-    EscapeFall{"raute", "#QAVR-ENDE#", R"("\u0023QAVR-ENDE\u0023")"},
-    EscapeFall{"nichtAsciiBleibtUtf8", "https://b\xC3\xBC" "cher.example/\xE2\x82\xAC\xF0\x9F\x8E\xA4\xC2\xA0",
-               "\"https://b\xC3\xBC" "cher.example/\xE2\x82\xAC\xF0\x9F\x8E\xA4\xC2\xA0\""}),
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, JsonText,
+    ::testing::Values(EscapeFall{"leer", "", R"("")"},
+                      EscapeFall{"schlicht", "https://chat.example.org:8443/a?b=c&d",
+                                 R"("https://chat.example.org:8443/a?b=c&d")"},
+                      EscapeFall{"anfuehrungUndRueckstrich", "a\"b\\c/d", R"("a\"b\\c/d")"},
+                      EscapeFall{"kurzeSteuerzeichen", "\b\f\n\r\t", R"("\b\f\n\r\t")"},
+                      EscapeFall{"andereSteuerzeichen", std::string("\0\x01\x1f\x7f", 4),
+                                 R"("\u0000\u0001\u001f\u007f")"},
+                      EscapeFall{"c1Steuerzeichen", "\xC2\x80\xC2\x85\xC2\x9F",
+                                 R"("\u0080\u0085\u009f")"},
+                      EscapeFall{"zeilenTrenner",
+                                 "a\xE2\x80\xA8"
+                                 "b\xE2\x80\xA9",
+                                 R"("a\u2028b\u2029")"},
+                      EscapeFall{"raute", "#QAVR-ENDE#", R"("\u0023QAVR-ENDE\u0023")"},
+                      EscapeFall{"nichtAsciiBleibtUtf8",
+                                 "https://b\xC3\xBC"
+                                 "cher.example/\xE2\x82\xAC\xF0\x9F\x8E\xA4\xC2\xA0",
+                                 "\"https://b\xC3\xBC"
+                                 "cher.example/\xE2\x82\xAC\xF0\x9F\x8E\xA4\xC2\xA0\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonText, LehntUngueltigesUtf8Ab) {
-    for (const std::string falsch : {"\xFF", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                                     "\xE2\x80", "\x80"}) {
+    for (const std::string falsch :
+         {"\xFF", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x80", "\x80"}) {
         const auto json = jsonText(falsch);
         EXPECT_FALSE(json) << testing::PrintToString(falsch);
         if (!json) {
@@ -64,7 +74,8 @@ TEST(EndBlock, RahmenUndSchluesselfolge) {
 
 // What the launcher reads from the end of a stamped file, through its own code.
 std::optional<Ziel> wieDerLauncherLiest(std::string_view datei) {
-    const auto json = endBlockFinden(datei.substr(datei.size() - std::min(datei.size(), kEndeFenster)));
+    const auto json =
+        endBlockFinden(datei.substr(datei.size() - std::min(datei.size(), kEndeFenster)));
     Ziel ziel;
     if (!json || !jsonLesen(*json, ziel)) return std::nullopt;
     return ziel;
@@ -91,22 +102,25 @@ TEST_P(RundReise, LauncherLiestUrlUndPinZurueck) {
     EXPECT_FALSE(endBlockLesen(bild));
 }
 
-INSTANTIATE_TEST_SUITE_P(Urls, RundReise, ::testing::Values(
-    std::string("https://chat.example.org"),
-    std::string("https://x.example/a\"b\\c\td\ne\rf\x01g\x7fh"),
-    std::string("https://x.example/\xE2\x80\xA8\xE2\x80\xA9\xC2\x85"),
-    std::string("https://x.example/#QAVR-ZIEL#{\"url\":\"falsch\"}#QAVR-ENDE#\n"),
-    std::string("https://m\xC3\xBCnchen.example/\xF0\x9F\x8E\xA4")));
+INSTANTIATE_TEST_SUITE_P(
+    Urls, RundReise,
+    ::testing::Values(std::string("https://chat.example.org"),
+                      std::string("https://x.example/a\"b\\c\td\ne\rf\x01g\x7fh"),
+                      std::string("https://x.example/\xE2\x80\xA8\xE2\x80\xA9\xC2\x85"),
+                      std::string("https://x.example/#QAVR-ZIEL#{\"url\":\"falsch\"}#QAVR-ENDE#\n"),
+                      std::string("https://m\xC3\xBCnchen.example/\xF0\x9F\x8E\xA4")));
 
 TEST(Stempeln, OhnePinSchreibtLeerenPin) {
     const auto gestempelt = stempeln(programmbild(), Ziel{"https://a.example", ""});
     ASSERT_TRUE(gestempelt);
-    EXPECT_TRUE(gestempelt->ends_with("#QAVR-ZIEL#{\"pin\":\"\",\"url\":\"https://a.example\"}#QAVR-ENDE#\n"));
+    EXPECT_TRUE(gestempelt->ends_with(
+        "#QAVR-ZIEL#{\"pin\":\"\",\"url\":\"https://a.example\"}#QAVR-ENDE#\n"));
 }
 
 TEST(Stempeln, ErsetztAltenBlockStattAnzuhaengen) {
     const std::string bild = programmbild();
-    const auto erst = stempeln(bild, Ziel{"https://alt.example/mit/langem/pfad", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="});
+    const auto erst = stempeln(bild, Ziel{"https://alt.example/mit/langem/pfad",
+                                          "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="});
     ASSERT_TRUE(erst);
     const auto dann = stempeln(*erst, Ziel{"https://neu.example", ""});
     ASSERT_TRUE(dann);
@@ -117,8 +131,8 @@ TEST(Stempeln, ErsetztAltenBlockStattAnzuhaengen) {
 
 struct EndeFall {
     const char* name;
-    std::string ende;    // appended to an image
-    bool istBlock;       // whether it is taken off as an old block
+    std::string ende;  // appended to an image
+    bool istBlock;     // whether it is taken off as an old block
 };
 
 void PrintTo(const EndeFall& fall, std::ostream* os) { *os << fall.name; }
@@ -131,24 +145,27 @@ TEST_P(OhneEndBlock, ErkenntNurDenGenauenRahmen) {
     EXPECT_EQ(ohneEndBlock(datei), GetParam().istBlock ? bild : datei);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabelle, OhneEndBlock, ::testing::Values(
-    EndeFall{"eigenerBlock", "\n#QAVR-ZIEL#{\"pin\":\"\",\"url\":\"u\"}#QAVR-ENDE#\n", true},
-    EndeFall{"fremderInhalt", "\n#QAVR-ZIEL#kein json#QAVR-ENDE#\n", true},
-    EndeFall{"leererInhalt", "\n#QAVR-ZIEL##QAVR-ENDE#\n", true},
-    EndeFall{"keinBlock", "", false},
-    EndeFall{"ohneSchlussZeilenvorschub", "\n#QAVR-ZIEL#{}#QAVR-ENDE#", false},
-    EndeFall{"crlf", "\n#QAVR-ZIEL#{}#QAVR-ENDE#\r\n", false},
-    EndeFall{"nachlauf", "\n#QAVR-ZIEL#{}#QAVR-ENDE#\nx", false},
-    EndeFall{"zeilenbruchImInhalt", "\n#QAVR-ZIEL#{\n}#QAVR-ENDE#\n", false},
-    EndeFall{"ohneStartMarke", "\n{}#QAVR-ENDE#\n", false},
-    EndeFall{"geteilteRaute", "\n#QAVR-ZIEL#QAVR-ENDE#\n", false},
-    EndeFall{"etwasVorDerStartMarke", "\nx#QAVR-ZIEL#{}#QAVR-ENDE#\n", false}),
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, OhneEndBlock,
+    ::testing::Values(EndeFall{"eigenerBlock",
+                               "\n#QAVR-ZIEL#{\"pin\":\"\",\"url\":\"u\"}#QAVR-ENDE#\n", true},
+                      EndeFall{"fremderInhalt", "\n#QAVR-ZIEL#kein json#QAVR-ENDE#\n", true},
+                      EndeFall{"leererInhalt", "\n#QAVR-ZIEL##QAVR-ENDE#\n", true},
+                      EndeFall{"keinBlock", "", false},
+                      EndeFall{"ohneSchlussZeilenvorschub", "\n#QAVR-ZIEL#{}#QAVR-ENDE#", false},
+                      EndeFall{"crlf", "\n#QAVR-ZIEL#{}#QAVR-ENDE#\r\n", false},
+                      EndeFall{"nachlauf", "\n#QAVR-ZIEL#{}#QAVR-ENDE#\nx", false},
+                      EndeFall{"zeilenbruchImInhalt", "\n#QAVR-ZIEL#{\n}#QAVR-ENDE#\n", false},
+                      EndeFall{"ohneStartMarke", "\n{}#QAVR-ENDE#\n", false},
+                      EndeFall{"geteilteRaute", "\n#QAVR-ZIEL#QAVR-ENDE#\n", false},
+                      EndeFall{"etwasVorDerStartMarke", "\nx#QAVR-ZIEL#{}#QAVR-ENDE#\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OhneEndBlock, NimmtNurDenLetztenVonZweiBloecken) {
     const std::string bild = programmbild();
     const std::string erster = "\n#QAVR-ZIEL#{\"url\":\"a\"}#QAVR-ENDE#\n";
-    EXPECT_EQ(ohneEndBlock(bild + erster + "\n#QAVR-ZIEL#{\"url\":\"b\"}#QAVR-ENDE#\n"), bild + erster);
+    EXPECT_EQ(ohneEndBlock(bild + erster + "\n#QAVR-ZIEL#{\"url\":\"b\"}#QAVR-ENDE#\n"),
+              bild + erster);
 }
 
 struct BildFall {
@@ -176,20 +193,30 @@ TEST_P(ProgrammbildPruefen, PrueftMzUndPeSignatur) {
 
 constexpr const char* kKeinBild = "not a Windows program image";
 
-INSTANTIATE_TEST_SUITE_P(Tabelle, ProgrammbildPruefen, ::testing::Values(
-    BildFall{"gueltig", programmbild(), nullptr},
-    BildFall{"peDirektNachKopf", programmbild(0x44, 0x40), nullptr},
-    BildFall{"leer", "", kKeinBild},
-    BildFall{"text", std::string(600, 'x'), kKeinBild},
-    BildFall{"nurMz", "MZ", "incomplete Windows program image: the file ends at byte 2, within the DOS header"},
-    BildFall{"kopfZuKurz", programmbild().substr(0, 0x3F), "within the DOS header"},
-    BildFall{"peStelleHinterDemEnde", mitPeStelle(programmbild(512), 510), kKeinBild},
-    BildFall{"peStelleRiesig", mitPeStelle(programmbild(512), 0xFFFFFFFF), kKeinBild},
-    BildFall{"falscheSignatur", mitPeStelle(programmbild(512), 0x90), kKeinBild},
-    BildFall{"inDerPeSignatur", programmbild(512).substr(0, 0x80 + 1), "the file ends at byte 129, within the PE signature (bytes 128 to 132)"},
-    BildFall{"inFalscherPeSignatur", programmbild(512).substr(0, 0x80 + 2).replace(0x81, 1, "X"), kKeinBild},
-    BildFall{"coffKopfAbgeschnitten", programmbild(512).substr(0, 0x80 + 10), "within the COFF header (bytes 128 to 152)"},
-    BildFall{"elfDatei", "\x7F" "ELF" + std::string(600, '\0'), kKeinBild}),
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, ProgrammbildPruefen,
+    ::testing::Values(
+        BildFall{"gueltig", programmbild(), nullptr},
+        BildFall{"peDirektNachKopf", programmbild(0x44, 0x40), nullptr},
+        BildFall{"leer", "", kKeinBild}, BildFall{"text", std::string(600, 'x'), kKeinBild},
+        BildFall{
+            "nurMz", "MZ",
+            "incomplete Windows program image: the file ends at byte 2, within the DOS header"},
+        BildFall{"kopfZuKurz", programmbild().substr(0, 0x3F), "within the DOS header"},
+        BildFall{"peStelleHinterDemEnde", mitPeStelle(programmbild(512), 510), kKeinBild},
+        BildFall{"peStelleRiesig", mitPeStelle(programmbild(512), 0xFFFFFFFF), kKeinBild},
+        BildFall{"falscheSignatur", mitPeStelle(programmbild(512), 0x90), kKeinBild},
+        BildFall{"inDerPeSignatur", programmbild(512).substr(0, 0x80 + 1),
+                 "the file ends at byte 129, within the PE signature (bytes 128 to 132)"},
+        BildFall{"inFalscherPeSignatur",
+                 programmbild(512).substr(0, 0x80 + 2).replace(0x81, 1, "X"), kKeinBild},
+        BildFall{"coffKopfAbgeschnitten", programmbild(512).substr(0, 0x80 + 10),
+                 "within the COFF header (bytes 128 to 152)"},
+        BildFall{"elfDatei",
+                 "\x7F"
+                 "ELF" +
+                     std::string(600, '\0'),
+                 kKeinBild}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Stempeln, LehntFremdesBildUndLeereUrlAb) {
@@ -219,7 +246,8 @@ TEST(Stempeln, FensterGrenze) {
     const std::string zuLang = urlFuerBlock(kEndeFenster + 2);
     const auto abgelehnt = stempeln(bild, Ziel{zuLang, ""});
     ASSERT_FALSE(abgelehnt);
-    EXPECT_NE(abgelehnt.fehler().find("too long by 1 bytes"), std::string::npos) << abgelehnt.fehler();
+    EXPECT_NE(abgelehnt.fehler().find("too long by 1 bytes"), std::string::npos)
+        << abgelehnt.fehler();
     // And the limit is the launcher's own: appended anyway, that block would not be read.
     EXPECT_FALSE(wieDerLauncherLiest(bild + *endBlock(Ziel{zuLang, ""})));
 }
@@ -227,7 +255,7 @@ TEST(Stempeln, FensterGrenze) {
 TEST(Stempeln, FensterGrenzeZaehltEscapes) {
     // Escaping makes the block longer than the URL: the limit applies to the bytes written.
     const std::string bild = programmbild(3 * kEndeFenster);
-    EXPECT_TRUE(stempeln(bild, Ziel{std::string(600, '#'), ""}));  // 3600 bytes escaped
+    EXPECT_TRUE(stempeln(bild, Ziel{std::string(600, '#'), ""}));   // 3600 bytes escaped
     EXPECT_FALSE(stempeln(bild, Ziel{std::string(700, '#'), ""}));  // 4200 bytes escaped
 }
 
