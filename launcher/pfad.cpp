@@ -192,11 +192,19 @@ std::string_view letzterTeil(std::string_view p) {
     return i == p.npos ? p : p.substr(i + 1);
 }
 
-std::optional<std::string> ohneKernVorsatz(std::string_view p) {
-    if (!p.starts_with("\\??\\")) return std::nullopt;
-    p.remove_prefix(4);
-    if (p.starts_with("UNC\\")) return "\\\\" + std::string(p.substr(4));
-    return std::string(p);
+std::string gewoehnlicheForm(std::string_view ziel) {
+    for (std::string_view vorsatz : {"\\??\\", "\\\\?\\"}) {
+        if (!ziel.starts_with(vorsatz)) continue;
+        const std::string_view rest = ziel.substr(vorsatz.size());
+        if (rest.size() >= 3 && rest[1] == ':' && text::istAsciiBuchstabe(rest[0]) &&
+            istTrenner(rest[2]))
+            return std::string(rest);
+        if (rest.size() >= 4 && text::gleichAsciiOhneGross(rest.substr(0, 3), "UNC") &&
+            istTrenner(rest[3]))
+            return "\\\\" + std::string(rest.substr(4));
+        if (vorsatz[1] == '?') return "\\\\?\\" + std::string(rest);
+    }
+    return std::string(ziel);
 }
 
 std::string endung(std::string_view p) {

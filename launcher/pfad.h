@@ -4,7 +4,6 @@
 #pragma once
 
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,9 +28,11 @@ std::string_view letzterTeil(std::string_view p);
 // The extension of the last element including its dot, or "".
 std::string endung(std::string_view p);
 
-// A path in the kernel's form, as a symbolic link stores an absolute target, in the form of
-// Win32: "\??\UNC\server\share" as "\\server\share", any other "\??\x" as "x". Nothing for a
-// path without that prefix.
-std::optional<std::string> ohneKernVorsatz(std::string_view p);
+// A link target in the ordinary form that every other path is compared with. Links store absolute
+// targets in the kernel's form "\??\C:\x" or as "\\?\C:\x": a drive or "UNC" after either prefix
+// gives "C:\x" or "\\server\share"; any other kernel path keeps the long prefix ("\\?\Volume{…}\x"),
+// since Win32 calls do not know "\??\". Anything else stays as it is, and the form of a form is
+// itself.
+std::string gewoehnlicheForm(std::string_view ziel);
 
 }  // namespace quendrel::pfad

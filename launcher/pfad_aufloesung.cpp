@@ -45,30 +45,11 @@ std::string anfuegen(std::string ordner, std::string_view name) {
     return ordner += name;
 }
 
-// Link targets may be stored in the kernel's form "\??\C:\x" or as "\\?\C:\x"; the own path is
-// wanted in the ordinary form that every other path of the launcher is compared with.
-std::string gewoehnlicheForm(std::string ziel) {
-    for (const char* vorsatz : {"\\??\\", "\\\\?\\"}) {
-        if (!ziel.starts_with(vorsatz)) continue;
-        const std::string rest = ziel.substr(4);
-        if (rest.size() >= 3 && istLaufwerkBuchstabe(rest.substr(0, 2)) &&
-            pfad::istTrenner(rest[2]))
-            return rest;
-        if (rest.size() >= 4 && text::gleichAsciiOhneGross(rest.substr(0, 3), "UNC") &&
-            pfad::istTrenner(rest[3])) {
-            return "\\\\" + rest.substr(4);
-        }
-        if (vorsatz[1] == '?')
-            return "\\\\?\\" + rest;  // the kernel form is unknown to Win32 calls
-    }
-    return ziel;
-}
-
 // Where a link leads, followed by the elements after it; nothing for a target that the walk
 // cannot place (one relative to another drive's current folder).
 std::optional<std::string> linkZiel(const std::string& ziel, std::string_view volumen,
                                     const std::string& ordnerDesLinks) {
-    const std::string z = gewoehnlicheForm(ziel);
+    const std::string z = pfad::gewoehnlicheForm(ziel);
     if (z.empty()) return std::nullopt;
     if (pfad::istAbsolut(z)) return z;
     if (!pfad::laufwerk(z).empty()) return std::nullopt;

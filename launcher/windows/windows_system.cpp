@@ -177,9 +177,7 @@ std::optional<std::string> verknuepfungsZiel(const std::wstring& pfad) {
     if (anfang + bytes > laenge || bytes == 0 || bytes % 2 != 0) return std::nullopt;
     std::string ziel = schmal({reinterpret_cast<const wchar_t*>(roh + anfang), bytes / 2});
     // An absolute target is stored in the kernel's form, which Win32 calls do not take.
-    if (!(daten->flags & kSymlinkRelativ)) {
-        if (auto win32 = pfad::ohneKernVorsatz(ziel)) ziel = std::move(*win32);
-    }
+    if (!(daten->flags & kSymlinkRelativ)) ziel = pfad::gewoehnlicheForm(ziel);
     return ziel;
 }
 

@@ -182,20 +182,31 @@ TEST(LetzterTeil, Tabelle) {
     for (auto [ein, aus] : faelle) EXPECT_EQ(letzterTeil(ein), aus) << ein;
 }
 
-// What a symbolic link stores for an absolute target, in the form the Win32 calls take.
-TEST(OhneKernVorsatz, Tabelle) {
-    const std::pair<std::string_view, std::optional<std::string>> faelle[] = {
+// What a symbolic link stores for an absolute target, in the form every other path is compared
+// with. The Win32 layer and the own-path walk both apply it, so a form must stay itself.
+TEST(GewoehnlicheForm, Tabelle) {
+    const Paar faelle[] = {
         {"\\??\\C:\\Apps\\Q", "C:\\Apps\\Q"},
+        {"\\??\\c:/x", "c:/x"},
+        {"\\\\?\\C:\\x", "C:\\x"},
         {"\\??\\UNC\\nas\\daten", "\\\\nas\\daten"},
-        {"\\??\\", ""},
-        {"\\\\?\\C:\\x", std::nullopt},  // the long form is Win32's own
-        {"\\??", std::nullopt},
-        {"C:\\??\\x", std::nullopt},
-        {"\\?"
-         "?/C:\\x",
-         std::nullopt},  // the kernel takes no other separator
+        {"\\??\\unc\\nas\\daten", "\\\\nas\\daten"},
+        {"\\\\?\\UNC\\nas\\daten", "\\\\nas\\daten"},
+        // Unknown to Win32 in the kernel's form; the long prefix keeps it absolute.
+        {"\\??\\Volume{1234}\\x", "\\\\?\\Volume{1234}\\x"},
+        {"\\\\?\\Volume{1234}\\x", "\\\\?\\Volume{1234}\\x"},
+        {"\\??\\", "\\\\?\\"},
+        {"\\??\\C:", "\\\\?\\C:"},
+        {"\\??", "\\??"},
+        {"C:\\??\\x", "C:\\??\\x"},
+        {"\\\\.\\C:\\x", "\\\\.\\C:\\x"},
+        {"..\\x", "..\\x"},
+        {"", ""},
     };
-    for (const auto& [ein, aus] : faelle) EXPECT_EQ(ohneKernVorsatz(ein), aus) << ein;
+    for (auto [ein, aus] : faelle) {
+        EXPECT_EQ(gewoehnlicheForm(ein), aus) << ein;
+        EXPECT_EQ(gewoehnlicheForm(aus), aus) << aus;
+    }
 }
 
 TEST(Endung, Tabelle) {
