@@ -328,7 +328,7 @@ TEST_F(SystemVertrag, StartOhneProgrammScheitertUndNenntEs) {
     for (const std::string& programm :
          {in("fehlt.exe"), in("fehlt"), in("fehlt\\p.exe"), in("ordner.exe")}) {
         for (const Warten warten : {Warten::nicht, Warten::bisEnde, Warten::mitAusgabe}) {
-            const Start start{.programm = programm, .argumente = {}, .warten = warten};
+            const Start start{.programm = programm, .warten = warten};
             EXPECT_TRUE(nennt(system().starten(start), programm));
         }
     }

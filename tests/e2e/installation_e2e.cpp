@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "handle.h"
 #include "harness.h"
 #include "prozesse.h"
@@ -44,27 +45,22 @@ std::string erwartetesSkript(const std::string& ordnerLiteral) {
 
 // The sizes of an ICO file whose every image is a 32-bit RGBA PNG; empty when it is not one.
 std::set<unsigned> pngIconGroessen(const std::string& ico) {
-    auto zahl = [&](std::size_t i, int n, bool gross) {
-        std::uint32_t r = 0;
-        for (int k = 0; k < n; ++k)
-            r = (r << 8) | static_cast<unsigned char>(ico[i + (gross ? k : n - 1 - k)]);
-        return r;
-    };
-    if (ico.size() < 6 || zahl(0, 2, false) != 0 || zahl(2, 2, false) != 1) return {};
-    const std::uint32_t anzahl = zahl(4, 2, false);
+    if (ico.size() < 6 || leLesen(ico, 0, 2) != 0 || leLesen(ico, 2, 2) != 1) return {};
+    const std::uint32_t anzahl = leLesen(ico, 4, 2);
     if (ico.size() < 6 + 16 * anzahl) return {};
     std::set<unsigned> groessen;
     for (std::uint32_t i = 0; i < anzahl; ++i) {
         const std::size_t e = 6 + 16 * i;
-        const unsigned breite = zahl(e, 1, false) ? zahl(e, 1, false) : 256;
-        const std::uint32_t laenge = zahl(e + 8, 4, false), anfang = zahl(e + 12, 4, false);
-        if (zahl(e + 6, 2, false) != 32 || laenge < 26 ||
+        const unsigned breite = leLesen(ico, e, 1) ? leLesen(ico, e, 1) : 256;
+        const std::uint32_t laenge = leLesen(ico, e + 8, 4), anfang = leLesen(ico, e + 12, 4);
+        if (leLesen(ico, e + 6, 2) != 32 || laenge < 26 ||
             std::uint64_t{anfang} + laenge > ico.size())
             return {};
         if (ico.compare(anfang, 8, "\x89PNG\r\n\x1a\n", 8) != 0 ||
             ico.compare(anfang + 12, 4, "IHDR") != 0)
             return {};
-        if (zahl(anfang + 16, 4, true) != breite || zahl(anfang + 20, 4, true) != breite) return {};
+        if (beLesen(ico, anfang + 16, 4) != breite || beLesen(ico, anfang + 20, 4) != breite)
+            return {};
         if (ico[anfang + 24] != 8 || ico[anfang + 25] != 6) return {};
         groessen.insert(breite);
     }

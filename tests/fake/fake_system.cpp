@@ -20,8 +20,7 @@ std::string FakeSystem::schluessel(const std::string& pfad) const {
 
 std::string FakeSystem::gross(const std::string& s) {
     std::string r = s;
-    for (auto& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (char& c : r) c = text::asciiGross(c);
     return r;
 }
 

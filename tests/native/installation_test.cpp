@@ -45,12 +45,6 @@ std::size_t stelle(const std::vector<std::string>& protokoll, const std::string&
 
 // --- the built-in icon ---------------------------------------------------------------------
 
-std::uint32_t be32(std::string_view d, std::size_t i) {
-    std::uint32_t r = 0;
-    for (int k = 0; k < 4; ++k) r = (r << 8) | static_cast<unsigned char>(d[i + k]);
-    return r;
-}
-
 TEST(Symbol, SiebenPngBilderMitAlphaInDenVerlangtenGroessen) {
     const std::string_view ico = eingebautesSymbol();
     ASSERT_GE(ico.size(), 6u);
@@ -77,8 +71,8 @@ TEST(Symbol, SiebenPngBilderMitAlphaInDenVerlangtenGroessen) {
         const std::string_view png = ico.substr(anfang, laenge);
         ASSERT_EQ(png.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8)) << "entry " << i;
         ASSERT_EQ(png.substr(12, 4), "IHDR");
-        EXPECT_EQ(be32(png, 16), breite);
-        EXPECT_EQ(be32(png, 20), hoehe);
+        EXPECT_EQ(beLesen(png, 16, 4), breite);
+        EXPECT_EQ(beLesen(png, 20, 4), hoehe);
         EXPECT_EQ(static_cast<unsigned char>(png[24]), 8u) << "bits per channel";
         EXPECT_EQ(static_cast<unsigned char>(png[25]), 6u) << "colour type: RGBA";
         EXPECT_EQ(breite, hoehe);

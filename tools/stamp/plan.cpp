@@ -93,8 +93,7 @@ void Pruefsumme::hinzu(std::string_view bytes) {
     if (laenge_ % 2 == 1 && !bytes.empty())
         summe_ += std::uint64_t{static_cast<unsigned char>(bytes[k++])} << 8;
     for (; k + 1 < bytes.size(); k += 2) {
-        summe_ +=
-            static_cast<unsigned char>(bytes[k]) | (static_cast<unsigned char>(bytes[k + 1]) << 8);
+        summe_ += leLesen(bytes, k, 2);
     }
     if (k < bytes.size()) summe_ += static_cast<unsigned char>(bytes[k]);
     laenge_ += bytes.size();

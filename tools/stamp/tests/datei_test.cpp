@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "datei.h"
 #include "ersatzbild_und_ordner.h"
@@ -39,7 +38,7 @@ TEST_F(Temporaer, OhneNamenWoDasDateisystemEsErlaubt) {
     // NFS, some FUSE mounts and older overlayfs have no unnamed files; without /proc one cannot
     // be linked into place.
     const int probe = ::open(ordner.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (probe < 0) GTEST_SKIP() << "no O_TMPFILE in " << ordner << ": " << std::strerror(errno);
+    if (probe < 0) GTEST_SKIP() << systemFehler("no O_TMPFILE in " + ordner.string(), errno).text;
     ::close(probe);
     if (::access("/proc/self/fd", X_OK) != 0) GTEST_SKIP() << "no /proc/self/fd";
 

@@ -39,10 +39,8 @@ inline std::string eintrag(const std::string& blob, std::uint16_t revision = 0x0
     e += blob;
     e.append((8 - e.size() % 8) % 8, '\0');
     leSchreiben(e, 0, laenge ? laenge : static_cast<std::uint32_t>(e.size()));
-    e[4] = static_cast<char>(revision & 0xFF);
-    e[5] = static_cast<char>(revision >> 8);
-    e[6] = static_cast<char>(typ & 0xFF);
-    e[7] = static_cast<char>(typ >> 8);
+    leSchreiben(e, 4, revision, 2);
+    leSchreiben(e, 6, typ, 2);
     return e;
 }
 
