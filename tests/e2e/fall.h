@@ -24,7 +24,7 @@ inline constexpr std::string_view kDownload = "Downloads\\Quendrel.exe";
 std::vector<Ereignis> aufzeichnungLesen(std::string_view inhalt);
 
 // One test case: a fresh folder under the temporary folder, removed again at the end unless the
-// environment variable QUENDREL_E2E_KEEP is set. Inside it:
+// environment variable QUENDREL_E2E_KEEP is 1. Inside it:
 //   bin\          stand-ins, first on PATH (rundll32.exe, reg.exe, powershell.exe from the start)
 //   lokal\        LOCALAPPDATA        roaming\      APPDATA
 //   programme\    ProgramFiles and ProgramW6432    programme86\  ProgramFiles(x86)
