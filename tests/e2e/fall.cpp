@@ -109,7 +109,7 @@ Fall::Fall() {
     if (auto angelegt = stuetze::frischerOrdner(ordner_); !angelegt)
         throw std::runtime_error(angelegt.fehler());
     for (const char* unter :
-         {"\\bin", "\\lokal", "\\roaming", "\\programme", "\\programme86", "\\arbeit"})
+         {"\\bin", "\\local", "\\roaming", "\\programs", "\\programs86", "\\work"})
         if (!CreateDirectoryW(w(ordner_ + unter).c_str(), nullptr))
             stuetze::scheitern("CreateDirectoryW " + ordner_ + unter);
 
@@ -120,12 +120,12 @@ Fall::Fall() {
     umgebungSetzen("PATH", pfad("bin") + ";" + windows + "\\system32;" + windows);
     umgebungSetzen("PATHEXT", ".COM;.EXE;.BAT;.CMD");
     umgebungSetzen("NoDefaultCurrentDirectoryInExePath", std::nullopt);
-    umgebungSetzen("LOCALAPPDATA", pfad("lokal"));
+    umgebungSetzen("LOCALAPPDATA", pfad("local"));
     umgebungSetzen("APPDATA", pfad("roaming"));
-    umgebungSetzen("ProgramFiles", pfad("programme"));
-    umgebungSetzen("ProgramW6432", pfad("programme"));
-    umgebungSetzen("ProgramFiles(x86)", pfad("programme86"));
-    umgebungSetzen("QUENDREL_RECORD_FILE", pfad("protokoll.jsonl"));
+    umgebungSetzen("ProgramFiles", pfad("programs"));
+    umgebungSetzen("ProgramW6432", pfad("programs"));
+    umgebungSetzen("ProgramFiles(x86)", pfad("programs86"));
+    umgebungSetzen("QUENDREL_RECORD_FILE", pfad("record.jsonl"));
 }
 
 Fall::~Fall() {
@@ -198,12 +198,12 @@ Lauf Fall::launcherStarten(std::chrono::milliseconds grenze) {
 
 Lauf Fall::ausfuehren(const std::string& programm, const std::string& befehlszeile,
                       std::chrono::milliseconds grenze) {
-    const std::string aufzeichnung = pfad("protokoll.jsonl");
+    const std::string aufzeichnung = pfad("record.jsonl");
     schreiben(aufzeichnung, "");
     Lauf lauf = laufen({.programm = programm,
                         .befehlszeile = befehlszeile,
                         .umgebung = umgebung_,
-                        .ordner = pfad("arbeit"),
+                        .ordner = pfad("work"),
                         .aufzeichnung = aufzeichnung,
                         .grenze = grenze});
     lauf.ereignisse = aufzeichnungLesen(lesen(aufzeichnung).value_or(""));
