@@ -27,6 +27,7 @@
 #include "dateien.h"
 #include "fehler.h"
 #include "handle.h"
+#include "pfad.h"
 #include "pfade.h"
 #include "systemtext.h"
 #include "umgebung.h"
@@ -153,6 +154,9 @@ std::string allesLesen(const DateiHandle& h) {
 }
 
 // Starts and waits for the job to empty: the started process and all it started have ended.
+// A start of its own rather than stuetze::prozessStarten: the clock starts right before
+// CreateProcessW, the child is held suspended until it is in the job, and it gets standard
+// handles of the measure's choosing (NUL, a pipe) instead of this process's.
 Lauf messen(const Uhr& uhr, const Art& art, const std::string& arbeitsOrdner) {
     const Job job = jobAnlegen();
     Verbindungen verbindungen;
@@ -288,7 +292,7 @@ struct Starts {
 // Everything runs in one environment but for the installed place.
 std::wstring umgebungFuer(const std::string& fall, const std::string& lokal) {
     const std::string system = quendrel::stuetze::systemOrdner();
-    const std::string windows = system.substr(0, system.find_last_of('\\'));
+    const std::string windows = quendrel::pfad::ordner(system);
     return quendrel::stuetze::umgebungsBlock({
         {"PATH", fall + "\\bin;" + system + ";" + windows},
         {"PATHEXT", ".COM;.EXE;.BAT;.CMD"},
@@ -377,7 +381,7 @@ Reihen ohneBrowserMessen(const Uhr& uhr, const Starts& s, int runden, const std:
                                   {"reg losgeloest", &s.regLosgeloest}},
                                  runden, arbeit);
     for (const Art* art : {&s.klein, &s.gross}) {
-        const std::string ordner = art->datei.substr(0, art->datei.find_last_of('\\'));
+        const std::string ordner = quendrel::pfad::ordner(art->datei);
         if (gibtEs(ordner + "\\icon.ico"))
             throw std::runtime_error("the copy at the installed place installed itself: " + ordner);
     }

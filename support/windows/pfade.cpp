@@ -14,6 +14,20 @@ std::string windowsPfad(std::string pfad) {
     return pfad;
 }
 
+std::optional<std::string> unixPfad(const std::string& pfad) {
+    // Wine's own export, found at run time so that the programs also load on Windows.
+    using Umwandlung = char*(CDECL*)(const wchar_t*);
+    auto umwandeln = reinterpret_cast<Umwandlung>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!umwandeln) return std::nullopt;
+    char* roh = umwandeln(w(pfad).c_str());
+    if (!roh) return std::nullopt;
+    std::string ergebnis = roh;
+    HeapFree(GetProcessHeap(), 0, roh);
+    if (ergebnis.empty()) return std::nullopt;
+    return ergebnis;
+}
+
 namespace {
 
 // Asks a call of the "length in, length out" kind until the answer fits; the answer's length

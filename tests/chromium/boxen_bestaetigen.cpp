@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dateien.h"
+#include "fenster.h"
 #include "systemtext.h"
 #include "win32.h"
 
@@ -19,20 +20,9 @@ struct Suche {
     std::string protokoll;
 };
 
-std::string titel(HWND fenster) {
-    std::wstring text(GetWindowTextLengthW(fenster) + 1, L'\0');
-    text.resize(GetWindowTextW(fenster, text.data(), static_cast<int>(text.size())));
-    return quendrel::win::schmal(text);
-}
-
-// GetWindowTextW does not ask a control of another process for its text; the message does.
 std::string steuerText(HWND fenster, int id) {
     const HWND steuer = GetDlgItem(fenster, id);
-    if (!steuer) return "";
-    std::wstring text(SendMessageW(steuer, WM_GETTEXTLENGTH, 0, 0) + 1, L'\0');
-    text.resize(
-        SendMessageW(steuer, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
-    return quendrel::win::schmal(text);
+    return steuer ? quendrel::stuetze::fensterText(steuer) : "";
 }
 
 std::string einzeilig(const std::string& text) {
@@ -56,7 +46,8 @@ BOOL CALLBACK fensterPruefen(HWND fenster, LPARAM daten) {
     auto& suche = *reinterpret_cast<Suche*>(daten);
     if (!istMeldung(fenster) || !suche.bestaetigt.insert(fenster).second) return TRUE;
     // A message box keeps its text in the static control with the id 0xFFFF.
-    const std::string zeile = titel(fenster) + "\t" + einzeilig(steuerText(fenster, 0xFFFF)) + "\n";
+    const std::string zeile = quendrel::stuetze::fensterText(fenster) + "\t" +
+                              einzeilig(steuerText(fenster, 0xFFFF)) + "\n";
     // The box is confirmed whether or not its line could be written.
     (void)quendrel::stuetze::dateiAnhaengen(suche.protokoll, zeile);
     PostMessageW(fenster, WM_COMMAND, IDOK, 0);

@@ -22,8 +22,8 @@
 
 #include "befehlszeile.h"
 #include "dateien.h"
-#include "fehler.h"
-#include "handle.h"
+#include "pfade.h"
+#include "prozesse.h"
 #include "systemtext.h"
 #include "umgebung.h"
 #include "win32.h"
@@ -31,20 +31,7 @@
 namespace {
 
 using quendrel::stuetze::umgebungsWert;
-
-// Wine's own export; absent on Windows, where this program has no purpose anyway.
-std::optional<std::string> unixPfad(const std::string& windowsPfad) {
-    using Umwandlung = char* (*)(const wchar_t*);
-    auto umwandeln = reinterpret_cast<Umwandlung>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!umwandeln) return std::nullopt;
-    char* pfad = umwandeln(quendrel::stuetze::w(windowsPfad).c_str());
-    if (!pfad) return std::nullopt;
-    std::string ergebnis = pfad;
-    HeapFree(GetProcessHeap(), 0, pfad);
-    if (ergebnis.empty()) return std::nullopt;
-    return ergebnis;
-}
+using quendrel::stuetze::unixPfad;
 
 // A GUI program has no console: what it has to say goes to the record file, where the script
 // looks.
@@ -78,7 +65,9 @@ std::optional<std::vector<std::string>> browserArgumente(const std::vector<std::
 
 int vertreten(const std::vector<std::string>& eigene) {
     const auto gesetzt = umgebungsWert("QUENDREL_CHROMIUM");
-    const std::string chromium = gesetzt && !gesetzt->empty() ? *gesetzt : "Z:\\usr\\bin\\chromium";
+    const std::string chromium = gesetzt && !gesetzt->empty()
+                                     ? *gesetzt
+                                     : quendrel::stuetze::windowsPfad("/usr/bin/chromium");
     const auto argumente = browserArgumente(eigene);
     if (!argumente) return 1;
 
@@ -86,17 +75,13 @@ int vertreten(const std::vector<std::string>& eigene) {
     // argument arrives intact.
     const std::string befehlszeile = quendrel::befehlszeileBauen(chromium, *argumente);
     festhalten("starting " + befehlszeile);
-    std::wstring zeile = quendrel::stuetze::w(befehlszeile);
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    PROCESS_INFORMATION prozess{};
-    if (!CreateProcessW(quendrel::stuetze::w(chromium).c_str(), zeile.data(), nullptr, nullptr,
-                        FALSE, 0, nullptr, nullptr, &start, &prozess)) {
-        festhalten("start failed: " + quendrel::win::grund(GetLastError()));
+    // The Linux browser lives on by itself; Wine cannot wait for it anyway.
+    const auto gestartet =
+        quendrel::stuetze::prozessStarten({.programm = chromium, .befehlszeile = befehlszeile});
+    if (!gestartet) {
+        festhalten("start failed: " + gestartet.fehler());
         return 1;
     }
-    // The Linux browser lives on by itself; Wine cannot wait for it anyway.
-    quendrel::win::KernHandle faden(prozess.hThread), griff(prozess.hProcess);
     return 0;
 }
 

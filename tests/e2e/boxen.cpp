@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dateien.h"
+#include "fenster.h"
 #include "handle.h"
 #include "systemtext.h"
 
@@ -21,21 +22,10 @@ std::wstring fensterKlasse(HWND fenster) {
     return {klasse, static_cast<std::size_t>(n > 0 ? n : 0)};
 }
 
-std::wstring fensterText(HWND fenster) {
-    const int laenge = GetWindowTextLengthW(fenster);
-    std::wstring text(static_cast<std::size_t>(laenge) + 1, L'\0');
-    text.resize(GetWindowTextW(fenster, text.data(), laenge + 1));
-    return text;
-}
-
 // The box's text lives in a static control of id 0xFFFF, in Windows as in Wine.
-std::wstring boxText(HWND box) {
+std::string boxText(HWND box) {
     HWND feld = GetDlgItem(box, 0xFFFF);
-    if (!feld) return {};
-    const auto laenge = SendMessageW(feld, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<std::size_t>(laenge) + 1, L'\0');
-    text.resize(GetDlgItemTextW(box, 0xFFFF, text.data(), static_cast<int>(laenge) + 1));
-    return text;
+    return feld ? stuetze::fensterText(feld) : "";
 }
 
 bool sichtbar(HWND fenster) { return (GetWindowLongW(fenster, GWL_STYLE) & WS_VISIBLE) != 0; }
@@ -132,8 +122,8 @@ std::string boxEintrag(HWND box) {
     }
     std::sort(inhalt.knoepfe.begin(), inhalt.knoepfe.end());
     nlohmann::json eintrag = {{"art", "box"},
-                              {"titel", win::schmal(fensterText(box))},
-                              {"text", win::schmal(boxText(box))},
+                              {"titel", stuetze::fensterText(box)},
+                              {"text", boxText(box)},
                               {"symbol", inhalt.symbol},
                               {"infoSymbol", inhalt.infoSymbol},
                               {"knoepfe", inhalt.knoepfe}};

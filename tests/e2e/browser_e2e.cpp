@@ -86,7 +86,7 @@ struct BrowserFall {
 
     // Placed where it would be installed, so the run goes straight to the browser.
     Lauf starten(const std::string& json) {
-        fall.launcherAblegen("lokal\\Quendrel\\Quendrel.exe", endBlock(json));
+        fall.launcherAblegen("local\\Quendrel\\Quendrel.exe", endBlock(json));
         return fall.launcherStarten();
     }
 
@@ -109,7 +109,7 @@ void nurUrlHandler(const Lauf& lauf, const std::string& adresse) {
 TEST(AppFenster, ChromiumStandardbrowserImAppModus) {
     BrowserFall b;
     const std::string chrome = b.fall.standInAblegen("Standard Browser\\chrome.exe");
-    b.fall.standInAblegen(std::string("programme\\") + kEdge);
+    b.fall.standInAblegen(std::string("programs\\") + kEdge);
     // A profile path with a space must reach the browser as one argument.
     b.fall.umgebungSetzen("APPDATA", b.fall.pfad("Roaming Daten"));
     b.registrierung.progIdSetzen("QuendrelTest.ChromeHTML");
@@ -189,7 +189,7 @@ TEST(AppFenster, AndererStandardbrowserGehtZumUrlHandler) {
         SCOPED_TRACE(imNeueren ? "im neueren Schlüssel" : "im alten Schlüssel");
         BrowserFall b;
         const std::string firefox = b.fall.standInAblegen("Mozilla Firefox\\firefox.exe");
-        b.fall.standInAblegen(std::string("programme\\") + kEdge);
+        b.fall.standInAblegen(std::string("programs\\") + kEdge);
         b.registrierung.befehlSetzen("QuendrelTest.FirefoxURL",
                                      "\"" + firefox + "\" -osint -url \"%1\"");
         if (imNeueren) {
@@ -215,10 +215,10 @@ TEST(AppFenster, OhneStandardWurzelnVorBrowsern) {
     BrowserFall b;
     // Chrome in the 32-bit folder wins over Edge in the 64-bit one; a folder named like Edge's
     // program in the 32-bit folder is passed over.
-    const std::string chrome = b.fall.standInAblegen(std::string("programme86\\") + kChrome);
-    b.fall.standInAblegen(std::string("programme\\") + kEdge);
-    b.fall.standInAblegen(std::string("lokal\\") + kBrave);
-    b.fall.schreiben(std::string("programme86\\") + kEdge + "\\darin", "");
+    const std::string chrome = b.fall.standInAblegen(std::string("programs86\\") + kChrome);
+    b.fall.standInAblegen(std::string("programs\\") + kEdge);
+    b.fall.standInAblegen(std::string("local\\") + kBrave);
+    b.fall.schreiben(std::string("programs86\\") + kEdge + "\\darin", "");
 
     const Lauf lauf = b.starten(R"({"url":"https://q.example/"})");
 
@@ -241,7 +241,7 @@ TEST(AppFenster, ChromiumProgIdOhneBefehlSucht) {
         BrowserFall b;
         b.registrierung.progIdSetzen("QuendrelTest.MSEdgeHTM");
         if (schluessel) b.registrierung.befehlSetzen("QuendrelTest.MSEdgeHTM", std::nullopt);
-        const std::string brave = b.fall.standInAblegen(std::string("lokal\\") + kBrave);
+        const std::string brave = b.fall.standInAblegen(std::string("local\\") + kBrave);
 
         const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
 

@@ -9,6 +9,8 @@
 
 #include "dateien.h"
 #include "fehler.h"
+#include "ordner.h"
+#include "pfad.h"
 #include "pfade.h"
 #include "systemtext.h"
 #include "text.h"
@@ -39,7 +41,7 @@ Ereignis ereignisLesen(const std::string& zeile) {
     if (art == "start") {
         e.art = Ereignis::Art::start;
         e.programm = text("programm");
-        e.name = text::klein(e.programm.substr(e.programm.find_last_of("\\/") + 1));
+        e.name = text::klein(pfad::letzterTeil(e.programm));
         auto argv = texte(j.value("argv", nlohmann::json::array()));
         if (!argv.empty()) {
             e.argv0 = argv.front();
@@ -104,9 +106,10 @@ Fall::Fall() {
     CreateDirectoryW(w(basis).c_str(), nullptr);
     ordner_ =
         basis + "\\" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++zaehler);
-    std::filesystem::remove_all(w(ordner_));
+    if (auto angelegt = stuetze::frischerOrdner(ordner_); !angelegt)
+        throw std::runtime_error(angelegt.fehler());
     for (const char* unter :
-         {"", "\\bin", "\\lokal", "\\roaming", "\\programme", "\\programme86", "\\arbeit"})
+         {"\\bin", "\\local", "\\roaming", "\\programs", "\\programs86", "\\work"})
         if (!CreateDirectoryW(w(ordner_ + unter).c_str(), nullptr))
             stuetze::scheitern("CreateDirectoryW " + ordner_ + unter);
 
@@ -117,23 +120,21 @@ Fall::Fall() {
     umgebungSetzen("PATH", pfad("bin") + ";" + windows + "\\system32;" + windows);
     umgebungSetzen("PATHEXT", ".COM;.EXE;.BAT;.CMD");
     umgebungSetzen("NoDefaultCurrentDirectoryInExePath", std::nullopt);
-    umgebungSetzen("LOCALAPPDATA", pfad("lokal"));
+    umgebungSetzen("LOCALAPPDATA", pfad("local"));
     umgebungSetzen("APPDATA", pfad("roaming"));
-    umgebungSetzen("ProgramFiles", pfad("programme"));
-    umgebungSetzen("ProgramW6432", pfad("programme"));
-    umgebungSetzen("ProgramFiles(x86)", pfad("programme86"));
-    umgebungSetzen("QUENDREL_RECORD_FILE", pfad("protokoll.jsonl"));
+    umgebungSetzen("ProgramFiles", pfad("programs"));
+    umgebungSetzen("ProgramW6432", pfad("programs"));
+    umgebungSetzen("ProgramFiles(x86)", pfad("programs86"));
+    umgebungSetzen("QUENDREL_RECORD_FILE", pfad("record.jsonl"));
 }
 
 Fall::~Fall() {
-    if (!stuetze::umgebungsWert("QUENDREL_E2E_KEEP").value_or("").empty()) return;
-    std::error_code fehler;
-    std::filesystem::remove_all(w(ordner_), fehler);
+    if (stuetze::umgebungsWert("QUENDREL_E2E_KEEP") == "1") return;
+    stuetze::baumLoeschen(ordner_);
 }
 
 std::string Fall::pfad(std::string_view relativ) const {
-    if (relativ.size() >= 2 && (relativ[1] == ':' || (relativ[0] == '\\' && relativ[1] == '\\')))
-        return std::string(relativ);
+    if (pfad::istAbsolut(relativ)) return std::string(relativ);
     return relativ.empty() ? ordner_ : ordner_ + "\\" + std::string(relativ);
 }
 
@@ -197,12 +198,12 @@ Lauf Fall::launcherStarten(std::chrono::milliseconds grenze) {
 
 Lauf Fall::ausfuehren(const std::string& programm, const std::string& befehlszeile,
                       std::chrono::milliseconds grenze) {
-    const std::string aufzeichnung = pfad("protokoll.jsonl");
+    const std::string aufzeichnung = pfad("record.jsonl");
     schreiben(aufzeichnung, "");
     Lauf lauf = laufen({.programm = programm,
                         .befehlszeile = befehlszeile,
                         .umgebung = umgebung_,
-                        .ordner = pfad("arbeit"),
+                        .ordner = pfad("work"),
                         .aufzeichnung = aufzeichnung,
                         .grenze = grenze});
     lauf.ereignisse = aufzeichnungLesen(lesen(aufzeichnung).value_or(""));

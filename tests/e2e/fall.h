@@ -24,12 +24,12 @@ inline constexpr std::string_view kDownload = "Downloads\\Quendrel.exe";
 std::vector<Ereignis> aufzeichnungLesen(std::string_view inhalt);
 
 // One test case: a fresh folder under the temporary folder, removed again at the end unless the
-// environment variable QUENDREL_E2E_KEEP is set. Inside it:
+// environment variable QUENDREL_E2E_KEEP is 1. Inside it:
 //   bin\          stand-ins, first on PATH (rundll32.exe, reg.exe, powershell.exe from the start)
-//   lokal\        LOCALAPPDATA        roaming\      APPDATA
-//   programme\    ProgramFiles and ProgramW6432    programme86\  ProgramFiles(x86)
-//   arbeit\       the current folder of every run
-//   protokoll.jsonl  the record (QUENDREL_RECORD_FILE)
+//   local\        LOCALAPPDATA        roaming\      APPDATA
+//   programs\     ProgramFiles and ProgramW6432     programs86\   ProgramFiles(x86)
+//   work\         the current folder of every run
+//   record.jsonl  the record (QUENDREL_RECORD_FILE)
 class Fall {
 public:
     Fall();
@@ -52,7 +52,7 @@ public:
     // Returns the full path.
     std::string launcherAblegen(std::string_view relativ = kDownload, std::string_view anhang = {});
     // Places the stand-in as `name` ("reg.exe") in bin\, or at that path when `name` holds a
-    // backslash ("programme\\Google\\Chrome\\Application\\chrome.exe"). It prints `ausgabe` and
+    // backslash ("programs\\Google\\Chrome\\Application\\chrome.exe"). It prints `ausgabe` and
     // exits with `status`; returns the full path.
     std::string standInAblegen(std::string_view name, std::string_view ausgabe = {},
                                int status = 0);

@@ -83,7 +83,7 @@ TEST_P(MitAdresse, GehtAnRundll32) {
         << e.befehlszeile;
     EXPECT_EQ(e.programm, fall.pfad("bin\\rundll32.exe"));
     EXPECT_FALSE(e.versteckt()) << e.roh;
-    EXPECT_EQ(e.ordner, fall.pfad("arbeit"));
+    EXPECT_EQ(e.ordner, fall.pfad("work"));
     // The hand-off is the sequence's last step.
     EXPECT_EQ(lauf.ereignisse.back().roh, e.roh) << lauf.bericht();
 }
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 // From its installed place the launcher skips the installation: nothing but the hand-off.
 TEST(Grundlage, InstallierteKopieZeigtKeineBox) {
     Fall fall;
-    fall.launcherAblegen("lokal\\Quendrel\\Quendrel.exe", endBlock(urlJson(kUrl)));
+    fall.launcherAblegen("local\\Quendrel\\Quendrel.exe", endBlock(urlJson(kUrl)));
     const Lauf lauf = fall.launcherStarten();
 
     ASSERT_TRUE(lauf.beendet) << lauf.bericht();
@@ -192,7 +192,7 @@ TEST_P(OhneAdresse, ZeigtNurDieMeldung) {
     EXPECT_EQ(box.text, kKeineAdresse);
     EXPECT_TRUE(box.infoSymbol) << box.roh;
     EXPECT_EQ(box.knoepfe, std::vector<int>{kIdOk}) << box.roh;
-    EXPECT_EQ(fall.dateienUnter("lokal"), std::vector<std::string>{});
+    EXPECT_EQ(fall.dateienUnter("local"), std::vector<std::string>{});
     EXPECT_EQ(fall.dateienUnter("roaming"), std::vector<std::string>{});
 }
 
@@ -201,10 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
     Quellen, OhneAdresse,
     ::testing::Values(
         Quelle{.name = "Nichts"},
-        // The current folder is arbeit\; both candidates taken from there would be found.
+        // The current folder is work\; both candidates taken from there would be found.
         Quelle{.name = "NurImAktuellenOrdner",
                .exe = "Downloads\\neu\\Quendrel.exe",
-               .dateien = {{"arbeit\\server.json", urlJson(kAndere)},
+               .dateien = {{"work\\server.json", urlJson(kAndere)},
                            {"Resources\\server.json", urlJson(kResources)}}},
         Quelle{.name = "EndblockKeinJson", .anhang = endBlock("kein json")},
         Quelle{.name = "EndblockLeereUrl", .anhang = endBlock(R"({"pin":"p","url":""})")},

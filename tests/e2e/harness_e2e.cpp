@@ -48,13 +48,13 @@ TEST(StandIn, KenntNameOrdnerUmgebungUndExitCode) {
     const Ereignis e = lauf.starts("WERKZEUG.EXE")[0];
     EXPECT_EQ(e.name, "werkzeug.exe");
     EXPECT_EQ(e.programm, fall.pfad("bin\\Werkzeug.exe"));
-    EXPECT_EQ(e.ordner, fall.pfad("arbeit"));
+    EXPECT_EQ(e.ordner, fall.pfad("work"));
     EXPECT_FALSE(e.versteckt());
     // Wine fills these from its registry for every process unless the parent passes them.
-    EXPECT_EQ(e.umgebung.at("LOCALAPPDATA"), fall.pfad("lokal"));
+    EXPECT_EQ(e.umgebung.at("LOCALAPPDATA"), fall.pfad("local"));
     EXPECT_EQ(e.umgebung.at("APPDATA"), fall.pfad("roaming"));
-    EXPECT_EQ(e.umgebung.at("ProgramFiles"), fall.pfad("programme"));
-    EXPECT_EQ(e.umgebung.at("ProgramFiles(x86)"), fall.pfad("programme86"));
+    EXPECT_EQ(e.umgebung.at("ProgramFiles"), fall.pfad("programs"));
+    EXPECT_EQ(e.umgebung.at("ProgramFiles(x86)"), fall.pfad("programs86"));
     EXPECT_EQ(e.umgebung.at("PATH").rfind(fall.pfad("bin") + ";", 0), 0u) << e.umgebung.at("PATH");
 }
 
@@ -86,7 +86,7 @@ TEST(Fall, LegtLauncherMitAnhangAb) {
     const std::string block = "\n#QAVR-ZIEL#{\"url\":\"u\"}#QAVR-ENDE#\n";
     ASSERT_GT(bild->size(), block.size());
     EXPECT_EQ(bild->substr(bild->size() - block.size()), block);
-    EXPECT_EQ(fall.dateienUnter("lokal"), std::vector<std::string>{});
+    EXPECT_EQ(fall.dateienUnter("local"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "fenster.h"
 #include "testumfeld.h"
+#include "text.h"
 
 namespace quendrel::test {
 namespace {
@@ -25,8 +27,8 @@ struct InnenSicht {
 
 struct GeseheneBox {
     bool gefunden = false;
-    std::wstring titel;
-    std::wstring text;
+    std::string titel;
+    std::string text;
     bool ok = false;
     bool abbrechen = false;
     InnenSicht innen;
@@ -95,16 +97,6 @@ LRESULT CALLBACK beimAktivieren(int code, WPARAM wparam, LPARAM lparam) {
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-std::wstring fensterText(HWND fenster, int id) {
-    wchar_t puffer[4096] = {};
-    if (id < 0) {
-        GetWindowTextW(fenster, puffer, 4096);
-    } else {
-        GetDlgItemTextW(fenster, id, puffer, 4096);
-    }
-    return puffer;
-}
-
 // Shows the box and, from another thread, reads the first dialog of this process that appears.
 GeseheneBox zeigenUndLesen(const std::string& text, const std::string& titel) {
     GeseheneBox gesehen;
@@ -119,8 +111,8 @@ GeseheneBox zeigenUndLesen(const std::string& text, const std::string& titel) {
             }
             if (box) {
                 gesehen.gefunden = true;
-                gesehen.titel = fensterText(box, -1);
-                gesehen.text = fensterText(box, 0xFFFF);
+                gesehen.titel = stuetze::fensterText(box);
+                if (HWND feld = GetDlgItem(box, 0xFFFF)) gesehen.text = stuetze::fensterText(feld);
                 gesehen.ok = GetDlgItem(box, IDOK) != nullptr;
                 gesehen.abbrechen = GetDlgItem(box, IDCANCEL) != nullptr &&
                                     IsWindowVisible(GetDlgItem(box, IDCANCEL));
@@ -142,22 +134,11 @@ GeseheneBox zeigenUndLesen(const std::string& text, const std::string& titel) {
     return gesehen;
 }
 
-std::wstring klein(std::wstring s) {
-    for (auto& c : s) c = static_cast<wchar_t>(towlower(c));
-    return s;
-}
-
-std::wstring systemOrdner() {
-    std::wstring ordner(32768, L'\0');
-    ordner.resize(GetSystemDirectoryW(ordner.data(), static_cast<UINT>(ordner.size())));
-    return ordner;
-}
-
 TEST(Nachricht, ZeigtTextUndTitelMitEinemKnopf) {
     GeseheneBox box = zeigenUndLesen("Erste Zeile\nzweite: äöü €", "Quendrel");
     ASSERT_TRUE(box.gefunden);
-    EXPECT_EQ(box.titel, L"Quendrel");
-    EXPECT_EQ(box.text, L"Erste Zeile\nzweite: äöü €");
+    EXPECT_EQ(box.titel, "Quendrel");
+    EXPECT_EQ(box.text, "Erste Zeile\nzweite: äöü €");
     EXPECT_TRUE(box.ok);
     EXPECT_FALSE(box.abbrechen);
 }
@@ -165,8 +146,8 @@ TEST(Nachricht, ZeigtTextUndTitelMitEinemKnopf) {
 TEST(Nachricht, TextMitNullzeichenBleibtLeer) {
     GeseheneBox box = zeigenUndLesen(std::string("vor\0nach", 8), "Quendrel");
     ASSERT_TRUE(box.gefunden);
-    EXPECT_EQ(box.titel, L"Quendrel");
-    EXPECT_EQ(box.text, L"");
+    EXPECT_EQ(box.titel, "Quendrel");
+    EXPECT_EQ(box.text, "");
 }
 
 TEST(Nachricht, BoxStehtImStilKontextAusDemManifestDerShell) {
@@ -175,7 +156,9 @@ TEST(Nachricht, BoxStehtImStilKontextAusDemManifestDerShell) {
     ASSERT_TRUE(box.innen.gesehen) << "the hook never saw the box activated";
     ASSERT_NE(box.innen.waehrend, nullptr) << "no activation context while the box was up";
     EXPECT_NE(box.innen.waehrend, box.innen.vorher);
-    EXPECT_EQ(klein(box.innen.manifest), klein(systemOrdner() + L"\\shell32.dll"));
+    const std::string manifest = win::schmal(box.innen.manifest);
+    EXPECT_TRUE(text::gleichOhneGross(manifest, stuetze::systemOrdner() + "\\shell32.dll"))
+        << manifest;
     // Only around the box: afterwards the thread is back where it was.
     EXPECT_EQ(box.innen.nachher, box.innen.vorher);
     // Windows' manifest there names the common controls 6 as its dependency; Wine 8's names only

@@ -3,6 +3,7 @@
 // layer promises is in the contract cases (tests/contract).
 #include <gtest/gtest.h>
 
+#include "pfad.h"
 #include "testumfeld.h"
 #include "text.h"
 
@@ -12,13 +13,12 @@ namespace {
 using SystemTest = MitOrdner;
 
 TEST_F(SystemTest, EigenerPfadIstDieLaufendeDatei) {
-    std::string pfad = system_.eigenerPfad();
-    EXPECT_TRUE(text::gleichOhneGross(pfad.substr(pfad.find_last_of('\\') + 1),
-                                      "quendrel-windows-tests.exe"))
-        << pfad;
-    EXPECT_EQ(pfad.substr(1, 2), ":\\") << pfad;
-    PfadArt art = system_.pfadPruefen(pfad);
-    EXPECT_TRUE(art.gibtEs && !art.istOrdner) << pfad;
+    const std::string eigener = system_.eigenerPfad();
+    EXPECT_TRUE(text::gleichOhneGross(pfad::letzterTeil(eigener), "quendrel-windows-tests.exe"))
+        << eigener;
+    EXPECT_EQ(eigener.substr(1, 2), ":\\") << eigener;
+    PfadArt art = system_.pfadPruefen(eigener);
+    EXPECT_TRUE(art.gibtEs && !art.istOrdner) << eigener;
 }
 
 TEST_F(SystemTest, ElementAusKurzemNamenHatDenLangenNamen) {
@@ -26,7 +26,7 @@ TEST_F(SystemTest, ElementAusKurzemNamenHatDenLangenNamen) {
     std::wstring kurz(32768, L'\0');
     kurz.resize(GetShortPathNameW(w(in("Ein langer Dateiname.txt")).c_str(), kurz.data(),
                                   static_cast<DWORD>(kurz.size())));
-    std::string kurzName = win::schmal(kurz.substr(kurz.find_last_of(L'\\') + 1));
+    const std::string kurzName(pfad::letzterTeil(win::schmal(kurz)));
     if (kurz.empty() || kurzName == "Ein langer Dateiname.txt") GTEST_SKIP() << "no short names";
 
     ElementInfo info = system_.elementPruefen(win::schmal(kurz));

@@ -23,7 +23,7 @@ public:
         // Last first, so that a name set twice gets its first value back.
         while (!umgebung_.empty()) umgebung_.pop_back();
         hier_.reset();  // the current folder cannot be removed
-        baumLoeschen(stuetze::w(ordner_));
+        baumLoeschen(ordner_);
     }
 
     System& system() override { return system_; }

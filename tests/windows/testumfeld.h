@@ -13,6 +13,8 @@
 #include "dateien.h"
 #include "fehler.h"
 #include "handle.h"
+#include "ordner.h"
+#include "pfad.h"
 #include "pfade.h"
 #include "prozesse.h"
 #include "systemtext.h"
@@ -22,7 +24,9 @@
 
 namespace quendrel::test {
 
+using stuetze::baumLoeschen;
 using stuetze::gibtEs;
+using stuetze::unixPfad;
 using stuetze::w;
 
 inline void dateiAnlegen(const std::string& pfad, const std::string& inhalt = "") {
@@ -38,28 +42,6 @@ inline std::vector<std::string> zerlegen(const std::string& ausgabe) {
          anfang = ende + 1)
         teile.push_back(ausgabe.substr(anfang, ende - anfang));
     return teile;
-}
-
-// Removes a folder and everything in it; links are removed, never followed.
-inline void baumLoeschen(const std::wstring& ordner) {
-    WIN32_FIND_DATAW d{};
-    win::SucheHandle suche(FindFirstFileW((ordner + L"\\*").c_str(), &d));
-    if (suche) {
-        do {
-            std::wstring name = d.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring voll = ordner + L"\\" + name;
-            SetFileAttributesW(voll.c_str(), FILE_ATTRIBUTE_NORMAL);
-            bool ordnerArt = d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-            bool link = d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-            if (ordnerArt && !link) {
-                baumLoeschen(voll);
-            } else if (!DeleteFileW(voll.c_str())) {
-                RemoveDirectoryW(voll.c_str());
-            }
-        } while (FindNextFileW(suche.get(), &d));
-    }
-    RemoveDirectoryW(ordner.c_str());
 }
 
 // Sets an environment variable for the life of the object (nullopt: undefined), then restores it.
@@ -95,22 +77,10 @@ private:
     std::string alt_;
 };
 
-// Wine's own exports, found at run time so that the tests also load on Windows.
+// Wine's own export, found at run time so that the tests also load on Windows.
 inline bool unterWine() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
-inline std::optional<std::string> unixPfad(const std::string& pfad) {
-    using Typ = char*(CDECL*)(LPCWSTR);
-    auto umwandeln = reinterpret_cast<Typ>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!umwandeln) return std::nullopt;
-    char* roh = umwandeln(w(pfad).c_str());
-    if (!roh) return std::nullopt;
-    std::string ergebnis = roh;
-    HeapFree(GetProcessHeap(), 0, roh);
-    return ergebnis;
 }
 
 // Runs a Linux program with Unix-path arguments and waits for it; only under Wine.
@@ -128,7 +98,8 @@ inline bool linuxAusfuehren(const std::string& programm, const std::vector<std::
 inline bool unixLinkAnlegen(const std::string& ziel, const std::string& link, bool zielAbsolut) {
     auto linkUnix = unixPfad(link);
     auto zielUnix = zielAbsolut ? unixPfad(ziel) : std::optional<std::string>(ziel);
-    if (!linkUnix || !zielUnix || !linuxAusfuehren("Z:\\bin\\ln", {"-s", *zielUnix, *linkUnix}))
+    if (!linkUnix || !zielUnix ||
+        !linuxAusfuehren(stuetze::windowsPfad("/bin/ln"), {"-s", *zielUnix, *linkUnix}))
         return false;
     // Wine may report the end of a Linux program early; the link itself is the answer.
     WIN32_FIND_DATAW d{};
@@ -141,7 +112,8 @@ inline bool unixLinkAnlegen(const std::string& ziel, const std::string& link, bo
 
 // Wine removes neither a Unix link to a folder nor a dangling one; the Linux side can.
 inline void unixLinkEntfernen(const std::string& link) {
-    if (auto linkUnix = unixPfad(link)) linuxAusfuehren("Z:\\bin\\rm", {"-f", *linkUnix});
+    if (auto linkUnix = unixPfad(link))
+        linuxAusfuehren(stuetze::windowsPfad("/bin/rm"), {"-f", *linkUnix});
     for (int i = 0; i < 100 && gibtEs(link); ++i) Sleep(20);
 }
 
@@ -154,10 +126,10 @@ protected:
         ordner_ = stuetze::tempOrdner() + "\\quendrel-win-" +
                   std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) +
                   "-" + std::to_string(++zaehler);
-        baumLoeschen(w(ordner_));
-        ASSERT_TRUE(CreateDirectoryW(w(ordner_).c_str(), nullptr)) << ordner_;
+        auto angelegt = stuetze::frischerOrdner(ordner_);
+        ASSERT_TRUE(angelegt) << angelegt.fehler();
     }
-    void TearDown() override { baumLoeschen(w(ordner_)); }
+    void TearDown() override { stuetze::baumLoeschen(ordner_); }
 
     std::string in(const std::string& name) const { return ordner_ + "\\" + name; }
 
@@ -167,8 +139,7 @@ protected:
 
 // The child program, built beside the test program.
 inline std::string kindPfad() {
-    std::string selbst = WindowsSystem().eigenerPfad();
-    return selbst.substr(0, selbst.find_last_of('\\') + 1) + "kind.exe";
+    return pfad::verbinden({pfad::ordner(WindowsSystem().eigenerPfad()), "kind.exe"});
 }
 
 }  // namespace quendrel::test

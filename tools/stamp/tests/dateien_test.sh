@@ -56,41 +56,41 @@ zeigt() {  # zeigt FILE URL PIN: --show prints exactly this URL and pin
 bild launcher.exe 8192
 
 # --- OUT that is no regular file: refused, naming it, and left as it was -----------------------------
-mkdir knoten
-mkfifo knoten/fifo
-echo "ein Ziel" >knoten/ziel.txt
-ln -s ziel.txt knoten/link
-ln -s fehlt.exe knoten/haengend
-ln -s /proc/self/fd/1 knoten/stdout
-mkdir knoten/ordner && echo inhalt >knoten/ordner/datei
-python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' knoten/sockel
+mkdir nodes
+mkfifo nodes/fifo
+echo "a target" >nodes/target.txt
+ln -s target.txt nodes/link
+ln -s missing.exe nodes/dangling
+ln -s /proc/self/fd/1 nodes/stdout
+mkdir nodes/folder && echo content >nodes/folder/file
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' nodes/socket
 geraete=fifo
-if mknod knoten/geraet c 1 3 2>/dev/null; then geraete=geraet; else echo "dateien_test: skipped: the device node (mknod is not permitted here)"; fi
+if mknod nodes/device c 1 3 2>/dev/null; then geraete=device; else echo "dateien_test: skipped: the device node (mknod is not permitted here)"; fi
 
 zustand() {  # what a node is: kind, inode, permissions, size, link target, a folder's names
   stat -c '%F %i %a %s' "$1"
   if [ -L "$1" ]; then readlink "$1"; fi
   if [ -d "$1" ] && [ ! -L "$1" ]; then ls -A "$1"; fi
-  cat knoten/ziel.txt
+  cat nodes/target.txt
 }
 abgelehnt() {  # abgelehnt NODE KIND: refused with exit status 2 and a message naming it, unchanged
   local vorher status=0
   vorher=$(zustand "$1")
-  "$stempel" --url "$url" launcher.exe "$1" 2>knoten.err || status=$?
+  "$stempel" --url "$url" launcher.exe "$1" 2>nodes.err || status=$?
   [ "$status" = 2 ] || { echo "exit status $status"; return 1; }
-  grep -qF "OUT $1 is $2, not a regular file" knoten.err || { cat knoten.err; return 1; }
-  [ "$(wc -l <knoten.err)" = 1 ] || { cat knoten.err; return 1; }
+  grep -qF "OUT $1 is $2, not a regular file" nodes.err || { cat nodes.err; return 1; }
+  [ "$(wc -l <nodes.err)" = 1 ] || { cat nodes.err; return 1; }
   [ "$(zustand "$1")" = "$vorher" ] || { echo "changed: $(zustand "$1")"; return 1; }
-  keine_temporaeren && ! ls -A knoten | grep -q quendrel-stamp
+  keine_temporaeren && ! ls -A nodes | grep -q quendrel-stamp
 }
-pruefen "OUT a FIFO: refused, left alone" abgelehnt knoten/fifo "a FIFO"
-pruefen "OUT a symbolic link to a regular file: refused, link and file left alone" abgelehnt knoten/link "a symbolic link"
-pruefen "OUT a dangling symbolic link: refused" abgelehnt knoten/haengend "a symbolic link"
-pruefen "OUT a symbolic link to standard output: refused" abgelehnt knoten/stdout "a symbolic link"
-pruefen "OUT a folder: refused, its content left alone" abgelehnt knoten/ordner "a folder"
-pruefen "OUT a socket: refused" abgelehnt knoten/sockel "a socket"
-if [ "$geraete" = geraet ]; then
-  pruefen "OUT a device node: refused, still the device" abgelehnt knoten/geraet "a device"
+pruefen "OUT a FIFO: refused, left alone" abgelehnt nodes/fifo "a FIFO"
+pruefen "OUT a symbolic link to a regular file: refused, link and file left alone" abgelehnt nodes/link "a symbolic link"
+pruefen "OUT a dangling symbolic link: refused" abgelehnt nodes/dangling "a symbolic link"
+pruefen "OUT a symbolic link to standard output: refused" abgelehnt nodes/stdout "a symbolic link"
+pruefen "OUT a folder: refused, its content left alone" abgelehnt nodes/folder "a folder"
+pruefen "OUT a socket: refused" abgelehnt nodes/socket "a socket"
+if [ "$geraete" = device ]; then
+  pruefen "OUT a device node: refused, still the device" abgelehnt nodes/device "a device"
 fi
 pruefen "standard output through \"-\"" bash -c "'$stempel' --url '$url' launcher.exe - >strom.exe && '$stempel' --show strom.exe | grep -qF '$url'"
 

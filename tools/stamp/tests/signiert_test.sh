@@ -93,22 +93,22 @@ pruefen "nothing written: stamping in place leaves the file as it was" \
 # The copy lies at its installed place, so the run goes straight to the browser stage; with no
 # browser in a fresh prefix it hands the app address to rundll32, here the recording stand-in of
 # the end-to-end tests, first on PATH.
-windows_pfad() { printf 'Z:%s' "${1//\//\\}"; }
 mkdir -p bin
 cp "$aufnehmer" bin/rundll32.exe
-export WINEPREFIX=$arbeit/prefix WINEPATH QUENDREL_RECORD_FILE
-WINEPATH=$(windows_pfad "$arbeit/bin")
-QUENDREL_RECORD_FILE=$(windows_pfad "$arbeit/aufzeichnung.jsonl")
+export WINEPREFIX=$arbeit/prefix
 "$wurzel/scripts/mit-wine.sh" true >wine-anfang.log 2>&1
 benutzer=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
 installiert="$benutzer/AppData/Local/Quendrel"
 mkdir -p "$installiert"
 cp lang.exe "$installiert/Quendrel.exe"
 # The launcher does not wait for rundll32, and the wineserver ends with mit-wine.sh: the wait for
-# the stand-in's record belongs inside.
+# the stand-in's record belongs inside, and so does Wine's spelling of the paths it is given.
 "$wurzel/scripts/mit-wine.sh" bash -c '
+  export WINEPATH QUENDREL_RECORD_FILE
+  WINEPATH=$(winepath -w "$2/bin" 2>/dev/null)
+  QUENDREL_RECORD_FILE=$(winepath -w "$2/aufzeichnung.jsonl" 2>/dev/null)
   timeout 120 wine "$1" </dev/null >wine.log 2>&1 || echo "signiert_test: the launcher under Wine ended with status $?" >&2
-  for _ in $(seq 150); do [ -s aufzeichnung.jsonl ] && break; sleep 0.2; done' _ "$installiert/Quendrel.exe"
+  for _ in $(seq 150); do [ -s aufzeichnung.jsonl ] && break; sleep 0.2; done' _ "$installiert/Quendrel.exe" "$arbeit"
 
 # uebergeben ADDRESS: the one start recorded received exactly the URL handler and ADDRESS, as its
 # C run-time parsed the command line.
