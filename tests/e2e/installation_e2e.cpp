@@ -220,10 +220,10 @@ TEST_P(Heruntergeladen, HeruntergeladeneKopieRichtetSichEinUndOeffnetDieApp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orte, Heruntergeladen,
-    ::testing::Values(Ort{"schlicht", "lokal", "lokal"},
+    ::testing::Values(Ort{"schlicht", "local", "local"},
                       // Every quote PowerShell knows, each written twice, so the literal holds.
-                      Ort{"Anfuehrungszeichen", "lokal\\O\u2019Brien's \u2018\u201A\u201B",
-                          "lokal\\O\u2019\u2019Brien''s \u2018\u2018\u201A\u201A\u201B\u201B"}),
+                      Ort{"Anfuehrungszeichen", "local\\O\u2019Brien's \u2018\u201A\u201B",
+                          "local\\O\u2019\u2019Brien''s \u2018\u2018\u201A\u201A\u201B\u201B"}),
     [](const ::testing::TestParamInfo<Ort>& info) { return std::string(info.param.name); });
 
 // Memory does not grow with the file: a download of 1 GiB is copied whole, byte for byte, while
@@ -232,7 +232,7 @@ TEST(Installation, GrosseDateiWirdStueckweiseKopiert) {
     Fall fall;
     const std::string geladen = fall.launcherAblegen(kDownload);
     aufEinGiBAuffuellen(geladen, block());
-    const std::string kopie = fall.pfad("lokal\\Quendrel\\Quendrel.exe");
+    const std::string kopie = fall.pfad("local\\Quendrel\\Quendrel.exe");
     Wegraeumen weg{{geladen, kopie}};
     ASSERT_EQ(dateiGroesse(geladen), kGiB);
 
@@ -245,7 +245,7 @@ TEST(Installation, GrosseDateiWirdStueckweiseKopiert) {
     EXPECT_EQ(boxen[0].text, kEingerichtet);
     EXPECT_EQ(dateiGroesse(kopie), kGiB);
     EXPECT_TRUE(gleicheBytes(kopie, geladen)) << "the copy is the download, tail block included";
-    EXPECT_EQ(sortiert(fall.dateienUnter("lokal\\Quendrel")),
+    EXPECT_EQ(sortiert(fall.dateienUnter("local\\Quendrel")),
               (std::vector<std::string>{"Quendrel.exe", "icon.ico"}));
     EXPECT_GT(lauf.spitzeArbeitsspeicher, 0u) << "the working set could not be read";
     EXPECT_LT(lauf.spitzeArbeitsspeicher, 64 * kMiB);
@@ -256,14 +256,14 @@ TEST(Installation, InstallierteKopieRichtetNichtsMehrEin) {
     Fall fall;
     fall.launcherAblegen(kDownload, block());
     ASSERT_TRUE(fall.launcherStarten().beendet);
-    const std::string kopie = fall.pfad("lokal\\Quendrel\\Quendrel.exe");
-    const std::string symbol = fall.pfad("lokal\\Quendrel\\icon.ico");
+    const std::string kopie = fall.pfad("local\\Quendrel\\Quendrel.exe");
+    const std::string symbol = fall.pfad("local\\Quendrel\\icon.ico");
     const auto kopieVorher = fall.lesen(kopie);
     const FILETIME kopieZeit = geschrieben(kopie), symbolZeit = geschrieben(symbol);
     ASSERT_TRUE(kopieVorher);
 
     // Spelled differently on purpose: the launcher compares cleaned paths without case.
-    const std::string anders = fall.pfad("LOKAL\\.\\quendrel\\QUENDREL.exe");
+    const std::string anders = fall.pfad("LOCAL\\.\\quendrel\\QUENDREL.exe");
     const Lauf lauf = fall.ausfuehren(anders, "\"" + anders + "\"");
 
     ASSERT_TRUE(lauf.beendet) << lauf.bericht();
@@ -274,26 +274,26 @@ TEST(Installation, InstallierteKopieRichtetNichtsMehrEin) {
     const FILETIME kopieNachher = geschrieben(kopie), symbolNachher = geschrieben(symbol);
     EXPECT_EQ(CompareFileTime(&kopieZeit, &kopieNachher), 0) << "the copy was not written again";
     EXPECT_EQ(CompareFileTime(&symbolZeit, &symbolNachher), 0) << "the icon was not written again";
-    EXPECT_EQ(sortiert(fall.dateienUnter("lokal\\Quendrel")),
+    EXPECT_EQ(sortiert(fall.dateienUnter("local\\Quendrel")),
               (std::vector<std::string>{"Quendrel.exe", "icon.ico"}));
 }
 
 TEST(Installation, LaufendeInstallierteKopieBleibtUnberuehrt) {
     Fall fall;
     fall.launcherAblegen(kDownload, block());
-    fall.schreiben("lokal\\Quendrel\\icon.ico", "altes Symbol");
-    LaufendeKopie laufend(fall, "lokal\\Quendrel\\Quendrel.exe");
+    fall.schreiben("local\\Quendrel\\icon.ico", "altes Symbol");
+    LaufendeKopie laufend(fall, "local\\Quendrel\\Quendrel.exe");
     ASSERT_TRUE(laufend.laeuft());
-    const auto vorher = fall.lesen("lokal\\Quendrel\\Quendrel.exe");
+    const auto vorher = fall.lesen("local\\Quendrel\\Quendrel.exe");
     ASSERT_TRUE(vorher);
 
     const Lauf lauf = fall.launcherStarten();
 
     ASSERT_TRUE(lauf.beendet) << lauf.bericht();
     EXPECT_TRUE(laufend.laeuft());
-    EXPECT_TRUE(fall.lesen("lokal\\Quendrel\\Quendrel.exe") == vorher) << "the old copy stays";
-    EXPECT_EQ(fall.lesen("lokal\\Quendrel\\icon.ico"), "altes Symbol");
-    EXPECT_EQ(sortiert(fall.dateienUnter("lokal\\Quendrel")),
+    EXPECT_TRUE(fall.lesen("local\\Quendrel\\Quendrel.exe") == vorher) << "the old copy stays";
+    EXPECT_EQ(fall.lesen("local\\Quendrel\\icon.ico"), "altes Symbol");
+    EXPECT_EQ(sortiert(fall.dateienUnter("local\\Quendrel")),
               (std::vector<std::string>{"Quendrel.exe", "Quendrel.meldung", "icon.ico"}))
         << "no temporary file left";
     EXPECT_TRUE(lauf.starts("powershell.exe").empty()) << lauf.bericht();

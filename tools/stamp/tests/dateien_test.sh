@@ -92,29 +92,29 @@ pruefen "OUT a socket: refused" abgelehnt nodes/socket "a socket"
 if [ "$geraete" = device ]; then
   pruefen "OUT a device node: refused, still the device" abgelehnt nodes/device "a device"
 fi
-pruefen "standard output through \"-\"" bash -c "'$stempel' --url '$url' launcher.exe - >strom.exe && '$stempel' --show strom.exe | grep -qF '$url'"
+pruefen "standard output through \"-\"" bash -c "'$stempel' --url '$url' launcher.exe - >stream.exe && '$stempel' --show stream.exe | grep -qF '$url'"
 
 # --- a sparse launcher of 1 GiB under a memory limit of 256 MiB --------------------------------------
 gib=$((1 << 30))
-bild gross.exe $gib
-bild gross-signiert.exe $gib signiert
+bild big.exe $gib
+bild big-signed.exe $gib signiert
 begrenzt() { (ulimit -v 262144 && exec "$@"); }
 block=$(printf '\n#QAVR-ZIEL#{"pin":"%s","url":"%s"}#QAVR-ENDE#\n' "$pin" "$url" | wc -c)
-pruefen "1 GiB unsigned, stamped under 256 MiB of memory" begrenzt "$stempel" --url "$url" --pin "$pin" gross.exe gross-aus.exe
-pruefen "... read back with --show under the same limit" begrenzt bash -c "$(declare -f zeigt); stempel='$stempel'; zeigt gross-aus.exe '$url' '$pin'"
-pruefen "... the whole launcher and the block" test "$(stat -c %s gross-aus.exe)" = $((gib + block))
-pruefen "1 GiB signed, stamped under 256 MiB of memory" begrenzt "$stempel" --url "$url" --pin "$pin" gross-signiert.exe gross-signiert-aus.exe
-pruefen "... read back with --show under the same limit" begrenzt bash -c "$(declare -f zeigt); stempel='$stempel'; zeigt gross-signiert-aus.exe '$url' '$pin'"
+pruefen "1 GiB unsigned, stamped under 256 MiB of memory" begrenzt "$stempel" --url "$url" --pin "$pin" big.exe big-out.exe
+pruefen "... read back with --show under the same limit" begrenzt bash -c "$(declare -f zeigt); stempel='$stempel'; zeigt big-out.exe '$url' '$pin'"
+pruefen "... the whole launcher and the block" test "$(stat -c %s big-out.exe)" = $((gib + block))
+pruefen "1 GiB signed, stamped under 256 MiB of memory" begrenzt "$stempel" --url "$url" --pin "$pin" big-signed.exe big-signed-out.exe
+pruefen "... read back with --show under the same limit" begrenzt bash -c "$(declare -f zeigt); stempel='$stempel'; zeigt big-signed-out.exe '$url' '$pin'"
 
 # --- SIGTERM in the middle of a large stamp: no temporary file, no OUT --------------------------------
 # A signed launcher takes the longest: its checksum is summed over the whole file, while the run
 # holds LAUNCHER open. The output file follows only once that is done, and is copied in moments
 # (the handler's removal of a named one is tested in datei_test.cpp).
-"$stempel" --url "$url" --pin "$pin" gross-signiert.exe abgebrochen.exe 2>abgebrochen.err &
+"$stempel" --url "$url" --pin "$pin" big-signed.exe aborted.exe 2>aborted.err &
 laeuft=$!
 mitten=
 for _ in $(seq 3000); do
-  if ls -l "/proc/$laeuft/fd" 2>/dev/null | grep -qF "$arbeit/gross-signiert.exe"; then mitten=1; break; fi
+  if ls -l "/proc/$laeuft/fd" 2>/dev/null | grep -qF "$arbeit/big-signed.exe"; then mitten=1; break; fi
   kill -0 "$laeuft" 2>/dev/null || break
 done
 kill -TERM "$laeuft" 2>/dev/null || true
@@ -122,10 +122,10 @@ status=0
 wait "$laeuft" || status=$?
 pruefen "SIGTERM reached the run in the middle of the stamp" test -n "$mitten"
 pruefen "... which ended by the signal" test "$status" = 143
-pruefen "... and left neither OUT nor a temporary file" bash -c "[ ! -e abgebrochen.exe ] && $(declare -f keine_temporaeren); arbeit='$arbeit'; keine_temporaeren"
+pruefen "... and left neither OUT nor a temporary file" bash -c "[ ! -e aborted.exe ] && $(declare -f keine_temporaeren); arbeit='$arbeit'; keine_temporaeren"
 
 # --- a file-size limit: a write error with a message, exit status 2 -----------------------------------
-"$stempel" --url "$url" launcher.exe gestempelt.exe
+"$stempel" --url "$url" launcher.exe stamped.exe
 groessenlimit() {  # groessenlimit MESSAGE COMMAND...: under a file-size limit of 0, refused so
   local meldung=$1 status; shift
   # The message goes through a pipe: a file would be under the limit too.
@@ -135,8 +135,8 @@ groessenlimit() {  # groessenlimit MESSAGE COMMAND...: under a file-size limit o
   grep -qF "quendrel-stamp: $meldung: File too large" limit.err || { cat limit.err; return 1; }
 }
 pruefen "--help into a file at its size limit" groessenlimit "cannot write to standard output" bash -c "exec '$stempel' --help >hilfe.txt"
-pruefen "--show into a file at its size limit" groessenlimit "cannot write to standard output" bash -c "exec '$stempel' --show gestempelt.exe >zeigen.txt"
-pruefen "stamping to standard output at the limit" groessenlimit "cannot write to standard output" bash -c "exec '$stempel' --url '$url' launcher.exe - >strom2.exe"
+pruefen "--show into a file at its size limit" groessenlimit "cannot write to standard output" bash -c "exec '$stempel' --show stamped.exe >show.txt"
+pruefen "stamping to standard output at the limit" groessenlimit "cannot write to standard output" bash -c "exec '$stempel' --url '$url' launcher.exe - >stream2.exe"
 pruefen "stamping to OUT at the limit" groessenlimit "cannot write limit.exe" "$stempel" --url "$url" launcher.exe limit.exe
 pruefen "... leaves neither OUT nor a temporary file" bash -c "[ ! -e limit.exe ] && $(declare -f keine_temporaeren); arbeit='$arbeit'; keine_temporaeren"
 

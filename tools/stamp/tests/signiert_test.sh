@@ -106,21 +106,21 @@ cp lang.exe "$installiert/Quendrel.exe"
 "$wurzel/scripts/mit-wine.sh" bash -c '
   export WINEPATH QUENDREL_RECORD_FILE
   WINEPATH=$(winepath -w "$2/bin" 2>/dev/null)
-  QUENDREL_RECORD_FILE=$(winepath -w "$2/aufzeichnung.jsonl" 2>/dev/null)
+  QUENDREL_RECORD_FILE=$(winepath -w "$2/record.jsonl" 2>/dev/null)
   timeout 120 wine "$1" </dev/null >wine.log 2>&1 || echo "signiert_test: the launcher under Wine ended with status $?" >&2
-  for _ in $(seq 150); do [ -s aufzeichnung.jsonl ] && break; sleep 0.2; done' _ "$installiert/Quendrel.exe" "$arbeit"
+  for _ in $(seq 150); do [ -s record.jsonl ] && break; sleep 0.2; done' _ "$installiert/Quendrel.exe" "$arbeit"
 
 # uebergeben ADDRESS: the one start recorded received exactly the URL handler and ADDRESS, as its
 # C run-time parsed the command line.
 uebergeben() {
   python3 -c '
 import json, sys
-starts = [json.loads(zeile) for zeile in open("aufzeichnung.jsonl", encoding="ascii") if zeile.strip()]
+starts = [json.loads(zeile) for zeile in open("record.jsonl", encoding="ascii") if zeile.strip()]
 argumente = [start["argv"][1:] for start in starts]
 print("recorded:", argumente)
 sys.exit(argumente != [["url.dll,FileProtocolHandler", sys.argv[1]]])' "$1"
 }
 pruefen "under Wine the stamped signed launcher hands on its stamped app address" uebergeben "$lang/app"
-[ -s aufzeichnung.jsonl ] || { echo "signiert_test: nothing recorded; wine.log:" >&2; tail -n 20 wine.log >&2; }
+[ -s record.jsonl ] || { echo "signiert_test: nothing recorded; wine.log:" >&2; tail -n 20 wine.log >&2; }
 
 ergebnis
