@@ -1,10 +1,10 @@
 # Thin driver over the CMake presets. Every target first installs what it needs.
-.PHONY: all setup native windows sanitize test test-unit test-fuzz test-chromium test-signed \
-        test-reproducible fuzz demo bench clean
+.PHONY: all setup native windows linux sanitize test test-unit test-fuzz test-chromium test-signed \
+        test-reproducible fuzz demo demo-linux bench clean
 
 JOBS ?= $(shell nproc)
 
-all: native windows
+all: native windows linux
 
 setup:
 	@scripts/setup.sh
@@ -18,6 +18,11 @@ windows: setup
 	@cmake --build --preset windows -j $(JOBS)
 
 # Clang with AddressSanitizer and UBSan: the native tests again, and the fuzz targets.
+# The Linux launcher build/linux/quendrel, and its end-to-end tests.
+linux: setup
+	@cmake --preset linux >/dev/null
+	@cmake --build --preset linux -j $(JOBS)
+
 sanitize: setup
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
@@ -31,9 +36,11 @@ test: all
 	@$(MAKE) --no-print-directory test-signed
 	@$(MAKE) --no-print-directory test-reproducible
 
-# Native GoogleTest, then the Windows GoogleTest and the end-to-end tests under Wine.
+# Native GoogleTest, the Linux launcher's end-to-end tests, then the Windows GoogleTest and the
+# end-to-end tests under Wine.
 test-unit: all
 	ctest --preset native
+	ctest --preset linux
 	scripts/mit-wine.sh ctest --preset windows
 
 # The native tests and every committed fuzz input under the sanitizers, then each fuzz target
@@ -46,6 +53,7 @@ test-fuzz: sanitize
 # The stamped launcher against the host's real Chromium and a local HTTPS server, on Xvfb.
 test-chromium: all
 	tests/chromium/chromium_test.sh
+	tests/chromium/linux_test.sh
 
 # A launcher signed by osslsigncode, stamped: the signature still verifies, and under Wine the
 # copy opens its stamped address.
@@ -63,6 +71,10 @@ fuzz: sanitize
 
 demo: all
 	scripts/demo.sh
+
+# The same demo with the Linux launcher and the host's Chromium, natively.
+demo-linux: linux native
+	scripts/demo-linux.sh
 
 # Size and start cost of the launcher under Wine, as a table. Not a test: a missed goal is
 # reported, never failed.

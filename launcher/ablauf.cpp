@@ -4,11 +4,7 @@
 #include <new>
 #include <optional>
 
-#include "browser.h"
-#include "installation.h"
-#include "meldung.h"
-#include "pfad_aufloesung.h"
-#include "standard_browser.h"
+#include "app_fenster.h"
 #include "texte.h"
 #include "ziel.h"
 
@@ -27,25 +23,26 @@ void stufe(Stufe laufen) {
 
 }  // namespace
 
-void main(System& system) {
-    const std::string eigenerPfad = eigenenPfadBestimmen(system);
+void main(System& system, Stufen& stufen) {
+    const std::string eigenerPfad = stufen.eigenerPfad();
 
     // The target check comes before every effect on files or screen. Out of memory no source
     // can be read, which is what no address means.
     std::optional<Ziel> ziel;
     stufe([&] {
-        if (auto geladen = ladeZiel(system, eigenerPfad)) ziel = std::move(*geladen);
+        if (auto geladen = ladeZiel(system, eigenerPfad, stufen.serverJsonOrte(eigenerPfad)))
+            ziel = std::move(*geladen);
     });
     if (!ziel) {
-        meldung(system, kKeineAdresse);
+        stufen.meldung(kKeineAdresse);
         return;
     }
 
-    stufe([&] { installieren(system, eigenerPfad); });
+    stufe([&] { stufen.installieren(eigenerPfad); });
 
     bool gestartet = false;
-    stufe([&] { gestartet = appFensterOeffnen(system, ziel->URL, ziel->Pin); });
-    if (!gestartet) stufe([&] { standardBrowser(system, appAdresse(ziel->URL)); });
+    stufe([&] { gestartet = appFensterOeffnen(system, stufen, ziel->URL, ziel->Pin); });
+    if (!gestartet) stufe([&] { stufen.standardBrowser(appAdresse(ziel->URL)); });
 }
 
 }  // namespace quendrel

@@ -1,5 +1,6 @@
-// The one interface through which the launcher reaches the operating system. The Windows
-// implementation lives in windows/; tests use a fake that records what it was asked.
+// What the portable core asks of any operating system: files, folders, the environment and
+// child starts. Each system widens it by what only its own stages need (windows/windows_dienste.h,
+// linux/linux_dienste.h); each has one real implementation and one fake for the tests.
 #pragma once
 
 #include <cstddef>
@@ -19,35 +20,25 @@ namespace quendrel {
 using Bytes = std::string;
 
 enum class Warten {
-    nicht,       // start and leave it running (browser, rundll32)
-    bisEnde,     // start and wait for its end (powershell)
-    mitAusgabe,  // start, wait and collect its standard output (reg)
+    nicht,       // start and leave it running (the browser, the URL handler)
+    bisEnde,     // start and wait for its end (the shortcut script, a message dialog)
+    mitAusgabe,  // start, wait and collect its standard output (a registry or settings query)
 };
 
 // A prepared child-program start.
 struct Start {
     std::string programm;  // a bare name (looked up on PATH) or a path
     std::vector<std::string> argumente = {};
-    bool verborgen = false;  // STARTF_USESHOWWINDOW with SW_HIDE
+    bool verborgen = false;  // Windows: STARTF_USESHOWWINDOW with SW_HIDE; no meaning elsewhere
     Warten warten = Warten::nicht;
 };
 
 // Marks a prepared start as hidden.
 Start versteckt(Start start);
 
-// One element of a path, as the link-resolution walk needs to know it.
-enum class ElementArt {
-    fehlt,         // nothing by that name
-    eintrag,       // an ordinary file or folder
-    verknuepfung,  // a symbolic link; its target is in `ziel`
-    anderer,       // a junction or another reparse point: the walk cannot see through it
-};
-
-struct ElementInfo {
-    ElementArt art = ElementArt::fehlt;
-    std::string name;  // the element's name as the file system stores it (case, long name)
-    std::string ziel;  // a link's target as stored: absolute, or relative to the link's folder
-};
+// How a file is created. Windows runs any file by its name's extension; on Linux only a file
+// marked executable (mode 0755) can be started.
+enum class Rechte { gewoehnlich, ausfuehrbar };
 
 struct PfadArt {
     bool gibtEs = false;
@@ -86,10 +77,8 @@ class System {
 public:
     virtual ~System() = default;
 
-    // The module file name of the running process, as the system reports it; "" if it gives none.
+    // The running program's file, as the system reports it; "" if it gives none.
     virtual std::string eigenerPfad() = 0;
-    // The last element of an absolute path whose earlier elements hold no links.
-    virtual ElementInfo elementPruefen(const std::string& pfad) = 0;
 
     // The variable's value, or nothing when it is not defined.
     virtual std::optional<std::string> umgebungsVariable(const std::string& name) = 0;
@@ -103,8 +92,9 @@ public:
     virtual Ergebnis<Bytes> dateiLesen(const std::string& pfad, std::uint64_t hoechstens) = 0;
     // Opens the file for reading in pieces; other programs may go on using it meanwhile.
     virtual Ergebnis<std::unique_ptr<LeseDatei>> dateiZumLesen(const std::string& pfad) = 0;
-    // Creates or truncates the file as an ordinary writable file.
-    virtual Ergebnis<std::unique_ptr<SchreibDatei>> dateiZumSchreiben(const std::string& pfad) = 0;
+    // Creates or truncates the file as an ordinary writable file, with the given rights.
+    virtual Ergebnis<std::unique_ptr<SchreibDatei>> dateiZumSchreiben(const std::string& pfad,
+                                                                      Rechte rechte) = 0;
     // The running process's id: unique among the processes running at the same time.
     virtual std::uint32_t prozessKennung() = 0;
     // Moves `quelle` over `ziel` in one step, replacing it, and flushes before returning.
@@ -120,12 +110,6 @@ public:
     // Looks the program up, starts it and waits as asked. With Warten::mitAusgabe the value is
     // everything the child wrote to its standard output, byte for byte; otherwise empty.
     virtual Ergebnis<Bytes> starten(const Start& start) = 0;
-    // Text in the OEM code page, the one a new console prints in, as UTF-8.
-    virtual std::string ausOemCodeseite(const Bytes& text) = 0;
-
-    // A modal message box; returns when the user has dismissed it.
-    virtual void nachrichtZeigen(const std::string& text, const std::string& titel,
-                                 unsigned stil) = 0;
 };
 
 }  // namespace quendrel

@@ -20,6 +20,12 @@ inline constexpr const char* kEingerichtet =
     "Ab jetzt startest du die App über das Symbol auf dem Desktop oder im Startmenü. "
     "Die heruntergeladene Datei kannst du löschen.";
 
+// On Linux the app is found in the applications menu and the desktop folder.
+inline constexpr const char* kEingerichtetLinux =
+    "Quendrel wurde eingerichtet.\n\n"
+    "Ab jetzt startest du die App über das Symbol im Anwendungsmenü oder auf dem Desktop. "
+    "Die heruntergeladene Datei kannst du löschen.";
+
 // Followed by the reason the start failed.
 inline constexpr const char* kAppFensterFehler = "Das App-Fenster konnte nicht geöffnet werden:\n";
 

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "pfad.h"
 #include "text.h"
 #include "texte.h"
 
@@ -143,15 +142,13 @@ bool ausDatei(System& system, const std::string& pfad, Ziel& ziel) {
 
 }  // namespace
 
-Ergebnis<Ziel> ladeZiel(System& system, const std::string& eigenerPfad) {
+Ergebnis<Ziel> ladeZiel(System& system, const std::string& eigenerPfad,
+                        const std::vector<std::string>& serverJsonOrte) {
     // Every source decodes into the same record: a field one source set stays for the next.
     Ziel ziel;
     if (ausEndBlock(system, eigenerPfad, ziel)) return ziel;
 
-    const std::string ordner = pfad::ordner(eigenerPfad);
-    for (const std::string& kandidat :
-         {pfad::verbinden({ordner, "server.json"}),
-          pfad::verbinden({ordner, "..", "Resources", "server.json"})}) {
+    for (const std::string& kandidat : serverJsonOrte) {
         if (ausDatei(system, kandidat, ziel)) return ziel;
     }
     return Fehler{kKeineServeradresse};

@@ -1,11 +1,12 @@
 // The target record and its sources: the tail block at the end of the own file, then the
-// server.json candidates.
+// server.json files.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ergebnis.h"
 #include "system.h"
@@ -34,7 +35,8 @@ std::optional<std::string_view> endBlockFinden(std::string_view ende);
 // The address the app window opens: the URL followed by "/app", nothing else changed.
 std::string appAdresse(const std::string& url);
 
-// The target from the own path's tail block or a server.json candidate.
-Ergebnis<Ziel> ladeZiel(System& system, const std::string& eigenerPfad);
+// The target from the own path's tail block or else the first usable of the server.json files.
+Ergebnis<Ziel> ladeZiel(System& system, const std::string& eigenerPfad,
+                        const std::vector<std::string>& serverJsonOrte);
 
 }  // namespace quendrel

@@ -10,7 +10,7 @@ packages=(
   python3
   clang libclang-rt-14-dev
   chromium imagemagick
-  osslsigncode
+  osslsigncode desktop-file-utils binutils
 )
 packages+=("$@")
 

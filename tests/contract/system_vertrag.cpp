@@ -11,7 +11,7 @@ protected:
     void SetUp() override { stand_ = pruefstandAnlegen(); }
     void TearDown() override { stand_.reset(); }
 
-    System& system() { return stand_->system(); }
+    WindowsDienste& system() { return stand_->system(); }
     std::string in(const std::string& name) const { return stand_->ordner() + "\\" + name; }
     void datei(const std::string& name, const Bytes& inhalt = {}) {
         stand_->dateiAnlegen(in(name), inhalt);
@@ -90,7 +90,7 @@ TEST_F(SystemVertrag, StueckweiseSchreibenSichernUndLesen) {
     const Bytes binaer("\0\x01\xff\r\n\n\x1a ende", 12);
     datei("d.bin", Bytes(200000, 'z'));
     {
-        auto schreiber = system().dateiZumSchreiben(in("d.bin"));  // truncates
+        auto schreiber = system().dateiZumSchreiben(in("d.bin"), Rechte::gewoehnlich);  // truncates
         ASSERT_TRUE(schreiber) << schreiber.fehler();
         ASSERT_TRUE((*schreiber)->schreiben(binaer.substr(0, 5)));
         ASSERT_TRUE((*schreiber)->schreiben(""));
@@ -104,7 +104,7 @@ TEST_F(SystemVertrag, StueckweiseSchreibenSichernUndLesen) {
     char rest = 0;
     EXPECT_EQ(*(*leser)->lesen(&rest, 1), 0u) << "at the end";
 
-    ASSERT_TRUE(system().dateiZumSchreiben(in("leer.bin")));
+    ASSERT_TRUE(system().dateiZumSchreiben(in("leer.bin"), Rechte::gewoehnlich));
     auto leer = system().dateiZumLesen(in("leer.bin"));
     ASSERT_TRUE(leer) << leer.fehler();
     EXPECT_EQ((*leer)->groesse(), 0u);
@@ -114,11 +114,11 @@ TEST_F(SystemVertrag, StueckweiseSchreibenSichernUndLesen) {
 // Until the writer is gone nobody else may read, write, move or delete the file.
 TEST_F(SystemVertrag, DieGeschriebeneDateiGehoertDemSchreiberAllein) {
     datei("neu.tmp", "neu");
-    auto schreiber = system().dateiZumSchreiben(in("d.bin"));
+    auto schreiber = system().dateiZumSchreiben(in("d.bin"), Rechte::gewoehnlich);
     ASSERT_TRUE(schreiber) << schreiber.fehler();
     ASSERT_TRUE((*schreiber)->schreiben("halb"));
 
-    EXPECT_FALSE(system().dateiZumSchreiben(in("d.bin")));
+    EXPECT_FALSE(system().dateiZumSchreiben(in("d.bin"), Rechte::gewoehnlich));
     EXPECT_FALSE(system().dateiZumLesen(in("d.bin")));
     EXPECT_FALSE(system().dateiLesen(in("d.bin"), 100));
     EXPECT_FALSE(system().endeLesen(in("d.bin"), 100));
@@ -134,11 +134,13 @@ TEST_F(SystemVertrag, DieGeschriebeneDateiGehoertDemSchreiberAllein) {
 }
 
 TEST_F(SystemVertrag, SchreibenBrauchtEinenOrdnerUndKeinenOrdnerNamen) {
-    EXPECT_TRUE(nennt(system().dateiZumSchreiben(in("fehlt\\d.bin")), in("fehlt\\d.bin")));
+    EXPECT_TRUE(nennt(system().dateiZumSchreiben(in("fehlt\\d.bin"), Rechte::gewoehnlich),
+                      in("fehlt\\d.bin")));
     EXPECT_FALSE(gibtEs("fehlt"));
 
     ASSERT_TRUE(system().ordnerAnlegen(in("ordner.neu")));
-    EXPECT_TRUE(nennt(system().dateiZumSchreiben(in("ordner.neu")), in("ordner.neu")));
+    EXPECT_TRUE(
+        nennt(system().dateiZumSchreiben(in("ordner.neu"), Rechte::gewoehnlich), in("ordner.neu")));
     EXPECT_TRUE(system().pfadPruefen(in("ordner.neu")).istOrdner);
 }
 
@@ -235,7 +237,7 @@ TEST_F(SystemVertrag, RelativePfadeGeltenVomAktuellenOrdner) {
     EXPECT_TRUE(system().gleicheDatei(ohneLaufwerk + "\\hier.txt", in("hier.txt")));
     ASSERT_TRUE(system().dateiErsetzen("hier.txt", "Quendrel\\da.txt"));
     EXPECT_EQ(lesen("Quendrel\\da.txt"), "hier");
-    auto schreiber = system().dateiZumSchreiben("neu.txt");
+    auto schreiber = system().dateiZumSchreiben("neu.txt", Rechte::gewoehnlich);
     ASSERT_TRUE(schreiber) << schreiber.fehler();
     EXPECT_TRUE((*schreiber)->schreiben("neu"));
     schreiber.wert().reset();

@@ -1,4 +1,4 @@
-// What every implementation of System promises, written once. The cases run against the fake in
+// What every implementation of the Windows services promises, written once. The cases run against the fake in
 // the native tests and against the Win32 layer under Wine, so that the two cannot drift apart:
 // each test program supplies the stand its implementation runs on.
 #pragma once
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "system.h"
+#include "windows_dienste.h"
 
 namespace quendrel::test {
 
@@ -22,7 +22,7 @@ public:
     Pruefstand& operator=(const Pruefstand&) = delete;
     virtual ~Pruefstand() = default;  // removes the folder and restores the environment
 
-    virtual System& system() = 0;
+    virtual WindowsDienste& system() = 0;
     // An empty folder of the case's own: absolute, in Windows spelling, no trailing separator.
     virtual const std::string& ordner() const = 0;
     // Creates or replaces the file, as another program would, also while the system reads it.

@@ -234,7 +234,8 @@ bool FakeSystem::imOrdner(const std::string& pfad) const {
     return ordner && ordner->art == Art::ordner;
 }
 
-Ergebnis<std::unique_ptr<SchreibDatei>> FakeSystem::dateiZumSchreiben(const std::string& pfad) {
+Ergebnis<std::unique_ptr<SchreibDatei>> FakeSystem::dateiZumSchreiben(const std::string& pfad,
+                                                                      Rechte) {
     protokollieren("anlegen " + pfad);
     if (enthalten(schreibFehler, pfad) || !imOrdner(pfad))
         return Fehler{"nicht schreibbar: " + pfad};

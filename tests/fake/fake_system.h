@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "system.h"
+#include "windows_dienste.h"
 
 namespace quendrel::test {
 
-class FakeSystem : public System {
+class FakeSystem : public WindowsDienste {
 public:
     enum class Art { datei, ordner, verknuepfung, anderer };
 
@@ -89,7 +89,8 @@ public:
     Ergebnis<Bytes> endeLesen(const std::string& pfad, std::uint64_t hoechstens) override;
     Ergebnis<Bytes> dateiLesen(const std::string& pfad, std::uint64_t hoechstens) override;
     Ergebnis<std::unique_ptr<LeseDatei>> dateiZumLesen(const std::string& pfad) override;
-    Ergebnis<std::unique_ptr<SchreibDatei>> dateiZumSchreiben(const std::string& pfad) override;
+    Ergebnis<std::unique_ptr<SchreibDatei>> dateiZumSchreiben(const std::string& pfad,
+                                                              Rechte rechte) override;
     std::uint32_t prozessKennung() override { return prozessKennungWert; }
     Ergebnis<void> dateiErsetzen(const std::string& quelle, const std::string& ziel) override;
     void dateiLoeschen(const std::string& pfad) override;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "browser.h"
+#include "browser_art.h"
 #include "text.h"
 
 namespace {

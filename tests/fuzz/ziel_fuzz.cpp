@@ -18,6 +18,7 @@
 
 #include "fake_system.h"
 #include "text.h"
+#include "windows_stufen.h"
 #include "ziel.h"
 
 namespace {
@@ -176,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     if (beiDatei) system.datei("C:\\Users\\ana\\Downloads\\server.json", *beiDatei);
     if (inResources) system.datei("C:\\Users\\ana\\Resources\\server.json", *inResources);
 
-    const auto ziel = ladeZiel(system, eigenerPfad);
+    const auto ziel =
+        ladeZiel(system, eigenerPfad, WindowsStufen(system).serverJsonOrte(eigenerPfad));
     const auto erwartet = ladenErwartet(datei, {beiDatei, inResources});
     pruefe(ziel.ok() == erwartet.has_value(), "ladeZiel findet anders als erwartet");
     if (ziel) {

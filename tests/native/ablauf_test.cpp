@@ -1,10 +1,10 @@
 // The launch sequence: target check first, then installation, app window, URL handler.
 #include <gtest/gtest.h>
 
-#include "ablauf.h"
 #include "fake_system.h"
 #include "meldung.h"
 #include "texte.h"
+#include "windows_stufen.h"
 
 namespace quendrel {
 namespace {
@@ -22,7 +22,7 @@ TEST(Ablauf, OhneAdresseNurDieMeldung) {
     system.setzeUmgebung("LOCALAPPDATA", "C:\\Users\\ana\\AppData\\Local");
     system.setzeUmgebung("APPDATA", "C:\\Users\\ana\\AppData\\Roaming");
 
-    quendrel::main(system);
+    windowsMain(system);
 
     ASSERT_EQ(system.meldungen.size(), 1u);
     EXPECT_EQ(system.meldungen[0].text,
@@ -43,7 +43,7 @@ TEST(Ablauf, ZielpruefungVorJederWirkung) {
     system.datei(kExe, mitBlock(R"({"url":"https://q"})"));
     system.setzeUmgebung("LOCALAPPDATA", "C:\\Users\\ana\\AppData\\Local");
 
-    quendrel::main(system);
+    windowsMain(system);
 
     ASSERT_FALSE(system.protokoll.empty());
     EXPECT_EQ(system.protokoll.front(), std::string("ende ") + kExe);
@@ -55,7 +55,7 @@ TEST(Ablauf, OhneBrowserUebernimmtDerUrlHandler) {
         system.modulPfad = kExe;
         system.datei(kExe, mitBlock(R"({"url":")" + url + R"("})"));
 
-        quendrel::main(system);
+        windowsMain(system);
 
         ASSERT_FALSE(system.starts.empty());
         const Start& letzter = system.starts.back();
@@ -74,7 +74,7 @@ TEST(Ablauf, FehlschlagDesUrlHandlersBleibtStill) {
     system.datei(kExe, mitBlock(R"({"url":"https://q"})"));
     system.beimStart = [](const Start&) -> Ergebnis<Bytes> { return Fehler{"geht nicht"}; };
 
-    quendrel::main(system);
+    windowsMain(system);
 
     EXPECT_EQ(system.starts.back().programm, "rundll32");
 }
@@ -111,7 +111,7 @@ TEST(Ablauf, SpeichermangelEndetNurSeineStufe) {
         system.setzeUmgebung("LOCALAPPDATA", kLokal);
         system.speicherMangelBei = fall.bei;
 
-        quendrel::main(system);
+        windowsMain(system);
 
         EXPECT_TRUE(system.speicherMangelBei.empty()) << "the operation was reached";
         std::vector<std::string> programme;
@@ -132,7 +132,7 @@ TEST(Ablauf, ZielKommtAusDerAufgeloestenDatei) {
     system.datei("C:\\Apps\\Echt\\Quendrel.exe", mitBlock(R"({"url":"https://echt"})"));
     system.datei("C:\\Apps\\Echt\\server.json", R"({"url":"https://falsch"})");
 
-    quendrel::main(system);
+    windowsMain(system);
 
     EXPECT_EQ(system.nur("ende").front(), "ende C:\\Apps\\Echt\\Quendrel.exe");
     EXPECT_EQ(system.starts.back().argumente.back(), "https://echt/app");

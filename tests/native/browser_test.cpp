@@ -4,15 +4,23 @@
 
 #include <optional>
 
-#include "ablauf.h"
+#include "app_fenster.h"
 #include "browser.h"
+#include "browser_art.h"
 #include "fake_system.h"
+#include "windows_stufen.h"
 #include "../shared/app_schalter.h"
 
 namespace quendrel {
 namespace {
 
 using test::FakeSystem;
+
+// The app-window stage as the Windows launcher runs it.
+bool appFenster(FakeSystem& system, const std::string& url, const std::string& pin) {
+    WindowsStufen stufen(system);
+    return appFensterOeffnen(system, stufen, url, pin);
+}
 
 constexpr const char* kUserChoice =
     "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
@@ -544,7 +552,7 @@ TEST(AppFenster, Entscheidungstabelle) {
             system, f.reg,
             f.startFehler ? Ergebnis<Bytes>(Fehler{*f.startFehler}) : Ergebnis<Bytes>(Bytes{}));
 
-        EXPECT_EQ(appFensterOeffnen(system, "https://q.example", "pin="), f.ergebnis) << f.name;
+        EXPECT_EQ(appFenster(system, "https://q.example", "pin="), f.ergebnis) << f.name;
 
         std::vector<Start> browser;
         for (const auto& s : system.starts)
@@ -591,7 +599,7 @@ TEST(AppFenster, SchalterInIhrerOrdnung) {
         system.setzeUmgebung("AppData", kAppData);
         system.datei(kChrome);
         regSpielen(system, {"ChromeHTML", kChrome});
-        ASSERT_TRUE(appFensterOeffnen(system, f.url, f.pin));
+        ASSERT_TRUE(appFenster(system, f.url, f.pin));
         EXPECT_EQ(system.starts.back().argumente, appSchalter(f.url, kProfil, f.pin))
             << f.url << " " << f.pin;
     }
@@ -603,7 +611,7 @@ TEST(AppFenster, ProfilordnerVorDemStart) {
     system.datei(kChrome);
     regSpielen(system, {"ChromeHTML", kChrome});
 
-    ASSERT_TRUE(appFensterOeffnen(system, "https://q", ""));
+    ASSERT_TRUE(appFenster(system, "https://q", ""));
 
     const std::vector<std::string> erwartet = {"start reg", "start reg", "start reg",
                                                std::string("ordner ") + kProfil,
@@ -619,7 +627,7 @@ TEST(AppFenster, OhneAppDataRelativesProfil) {
     system.datei(kChrome);
     regSpielen(system, {"ChromeHTML", kChrome});
 
-    ASSERT_TRUE(appFensterOeffnen(system, "https://q", ""));
+    ASSERT_TRUE(appFenster(system, "https://q", ""));
 
     EXPECT_EQ(system.nur("ordner"), std::vector<std::string>{"ordner Quendrel\\Profil"});
     EXPECT_EQ(system.starts.back().argumente.at(1), "--user-data-dir=Quendrel\\Profil");
@@ -632,7 +640,7 @@ TEST(AppFenster, ProfilFehlerWirdUebergangen) {
     system.datei(kChrome);
     regSpielen(system, {"ChromeHTML", kChrome});
 
-    EXPECT_TRUE(appFensterOeffnen(system, "https://q", ""));
+    EXPECT_TRUE(appFenster(system, "https://q", ""));
     EXPECT_EQ(system.starts.back().programm, kChrome);
     EXPECT_EQ(system.starts.back().argumente.at(1), std::string("--user-data-dir=") + kProfil);
     EXPECT_TRUE(system.meldungen.empty());
@@ -662,7 +670,7 @@ TEST(AppFensterImAblauf, FehlstartFuehrtZumUrlHandler) {
         return weiter(start);
     };
 
-    quendrel::main(system);
+    windowsMain(system);
 
     ASSERT_EQ(system.meldungen.size(), 1u);
     EXPECT_EQ(system.meldungen[0].text,
@@ -686,7 +694,7 @@ TEST(AppFensterImAblauf, GestarteterBrowserOhneUrlHandler) {
     system.datei(kEdge);
     regSpielen(system, {"MSEdgeHTM", std::string("\"") + kEdge + "\" --single-argument %1"});
 
-    quendrel::main(system);
+    windowsMain(system);
 
     ASSERT_FALSE(system.starts.empty());
     EXPECT_EQ(system.starts.back().programm, kEdge);
@@ -701,7 +709,7 @@ TEST(AppFensterImAblauf, AndererStandardGehtZumUrlHandler) {
     system.setzeUmgebung("ProgramFiles", "C:\\Program Files");
     regSpielen(system, {"FirefoxURL-308046B0AF4A39CB", "\"C:\\FF\\firefox.exe\" -url \"%1\""});
 
-    quendrel::main(system);
+    windowsMain(system);
 
     EXPECT_TRUE(system.geprueft.empty());
     EXPECT_TRUE(system.meldungen.empty());

@@ -7,13 +7,13 @@
 #include <optional>
 #include <set>
 
-#include "ablauf.h"
 #include "bytes.h"
 #include "fake_system.h"
 #include "installation.h"
 #include "symbol_daten.h"
 #include "text.h"
 #include "texte.h"
+#include "windows_stufen.h"
 
 namespace quendrel {
 namespace {
@@ -499,7 +499,7 @@ TEST(Verknuepfungen, LiteralLiestSichZurueck) {
 TEST(Installation, NachDerZielpruefungUndVorDerBrowsersuche) {
     Aufbau a;
     a.system.modulPfad = kGeladen;
-    quendrel::main(a.system);
+    windowsMain(a.system);
 
     const auto& p = a.system.protokoll;
     const std::size_t meldung = stelle(p, std::string("meldung ") + kEingerichtet);
@@ -516,7 +516,7 @@ TEST(Installation, NachDerZielpruefungUndVorDerBrowsersuche) {
 TEST(Installation, DieInstallierteKopieInstalliertNichtErneut) {
     Aufbau a(kLokal, kKopie);
     a.system.modulPfad = kKopie;
-    quendrel::main(a.system);
+    windowsMain(a.system);
 
     EXPECT_TRUE(a.system.nur("schreiben").empty());
     EXPECT_EQ(stelle(a.system.protokoll, std::string("ordner ") + kOrdner),

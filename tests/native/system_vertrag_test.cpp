@@ -10,7 +10,7 @@ class FakePruefstand final : public Pruefstand {
 public:
     FakePruefstand() { system_.ordner(ordner_); }
 
-    System& system() override { return system_; }
+    WindowsDienste& system() override { return system_; }
     const std::string& ordner() const override { return ordner_; }
     void dateiAnlegen(const std::string& pfad, const Bytes& inhalt) override {
         system_.datei(pfad, inhalt);

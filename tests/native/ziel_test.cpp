@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_system.h"
+#include "windows_stufen.h"
 #include "ziel.h"
 
 namespace quendrel {
@@ -9,6 +10,11 @@ namespace {
 
 using test::FakeSystem;
 using namespace std::string_literals;
+
+// The target as the Windows launcher loads it, with its two server.json places.
+Ergebnis<Ziel> laden(FakeSystem& system, const std::string& eigenerPfad) {
+    return ladeZiel(system, eigenerPfad, WindowsStufen(system).serverJsonOrte(eigenerPfad));
+}
 
 struct JsonFall {
     const char* name;
@@ -120,13 +126,13 @@ std::string programm(const std::string& anhang, std::size_t groesse = 2000) {
 }
 
 Ziel geladen(FakeSystem& system) {
-    auto ziel = ladeZiel(system, kExe);
+    auto ziel = laden(system, kExe);
     EXPECT_TRUE(ziel.ok()) << ziel.fehler();
     return ziel ? *ziel : Ziel{};
 }
 
 void erwarteFehler(FakeSystem& system) {
-    auto ziel = ladeZiel(system, kExe);
+    auto ziel = laden(system, kExe);
     ASSERT_FALSE(ziel.ok());
     EXPECT_EQ(ziel.fehler(), "keine Serveradresse gefunden");
 }
@@ -158,7 +164,7 @@ TEST(LadeZiel, StartmarkeMussGanzImFensterLiegen) {
         FakeSystem system;
         system.datei(kExe, "MZ" + std::string(3000, 'x') +
                                std::string("#QAVR-ZIEL#").substr(0, vorn) + rest + polster);
-        auto ziel = ladeZiel(system, kExe);
+        auto ziel = laden(system, kExe);
         EXPECT_EQ(ziel.ok(), vorn == 0) << vorn;
     }
 }
@@ -209,7 +215,7 @@ TEST(LadeZiel, ReihenfolgeDerQuellen) {
         system.datei(kExe, programm(fall.anhang));
         if (fall.daneben) system.datei(kDaneben, *fall.daneben);
         if (fall.resources) system.datei(kResources, *fall.resources);
-        auto ziel = ladeZiel(system, kExe);
+        auto ziel = laden(system, kExe);
         ASSERT_EQ(ziel.ok(), fall.erwartet.has_value());
         if (!ziel) continue;
         EXPECT_EQ(ziel->URL, fall.erwartet->URL);
@@ -255,7 +261,7 @@ TEST(LadeZiel, ResourcesLiegtNebenDemEigenenOrdner) {
     FakeSystem system;
     system.datei("C:\\App\\bin\\Quendrel.exe", programm(""));
     system.datei("C:\\App\\Resources\\server.json", R"({"url":"r"})");
-    auto ziel = ladeZiel(system, "C:\\App\\bin\\Quendrel.exe");
+    auto ziel = laden(system, "C:\\App\\bin\\Quendrel.exe");
     ASSERT_TRUE(ziel.ok());
     EXPECT_EQ(ziel->URL, "r");
     EXPECT_EQ(system.nur("lesen").back(), "lesen C:\\App\\Resources\\server.json");

@@ -126,7 +126,8 @@ TEST_F(SystemTest, FehlerTragenDieNummerDesSystems) {
         {fehlerVon(system_.endeLesen(in("fehlt.bin"), 4096)), "(Fehler 2)"},
         {fehlerVon(system_.dateiLesen(in("fehlt.bin"), 4096)), "(Fehler 2)"},
         {fehlerVon(system_.dateiZumLesen(in("fehlt.bin"))), "(Fehler 2)"},
-        {fehlerVon(system_.dateiZumSchreiben(in("fehlt\\d.bin"))), "(Fehler 3)"},
+        {fehlerVon(system_.dateiZumSchreiben(in("fehlt\\d.bin"), Rechte::gewoehnlich)),
+         "(Fehler 3)"},
         {fehlerVon(system_.dateiErsetzen(in("fehlt.tmp"), in("alt.txt"))), "(Fehler 2)"},
     };
     for (const auto& [fehler, nummer] : faelle)
@@ -134,7 +135,7 @@ TEST_F(SystemTest, FehlerTragenDieNummerDesSystems) {
 }
 
 TEST_F(SystemTest, GeschriebeneDateiIstNichtSchreibgeschuetzt) {
-    ASSERT_TRUE(system_.dateiZumSchreiben(in("d.bin")));
+    ASSERT_TRUE(system_.dateiZumSchreiben(in("d.bin"), Rechte::gewoehnlich));
     const DWORD attribute = GetFileAttributesW(w(in("d.bin")).c_str());
     ASSERT_NE(attribute, INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(attribute & FILE_ATTRIBUTE_READONLY);
@@ -154,7 +155,7 @@ TEST_F(SystemTest, SchreibenScheitertAnEinemLaufendenProgramm) {
                                  .argumente = {"warte", "3000", in("fertig")},
                                  .warten = Warten::nicht}));
     Sleep(300);  // until the image is mapped
-    EXPECT_FALSE(system_.dateiZumSchreiben(in("laeuft.exe")));
+    EXPECT_FALSE(system_.dateiZumSchreiben(in("laeuft.exe"), Rechte::gewoehnlich));
     dateiAnlegen(in("neu.tmp"), "neu");
     EXPECT_FALSE(system_.dateiErsetzen(in("neu.tmp"), in("laeuft.exe")));
     for (int i = 0; i < 200 && !gibtEs(in("fertig")); ++i) Sleep(50);

@@ -26,7 +26,7 @@ public:
         baumLoeschen(ordner_);
     }
 
-    System& system() override { return system_; }
+    WindowsDienste& system() override { return system_; }
     const std::string& ordner() const override { return ordner_; }
     void dateiAnlegen(const std::string& pfad, const Bytes& inhalt) override {
         auto geschrieben = stuetze::dateiSchreiben(pfad, inhalt);

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "system.h"
+#include "windows_dienste.h"
 
 namespace quendrel {
 
 inline constexpr unsigned kStil = 0x40;  // MB_OK | MB_ICONINFORMATION, for notices and errors alike
 
 // A box with the text under the launcher's title.
-void meldung(System& system, const std::string& text);
+void meldung(WindowsDienste& system, const std::string& text);
 
 }  // namespace quendrel

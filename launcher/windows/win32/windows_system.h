@@ -1,11 +1,11 @@
 // The system layer on Win32: the only implementation of System outside the tests.
 #pragma once
 
-#include "system.h"
+#include "windows_dienste.h"
 
 namespace quendrel {
 
-class WindowsSystem final : public System {
+class WindowsSystem final : public WindowsDienste {
 public:
     std::string eigenerPfad() override;
     ElementInfo elementPruefen(const std::string& pfad) override;
@@ -14,7 +14,8 @@ public:
     Ergebnis<Bytes> endeLesen(const std::string& pfad, std::uint64_t hoechstens) override;
     Ergebnis<Bytes> dateiLesen(const std::string& pfad, std::uint64_t hoechstens) override;
     Ergebnis<std::unique_ptr<LeseDatei>> dateiZumLesen(const std::string& pfad) override;
-    Ergebnis<std::unique_ptr<SchreibDatei>> dateiZumSchreiben(const std::string& pfad) override;
+    Ergebnis<std::unique_ptr<SchreibDatei>> dateiZumSchreiben(const std::string& pfad,
+                                                              Rechte rechte) override;
     std::uint32_t prozessKennung() override;
     Ergebnis<void> dateiErsetzen(const std::string& quelle, const std::string& ziel) override;
     void dateiLoeschen(const std::string& pfad) override;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "system.h"
+#include "windows_dienste.h"
 
 namespace quendrel {
 
@@ -13,6 +13,6 @@ std::string powershellLiteral(std::string_view wert);
 
 // Copies the launcher to its installed place, writes the icon, makes the shortcuts and says so.
 // Does nothing when started from the installed place.
-void installieren(System& system, const std::string& eigenerPfad);
+void installieren(WindowsDienste& system, const std::string& eigenerPfad);
 
 }  // namespace quendrel

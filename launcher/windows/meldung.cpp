@@ -5,7 +5,7 @@
 
 namespace quendrel {
 
-void meldung(System& system, const std::string& text) {
+void meldung(WindowsDienste& system, const std::string& text) {
     system.nachrichtZeigen(text, kTitel, kStil);
 }
 

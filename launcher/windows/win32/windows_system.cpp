@@ -306,7 +306,9 @@ Ergebnis<std::unique_ptr<LeseDatei>> WindowsSystem::dateiZumLesen(const std::str
         std::make_unique<WindowsLeseDatei>(std::move(offen.wert().datei), offen->groesse, pfad));
 }
 
-Ergebnis<std::unique_ptr<SchreibDatei>> WindowsSystem::dateiZumSchreiben(const std::string& pfad) {
+// Every file may be run on Windows; the rights change nothing here.
+Ergebnis<std::unique_ptr<SchreibDatei>> WindowsSystem::dateiZumSchreiben(const std::string& pfad,
+                                                                        Rechte) {
     auto weit = breit(pfad);
     if (!weit) return systemFehler(pfad, ERROR_INVALID_NAME);
     DateiHandle datei(CreateFileW(weit->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

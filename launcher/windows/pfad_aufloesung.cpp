@@ -63,7 +63,7 @@ Fehler scheitern(const std::string& pfad, const char* grund) {
 
 }  // namespace
 
-Ergebnis<std::string> endgueltigerPfad(System& system, const std::string& pfad) {
+Ergebnis<std::string> endgueltigerPfad(WindowsDienste& system, const std::string& pfad) {
     std::string offen = pfad::saeubern(pfad);
     if (!pfad::istAbsolut(offen)) return scheitern(pfad, kKeinVollstaendigerPfad);
     int verknuepfungen = 0;
@@ -100,7 +100,7 @@ Ergebnis<std::string> endgueltigerPfad(System& system, const std::string& pfad) 
     }
 }
 
-std::string eigenenPfadBestimmen(System& system) {
+std::string eigenenPfadBestimmen(WindowsDienste& system) {
     std::string gemeldet = system.eigenerPfad();
     try {
         if (auto aufgeloest = endgueltigerPfad(system, gemeldet)) return std::move(*aufgeloest);

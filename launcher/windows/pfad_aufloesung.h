@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ergebnis.h"
-#include "system.h"
+#include "windows_dienste.h"
 
 namespace quendrel {
 
@@ -13,9 +13,9 @@ inline constexpr int kHoechstensVerknuepfungen = 255;
 // Resolves the symbolic links in an absolute path, element by element, and spells every element
 // as the file system stores it, drive letter in capitals. Fails at a junction or another reparse
 // point, at a missing element and after more than 255 links.
-Ergebnis<std::string> endgueltigerPfad(System& system, const std::string& pfad);
+Ergebnis<std::string> endgueltigerPfad(WindowsDienste& system, const std::string& pfad);
 
 // The resolved module path, or the path as the system reported it when resolution fails.
-std::string eigenenPfadBestimmen(System& system);
+std::string eigenenPfadBestimmen(WindowsDienste& system);
 
 }  // namespace quendrel

@@ -1,13 +1,12 @@
-// Browser discovery and the app window.
+// Browser discovery on Windows: the default browser from the registry, the installed ones in
+// the usual folders.
 #include "browser.h"
 
 #include <array>
 
-#include "meldung.h"
+#include "browser_art.h"
 #include "pfad.h"
 #include "text.h"
-#include "texte.h"
-#include "ziel.h"
 
 namespace quendrel {
 
@@ -19,13 +18,6 @@ constexpr const char* kUserChoice =
 constexpr const char* kUserChoiceLatest =
     "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\"
     "UserChoiceLatest\\ProgId";
-
-// Substrings that mark a browser as one that understands the app-window switches; matched
-// anywhere in the lower-cased text, folder names included.
-constexpr std::array<std::string_view, 8> kChromiumWoerter = {
-    "chrome",  "msedge", "microsoft-edge", "microsoft edge",
-    "edgemac", "brave",  "vivaldi",        "chromium",
-};
 
 // Tried root by root, so that a browser in the 32-bit folder wins over another in the 64-bit one.
 constexpr std::array<const char*, 3> kSuchWurzeln = {"ProgramFiles(x86)", "ProgramFiles",
@@ -66,13 +58,13 @@ bool inKlammern(std::string_view s) {
 // reg prints into a console of its own, and a new console writes in the OEM code page (850 on
 // German systems), so a path below "C:\Users\Jürgen" would arrive as bytes that are not UTF-8.
 // Output that is UTF-8 already (ASCII, or a system switched to UTF-8) is taken as it is.
-std::string konsolenText(System& system, Bytes ausgabe) {
+std::string konsolenText(WindowsDienste& system, Bytes ausgabe) {
     return text::istUtf8(ausgabe) ? std::move(ausgabe) : system.ausOemCodeseite(ausgabe);
 }
 
 // Runs `reg query ARGS` hidden and reads the first string value it prints. Its exit status and
 // a failed start mean nothing here: what was printed (possibly nothing) decides.
-std::string regAbfragen(System& system, std::vector<std::string> argumente) {
+std::string regAbfragen(WindowsDienste& system, std::vector<std::string> argumente) {
     argumente.insert(argumente.begin(), "query");
     auto ausgabe = system.starten(versteckt(Start{
         .programm = "reg",
@@ -84,35 +76,10 @@ std::string regAbfragen(System& system, std::vector<std::string> argumente) {
 
 // Windows 11 from 24H2 on writes the user's choice to the newer key only and may leave the old
 // one naming a browser given up long ago; older systems have only the old key.
-std::string progIdFinden(System& system) {
+std::string progIdFinden(WindowsDienste& system) {
     std::string progId = regAbfragen(system, {kUserChoiceLatest, "/v", "ProgId"});
     if (progId.empty()) progId = regAbfragen(system, {kUserChoice, "/v", "ProgId"});
     return progId;
-}
-
-BrowserBefehl browserWaehlen(System& system) {
-    StandardBrowserInfo standard = standardBrowserFinden(system);
-    // Another family's browser is the user's choice: the URL handler opens it there.
-    if (standard.art == "andere") return {};
-    if (standard.art == "chromium" && !standard.befehl.empty()) return standard.befehl;
-    std::string gefunden = browserSuchen(system);
-    if (gefunden.empty()) return {};
-    return {gefunden};
-}
-
-std::vector<std::string> appArgumente(const BrowserBefehl& befehl, const std::string& url,
-                                      const std::string& pin, const std::string& profil) {
-    std::vector<std::string> argumente(befehl.begin() + 1, befehl.end());
-    argumente.push_back("--app=" + appAdresse(url));
-    argumente.push_back("--user-data-dir=" + profil);
-    argumente.push_back("--no-first-run");
-    argumente.push_back("--no-default-browser-check");
-    argumente.push_back("--window-size=1280,820");
-    argumente.push_back("--autoplay-policy=no-user-gesture-required");
-    argumente.push_back("--class=Quendrel");
-    // Without a pin the server's certificate must stand on its own; no empty switch either.
-    if (!pin.empty()) argumente.push_back("--ignore-certificate-errors-spki-list=" + pin);
-    return argumente;
 }
 
 }  // namespace
@@ -150,17 +117,6 @@ std::string exeAusBefehl(std::string_view befehl) {
     return std::string(befehl.substr(0, erstesLeerzeichen(befehl)));
 }
 
-std::string browserArt(std::string_view eingabe) {
-    std::string gesamt = pfad::dateiname(eingabe);
-    gesamt += ' ';
-    gesamt += eingabe;
-    const std::string klein = text::klein(gesamt);
-    for (std::string_view wort : kChromiumWoerter) {
-        if (text::enthaelt(klein, wort)) return "chromium";
-    }
-    return text::trimmen(eingabe).empty() ? "" : "andere";
-}
-
 std::string browserSuchen(System& system) {
     std::vector<std::string> wurzeln;
     for (const char* name : kSuchWurzeln) {
@@ -177,7 +133,7 @@ std::string browserSuchen(System& system) {
     return {};
 }
 
-StandardBrowserInfo standardBrowserFinden(System& system) {
+StandardBrowserInfo standardBrowserFinden(WindowsDienste& system) {
     const std::string progId = progIdFinden(system);
     if (progId.empty()) return {};
     const std::string programm =
@@ -185,28 +141,6 @@ StandardBrowserInfo standardBrowserFinden(System& system) {
     // A class without a usable open command still tells the family by its name.
     if (programm.empty()) return {{}, browserArt(progId)};
     return {{programm}, browserArt(programm)};
-}
-
-bool appFensterOeffnen(System& system, const std::string& url, const std::string& pin) {
-    const BrowserBefehl befehl = browserWaehlen(system);
-    if (befehl.empty()) return false;
-
-    // The same folder every time, so the browser keeps its profile between starts. Without
-    // AppData it becomes relative; a failure to create it is the browser's to deal with.
-    const std::string profil =
-        pfad::verbinden({system.umgebungsVariable("AppData").value_or(""), "Quendrel", "Profil"});
-    (void)system.ordnerAnlegen(profil);
-
-    auto gestartet = system.starten(versteckt(Start{
-        .programm = befehl.front(),
-        .argumente = appArgumente(befehl, url, pin, profil),
-        .warten = Warten::nicht,
-    }));
-    if (!gestartet) {
-        meldung(system, kAppFensterFehler + gestartet.fehler());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace quendrel

@@ -1,0 +1,24 @@
+// What the Linux stages need of the system beyond the portable operations. LinuxSystem (posix/)
+// is the real one; the native tests use a fake.
+//
+// The Linux layer's starts: a bare program name is looked up on PATH by `programmSuchen`'s rule;
+// the child's standard input, output and error are /dev/null, except the output it captures
+// with Warten::mitAusgabe; a child not waited for runs in a session of its own, so that it
+// outlives the launcher; `verborgen` means nothing here.
+#pragma once
+
+#include <string>
+
+#include "system.h"
+
+namespace quendrel {
+
+class LinuxDienste : public System {
+public:
+    // Whether the path names a file the user may run (links followed).
+    virtual bool istAusfuehrbar(const std::string& pfad) = 0;
+    // Writes the text and a line feed to standard error: what is left to say without a display.
+    virtual void fehlerAusgeben(const std::string& text) = 0;
+};
+
+}  // namespace quendrel

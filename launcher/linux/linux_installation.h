@@ -1,0 +1,14 @@
+// Self-installation for the user by the XDG rules: the copy, the icons, the desktop entries.
+#pragma once
+
+#include <string>
+
+#include "linux_dienste.h"
+
+namespace quendrel::linuxstufe {
+
+// Copies the launcher to $XDG_DATA_HOME/quendrel/quendrel, writes the icons and the desktop
+// entries and says so. Does nothing when started from the installed place.
+void installieren(LinuxDienste& system, const std::string& eigenerPfad);
+
+}  // namespace quendrel::linuxstufe

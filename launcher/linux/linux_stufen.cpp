@@ -1,0 +1,48 @@
+// The Linux stages of a start.
+#include "linux_stufen.h"
+
+#include "ablauf.h"
+#include "linux_browser.h"
+#include "linux_installation.h"
+#include "linux_meldung.h"
+#include "linux_pfad.h"
+
+namespace quendrel {
+
+// /proc/self/exe names the real file: the kernel has resolved every link on the way.
+std::string LinuxStufen::eigenerPfad() { return system_.eigenerPfad(); }
+
+std::vector<std::string> LinuxStufen::serverJsonOrte(const std::string& eigenerPfad) {
+    return {linux_pfad::verbinden({linux_pfad::ordner(eigenerPfad), "server.json"})};
+}
+
+void LinuxStufen::meldung(const std::string& text) { linuxstufe::meldung(system_, text); }
+
+void LinuxStufen::installieren(const std::string& eigenerPfad) {
+    linuxstufe::installieren(system_, eigenerPfad);
+}
+
+StandardBrowserInfo LinuxStufen::standardBrowserFinden() {
+    return linuxstufe::standardBrowserFinden(system_);
+}
+
+BrowserBefehl LinuxStufen::browserSuchen() { return linuxstufe::browserSuchen(system_); }
+
+std::string LinuxStufen::profilOrdner(const BrowserBefehl& befehl) {
+    return linuxstufe::profilOrdner(system_, befehl);
+}
+
+Start LinuxStufen::browserStart(const BrowserBefehl& befehl, std::vector<std::string> argumente) {
+    return linuxstufe::browserStart(befehl, std::move(argumente));
+}
+
+void LinuxStufen::standardBrowser(const std::string& adresse) {
+    linuxstufe::standardBrowser(system_, adresse);
+}
+
+void linuxMain(LinuxDienste& system) {
+    LinuxStufen stufen(system);
+    quendrel::main(system, stufen);
+}
+
+}  // namespace quendrel

@@ -1,0 +1,32 @@
+// The Linux stages of a start: the own path as the kernel reports it, the XDG installation,
+// messages by dialog program, the default browser through xdg-settings, the search on PATH and
+// xdg-open.
+#pragma once
+
+#include "linux_dienste.h"
+#include "stufen.h"
+
+namespace quendrel {
+
+class LinuxStufen final : public Stufen {
+public:
+    explicit LinuxStufen(LinuxDienste& system) : system_(system) {}
+
+    std::string eigenerPfad() override;
+    std::vector<std::string> serverJsonOrte(const std::string& eigenerPfad) override;
+    void meldung(const std::string& text) override;
+    void installieren(const std::string& eigenerPfad) override;
+    StandardBrowserInfo standardBrowserFinden() override;
+    BrowserBefehl browserSuchen() override;
+    std::string profilOrdner(const BrowserBefehl& befehl) override;
+    Start browserStart(const BrowserBefehl& befehl, std::vector<std::string> argumente) override;
+    void standardBrowser(const std::string& adresse) override;
+
+private:
+    LinuxDienste& system_;
+};
+
+// One start of the Linux launcher: the portable sequence with the Linux stages.
+void linuxMain(LinuxDienste& system);
+
+}  // namespace quendrel

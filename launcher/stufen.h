@@ -1,0 +1,47 @@
+// What each operating system does in its own way during a start: the seam between the portable
+// sequence (ablauf, app_fenster) and a system's stages (windows/, linux/).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "system.h"
+
+namespace quendrel {
+
+// The browser program first, then its leading arguments. Empty when none is known.
+using BrowserBefehl = std::vector<std::string>;
+
+struct StandardBrowserInfo {
+    BrowserBefehl befehl;
+    std::string art;  // "chromium", "andere" or ""
+};
+
+class Stufen {
+public:
+    Stufen() = default;
+    Stufen(const Stufen&) = delete;
+    Stufen& operator=(const Stufen&) = delete;
+    virtual ~Stufen() = default;
+
+    // The running program's file with its links resolved, or as the system reported it.
+    virtual std::string eigenerPfad() = 0;
+    // The server.json files to try, in order, when the own file carries no address.
+    virtual std::vector<std::string> serverJsonOrte(const std::string& eigenerPfad) = 0;
+    // Tells the user; returns once the user has seen it.
+    virtual void meldung(const std::string& text) = 0;
+    // Installs the launcher for the user unless it runs from its installed place.
+    virtual void installieren(const std::string& eigenerPfad) = 0;
+    // The user's default browser: its command and kind; empty when nothing is known.
+    virtual StandardBrowserInfo standardBrowserFinden() = 0;
+    // The first installed Chromium-family browser the system's search finds, or an empty command.
+    virtual BrowserBefehl browserSuchen() = 0;
+    // The browser profile folder of ours that this browser can reach.
+    virtual std::string profilOrdner(const BrowserBefehl& befehl) = 0;
+    // The prepared start of the browser with the given arguments after its own leading ones.
+    virtual Start browserStart(const BrowserBefehl& befehl, std::vector<std::string> argumente) = 0;
+    // Hands the address to the system's URL handler; failures ignored.
+    virtual void standardBrowser(const std::string& adresse) = 0;
+};
+
+}  // namespace quendrel

@@ -1,0 +1,37 @@
+// What the Windows stages need of the system beyond the portable operations: the link walk of the
+// own path, console output's code page, and the message box. WindowsSystem (win32/) is the real
+// one; the native tests use a fake.
+#pragma once
+
+#include <string>
+
+#include "system.h"
+
+namespace quendrel {
+
+// One element of a path, as the link-resolution walk needs to know it.
+enum class ElementArt {
+    fehlt,         // nothing by that name
+    eintrag,       // an ordinary file or folder
+    verknuepfung,  // a symbolic link; its target is in `ziel`
+    anderer,       // a junction or another reparse point: the walk cannot see through it
+};
+
+struct ElementInfo {
+    ElementArt art = ElementArt::fehlt;
+    std::string name;  // the element's name as the file system stores it (case, long name)
+    std::string ziel;  // a link's target as stored: absolute, or relative to the link's folder
+};
+
+class WindowsDienste : public System {
+public:
+    // The last element of an absolute path whose earlier elements hold no links.
+    virtual ElementInfo elementPruefen(const std::string& pfad) = 0;
+    // Text in the OEM code page, the one a new console prints in, as UTF-8.
+    virtual std::string ausOemCodeseite(const Bytes& text) = 0;
+    // A modal message box; returns when the user has dismissed it.
+    virtual void nachrichtZeigen(const std::string& text, const std::string& titel,
+                                 unsigned stil) = 0;
+};
+
+}  // namespace quendrel

@@ -1,0 +1,64 @@
+// The Windows stages of a start.
+#include "windows_stufen.h"
+
+#include "ablauf.h"
+#include "browser.h"
+#include "installation.h"
+#include "meldung.h"
+#include "pfad.h"
+#include "pfad_aufloesung.h"
+#include "standard_browser.h"
+
+namespace quendrel {
+
+std::string WindowsStufen::eigenerPfad() { return eigenenPfadBestimmen(system_); }
+
+// Beside the program, then in a Resources folder next to its folder.
+std::vector<std::string> WindowsStufen::serverJsonOrte(const std::string& eigenerPfad) {
+    const std::string ordner = pfad::ordner(eigenerPfad);
+    return {pfad::verbinden({ordner, "server.json"}),
+            pfad::verbinden({ordner, "..", "Resources", "server.json"})};
+}
+
+void WindowsStufen::meldung(const std::string& text) { quendrel::meldung(system_, text); }
+
+void WindowsStufen::installieren(const std::string& eigenerPfad) {
+    quendrel::installieren(system_, eigenerPfad);
+}
+
+StandardBrowserInfo WindowsStufen::standardBrowserFinden() {
+    return quendrel::standardBrowserFinden(system_);
+}
+
+BrowserBefehl WindowsStufen::browserSuchen() {
+    std::string gefunden = quendrel::browserSuchen(system_);
+    if (gefunden.empty()) return {};
+    return {std::move(gefunden)};
+}
+
+// In the roaming application data, so that the profile follows the user. Without AppData it
+// becomes relative.
+std::string WindowsStufen::profilOrdner(const BrowserBefehl&) {
+    return pfad::verbinden(
+        {system_.umgebungsVariable("AppData").value_or(""), "Quendrel", "Profil"});
+}
+
+Start WindowsStufen::browserStart(const BrowserBefehl& befehl, std::vector<std::string> argumente) {
+    argumente.insert(argumente.begin(), befehl.begin() + 1, befehl.end());
+    return versteckt(Start{
+        .programm = befehl.front(),
+        .argumente = std::move(argumente),
+        .warten = Warten::nicht,
+    });
+}
+
+void WindowsStufen::standardBrowser(const std::string& adresse) {
+    quendrel::standardBrowser(system_, adresse);
+}
+
+void windowsMain(WindowsDienste& system) {
+    WindowsStufen stufen(system);
+    quendrel::main(system, stufen);
+}
+
+}  // namespace quendrel

@@ -1,0 +1,31 @@
+// The Windows stages of a start: the own path's link walk, the message box, the installation
+// with its shortcuts, the registry's default browser and the search in the program folders.
+#pragma once
+
+#include "stufen.h"
+#include "windows_dienste.h"
+
+namespace quendrel {
+
+class WindowsStufen final : public Stufen {
+public:
+    explicit WindowsStufen(WindowsDienste& system) : system_(system) {}
+
+    std::string eigenerPfad() override;
+    std::vector<std::string> serverJsonOrte(const std::string& eigenerPfad) override;
+    void meldung(const std::string& text) override;
+    void installieren(const std::string& eigenerPfad) override;
+    StandardBrowserInfo standardBrowserFinden() override;
+    BrowserBefehl browserSuchen() override;
+    std::string profilOrdner(const BrowserBefehl& befehl) override;
+    Start browserStart(const BrowserBefehl& befehl, std::vector<std::string> argumente) override;
+    void standardBrowser(const std::string& adresse) override;
+
+private:
+    WindowsDienste& system_;
+};
+
+// One start of the Windows launcher: the portable sequence with the Windows stages.
+void windowsMain(WindowsDienste& system);
+
+}  // namespace quendrel
