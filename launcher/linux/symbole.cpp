@@ -9,7 +9,7 @@
 // The assembler copies the files' bytes verbatim into the read-only data; nothing converts or
 // compresses them.
 // clang-format off
-asm(".section .rodata\n"
+asm(".pushsection .rodata\n"
     ".balign 16\n"
     ".globl quendrel_linux_ico\n"
     ".globl quendrel_linux_ico_groesse\n"
@@ -27,7 +27,7 @@ asm(".section .rodata\n"
     ".quad quendrel_linux_ico_ende - quendrel_linux_ico\n"
     "quendrel_linux_svg_groesse:\n"
     ".quad quendrel_linux_svg_ende - quendrel_linux_svg\n"
-    ".text\n");
+    ".popsection\n");
 // clang-format on
 
 extern "C" const char quendrel_linux_ico[];
