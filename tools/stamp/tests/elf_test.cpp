@@ -59,8 +59,6 @@ std::string vieleAbschnitte(std::uint64_t groesse) {
 }
 
 constexpr const char* kUnvollstaendig = "an incomplete Linux program image: the file ends at byte ";
-constexpr const char* kFremd = "not a Linux program image for x86-64 (";
-constexpr const char* kBeschaedigt = "a damaged Linux program image: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Tabelle, ElfbildPruefen,
