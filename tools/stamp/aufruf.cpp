@@ -20,9 +20,9 @@ constexpr const char* kHilfe =
        quendrel-stamp --show FILE
        quendrel-stamp --help
 
-Writes to OUT a copy of LAUNCHER (the Windows program Quendrel.exe) that carries, as a tail
-block at its end, the server address it opens and optionally the pin of the server's
-certificate. OUT "-" writes the copy to standard output.
+Writes to OUT a copy of LAUNCHER (the Windows program Quendrel.exe or the Linux program
+quendrel) that carries, as a tail block at its end, the server address it opens and
+optionally the pin of the server's certificate. OUT "-" writes the copy to standard output.
 
   --url URL        the server's base address, e.g. https://chat.example.org; the launcher
                    appends "/app". Accepted: http or https (any letter case), "://", a host
@@ -46,22 +46,26 @@ certificate. OUT "-" writes the copy to standard output.
 
 Without a pin option the block holds an empty pin and the certificate must be trusted as
 usual. The block is one line: line feed, "#QAVR-ZIEL#", {"pin":"...","url":"..."},
-"#QAVR-ENDE#", line feed. A LAUNCHER that already ends in such a block has it replaced.
+"#QAVR-ENDE#", line feed, appended to a Linux LAUNCHER as to an unsigned Windows one. A
+LAUNCHER that already ends in such a block has it replaced.
 
 LAUNCHER and FILE must be regular files. Only their headers and their ends are read into
 memory; the rest is copied piece by piece (by the kernel where it can, holes of a sparse
 file staying holes), so a launcher of any size takes little memory. A LAUNCHER whose DOS or
 PE headers, section table, section data or certificate table the file does not hold in full
-(a copy taken while it was still being written) is refused as incomplete.
+(a copy taken while it was still being written) is refused as incomplete, and so is a Linux
+LAUNCHER (a 64-bit x86-64 ELF program) whose ELF header, program header table, segments,
+section header table or section data the file does not hold in full.
 
 OUT must be a regular file or not exist yet: a device, a FIFO, a socket, a folder or a
 symbolic link of any kind (such as /dev/stdout) is refused and left alone; standard output
 is written only through "-". OUT is written to a temporary file in its folder (without a
 name where the file system allows, else one of 22 bytes, so OUT may have any name the
 file system allows) and renamed into place, with the permission bits of the file it
-replaces, so OUT may be LAUNCHER itself, and a failure leaves no OUT behind. A run ended
-by SIGTERM, SIGINT or SIGHUP removes its temporary file first; a file-size limit is a
-write error.
+replaces, so OUT may be LAUNCHER itself, and a failure leaves no OUT behind. A new OUT
+gets the usual permission bits, and from a Linux LAUNCHER its execute bits as well, as far
+as the umask allows. A run ended by SIGTERM, SIGINT or SIGHUP removes its temporary file
+first; a file-size limit is a write error.
 
 A LAUNCHER signed with Authenticode stays signed: the block goes inside its certificate
 table, as padding after the signature of the table's last entry, with that entry's length,
@@ -72,10 +76,10 @@ file or is damaged, or when that padding holds anything but zeros and an old blo
 
 Refused, with a one-line message and exit status 2: a missing or malformed URL, both pin
 options, a malformed pin, unreadable key material, a LAUNCHER that is missing, not a
-regular file, not a Windows program image or incomplete, an OUT that is no regular file,
-a block too long to lie within the last 4096 bytes of the file, which is all the launcher
-reads, and every failure to read or write, standard output included. Exit status 0
-otherwise; 1 only from --show, as above.
+regular file, neither a Windows program image nor a 64-bit x86-64 Linux one, damaged or
+incomplete, an OUT that is no regular file, a block too long to lie within the last 4096
+bytes of the file, which is all the launcher reads, and every failure to read or write,
+standard output included. Exit status 0 otherwise; 1 only from --show, as above.
 )";
 
 struct Auftrag {
@@ -184,13 +188,15 @@ Ergebnis<void> inDenStrom(const Plan& plan, const DateiQuelle& launcher, std::os
 }
 
 // Written into a temporary file in OUT's folder that is renamed over OUT: OUT is either the old
-// file or the complete new one, never a half-written launcher.
-Ergebnis<void> inDieDatei(const std::string& pfad, const Plan& plan, const DateiQuelle& launcher) {
+// file or the complete new one, never a half-written launcher. A new OUT gets the execute bits
+// in `ausfuehrbar`, as far as the umask allows.
+Ergebnis<void> inDieDatei(const std::string& pfad, const Plan& plan, const DateiQuelle& launcher,
+                          mode_t ausfuehrbar) {
     auto datei = Ausgabedatei::anlegen(pfad);
     if (!datei) return datei.fehlerWert();
     Ausgabedatei& ausgabe = *datei;
     if (auto geschrieben = ausgabe.schreiben(plan, launcher); !geschrieben) return geschrieben;
-    return ausgabe.ersetzen();
+    return ausgabe.ersetzen(ausfuehrbar);
 }
 
 Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
@@ -204,12 +210,14 @@ Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     const std::string& launcherPfad = auftrag.dateien[0];
     auto launcher = DateiQuelle::oeffnen(launcherPfad, "LAUNCHER");
     if (!launcher) return launcher.fehlerWert();
-    const auto kopf = programmbildPruefen(*launcher);
+    const auto kopf = launcherbildPruefen(*launcher);
     if (!kopf) return Fehler{"LAUNCHER " + launcherPfad + " is " + kopf.fehler()};
     const auto plan = stempelPlan(*launcher, *kopf, Ziel{*auftrag.url, *pin});
     if (!plan) return plan.fehlerWert();
     if (ausPfad == "-") return inDenStrom(*plan, *launcher, aus);
-    return inDieDatei(ausPfad, *plan, *launcher);
+    // A Linux launcher that may be run stays runnable in a new copy; Windows has no such bits.
+    const mode_t ausfuehrbar = kopf->art == Bildart::elf ? launcher->rechte() & 0111 : 0;
+    return inDieDatei(ausPfad, *plan, *launcher, ausfuehrbar);
 }
 
 // A file name may hold line breaks; the message must stay one line.
@@ -237,7 +245,7 @@ int ausgeben(std::ostream& aus, std::ostream& fehler, const std::string& text, i
 int zeigen(const std::string& pfad, std::ostream& aus, std::ostream& fehler) {
     auto datei = DateiQuelle::oeffnen(pfad, "FILE");
     if (!datei) return ablehnen(fehler, datei.fehler());
-    if (auto bild = programmbildPruefen(*datei); !bild) {
+    if (auto bild = launcherbildPruefen(*datei); !bild) {
         return ausgeben(aus, fehler, "no complete launcher: " + bild.fehler() + "\n", 1);
     }
     const std::uint64_t groesse = datei->groesse();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "elf.h"
+
 namespace quendrel::stempel {
 
 namespace {
@@ -14,9 +16,7 @@ constexpr std::uint32_t kSicherheit = 4;      // IMAGE_DIRECTORY_ENTRY_SECURITY
 
 Fehler unvollstaendig(const Quelle& bild, const std::string& teil, std::uint64_t anfang,
                       std::uint64_t ende) {
-    return Fehler{"an incomplete Windows program image: the file ends at byte " +
-                  zahl(bild.groesse()) + ", within " + teil + " (bytes " + zahl(anfang) + " to " +
-                  zahl(ende) + ")"};
+    return unvollstaendigesBild(bild, "Windows", teil, anfang, ende);
 }
 
 // The bytes of one header part, or why the file does not hold them.
@@ -54,6 +54,13 @@ std::vector<Abschnitt> abschnitteLesen(std::string_view tabelle) {
 }
 
 }  // namespace
+
+Fehler unvollstaendigesBild(const Quelle& bild, std::string_view system, const std::string& teil,
+                            std::uint64_t anfang, std::uint64_t ende) {
+    return Fehler{"an incomplete " + std::string(system) +
+                  " program image: the file ends at byte " + zahl(bild.groesse()) + ", within " +
+                  teil + " (bytes " + zahl(anfang) + " to " + zahl(ende) + ")"};
+}
 
 Ergebnis<Bytes> bisZumEnde(const Quelle& quelle, std::uint64_t stelle, std::uint64_t laenge) {
     if (stelle >= quelle.groesse()) return Bytes();
@@ -118,6 +125,13 @@ Ergebnis<Bildkopf> programmbildPruefen(const Quelle& bild) {
         return unvollstaendig(bild, "the certificate table", kopf->tabelle, tabellenEnde);
     }
     return kopf;
+}
+
+Ergebnis<Bildkopf> launcherbildPruefen(const Quelle& bild) {
+    auto anfang = bisZumEnde(bild, 0, kElfMagie.size());
+    if (!anfang) return anfang.fehlerWert();
+    if (*anfang == kElfMagie) return elfbildPruefen(bild);
+    return programmbildPruefen(bild);
 }
 
 }  // namespace quendrel::stempel

@@ -39,6 +39,11 @@ private:
     std::string_view bytes_;
 };
 
+// The refusal of a `system` ("Windows", "Linux") program image that ends within `teil`, the
+// bytes from `anfang` to `ende`: a copy taken while it was still being written.
+Fehler unvollstaendigesBild(const Quelle& bild, std::string_view system, const std::string& teil,
+                            std::uint64_t anfang, std::uint64_t ende);
+
 // `laenge` bytes from `stelle`, or as many as the source holds from there.
 Ergebnis<Bytes> bisZumEnde(const Quelle& quelle, std::uint64_t stelle, std::uint64_t laenge);
 
@@ -49,8 +54,13 @@ struct Abschnitt {
     std::uint64_t groesse = 0;
 };
 
-// What stamping needs of the headers; all offsets are file offsets.
+// A Windows program image (PE) or a Linux one (ELF).
+enum class Bildart { pe, elf };
+
+// What stamping needs of the headers; all offsets are file offsets. Of a Linux image only `art`
+// is set: it has no certificate table, and is stamped by appending.
 struct Bildkopf {
+    Bildart art = Bildart::pe;
     std::uint64_t kopfEnde = 0;     // the end of the section table
     std::uint64_t pruefsumme = 0;   // the optional header's CheckSum field
     std::uint64_t verzeichnis = 0;  // the security directory entry; 0 when the image has none
@@ -67,5 +77,10 @@ Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild);
 // As bildkopfLesen, and every section's raw data and the certificate table lie within the file
 // too: a launcher copied while it was still being written is refused as incomplete.
 Ergebnis<Bildkopf> programmbildPruefen(const Quelle& bild);
+
+// The launcher the tool stamps: a Linux image, told by its ELF magic, checked by elfbildPruefen
+// (elf.h); anything else checked as a Windows one by programmbildPruefen, whose refusal then says
+// what a Windows image would have.
+Ergebnis<Bildkopf> launcherbildPruefen(const Quelle& bild);
 
 }  // namespace quendrel::stempel

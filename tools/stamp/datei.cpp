@@ -89,11 +89,12 @@ int unterFreiemNamen(const std::function<bool(const std::string&)>& nehmen) {
     return EEXIST;
 }
 
-// The permissions a newly created file gets, as for any other program's output.
-mode_t neueDateiRechte() {
+// The permissions a newly created file gets, as for any other program's output; with the
+// execute bits of `ausfuehrbar`, as a copy of a program gets them.
+mode_t neueDateiRechte(mode_t ausfuehrbar) {
     const mode_t maske = ::umask(0);
     ::umask(maske);
-    return 0666 & ~maske;
+    return (0666 | (ausfuehrbar & 0111)) & ~maske;
 }
 
 const char* artVon(mode_t modus) {
@@ -173,7 +174,8 @@ Ergebnis<DateiQuelle> DateiQuelle::oeffnen(const std::string& pfad, const std::s
     if (!S_ISREG(status.st_mode))
         return Fehler{name + " is " + artVon(status.st_mode) + ", not a regular file"};
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    return DateiQuelle(std::move(fd), static_cast<std::uint64_t>(status.st_size), name);
+    return DateiQuelle(std::move(fd), static_cast<std::uint64_t>(status.st_size),
+                       status.st_mode & 07777, name);
 }
 
 Ergebnis<Bytes> DateiQuelle::lesen(std::uint64_t stelle, std::size_t laenge) const {
@@ -313,11 +315,11 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
     return {};
 }
 
-Ergebnis<void> Ausgabedatei::ersetzen() {
+Ergebnis<void> Ausgabedatei::ersetzen(mode_t ausfuehrbar) {
     // Checked again: OUT may have become something else while the copy was being written.
     const auto rechte = ausgabePruefen(pfad_);
     if (!rechte) return rechte.fehlerWert();
-    if (::fchmod(datei_.get(), rechte->value_or(neueDateiRechte())) != 0 ||
+    if (::fchmod(datei_.get(), rechte->value_or(neueDateiRechte(ausfuehrbar))) != 0 ||
         ::fsync(datei_.get()) != 0) {
         return schreibFehler(errno);
     }

@@ -44,6 +44,8 @@ public:
     Ergebnis<Bytes> lesen(std::uint64_t stelle, std::size_t laenge) const override;
     const std::string& name() const { return name_; }
     int fd() const { return fd_.get(); }
+    // The permission bits the file had when opened.
+    mode_t rechte() const { return rechte_; }
     // The size the file has now, which another process may have changed since the opening.
     Ergebnis<std::uint64_t> jetzigeGroesse() const;
     // Fails when the file no longer has the size it had when opened: what was read of it may
@@ -53,11 +55,12 @@ public:
     Fehler veraendert(std::uint64_t ende) const;
 
 private:
-    DateiQuelle(Fd fd, std::uint64_t groesse, std::string name)
-        : fd_(std::move(fd)), groesse_(groesse), name_(std::move(name)) {}
+    DateiQuelle(Fd fd, std::uint64_t groesse, mode_t rechte, std::string name)
+        : fd_(std::move(fd)), groesse_(groesse), rechte_(rechte), name_(std::move(name)) {}
 
     Fd fd_;
     std::uint64_t groesse_;
+    mode_t rechte_;
     std::string name_;
 };
 
@@ -81,9 +84,10 @@ public:
     // The planned bytes, the launcher's ranges copied by the kernel where it can, holes of a
     // sparse launcher left as holes.
     Ergebnis<void> schreiben(const Plan& plan, const DateiQuelle& quelle);
-    // To disk, with the permission bits of the file it replaces (else those of any new file),
-    // then into OUT's place in one step.
-    Ergebnis<void> ersetzen();
+    // To disk, with the permission bits of the file it replaces (else those of any new file,
+    // and of `ausfuehrbar`'s execute bits those that the umask lets through), then into OUT's
+    // place in one step.
+    Ergebnis<void> ersetzen(mode_t ausfuehrbar = 0);
 
     // The temporary file's name in OUT's folder; empty while it has none.
     const std::string& tempName() const { return tempName_; }

@@ -41,10 +41,11 @@ inline Ergebnis<Bildkopf> programmbildPruefen(std::string_view bild) {
     return stempel::programmbildPruefen(TextQuelle(bild));
 }
 
-// An image in memory stamped as the tool stamps a file: headers checked, planned, carried out.
+// An image in memory, Windows or Linux, stamped as the tool stamps a file: headers checked,
+// planned, carried out.
 inline Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
     const TextQuelle quelle(launcher);
-    const auto kopf = stempel::programmbildPruefen(quelle);
+    const auto kopf = launcherbildPruefen(quelle);
     if (!kopf) return kopf.fehlerWert();
     const auto plan = stempelPlan(quelle, *kopf, ziel);
     if (!plan) return plan.fehlerWert();
