@@ -131,6 +131,9 @@ Ergebnis<Bildkopf> launcherbildPruefen(const Quelle& bild) {
     auto anfang = bisZumEnde(bild, 0, kElfMagie.size());
     if (!anfang) return anfang.fehlerWert();
     if (*anfang == kElfMagie) return elfbildPruefen(bild);
+    if (!anfang->starts_with("MZ")) {
+        return Fehler{"neither a Windows nor a Linux program image (no MZ header, no ELF magic)"};
+    }
     return programmbildPruefen(bild);
 }
 

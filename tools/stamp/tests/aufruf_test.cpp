@@ -469,7 +469,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "no complete launcher: an incomplete Linux program image: the file ends at "
                   "byte 576, within the section header table (bytes 576 to 832)\n"},
         ZeigeFall{"leereDatei", "", 1,
-                  "no complete launcher: not a Windows program image (no MZ header)\n"},
+                  "no complete launcher: neither a Windows nor a Linux program image (no MZ "
+                  "header, no ELF magic)\n"},
         ZeigeFall{"ausserhalbDesFensters",
                   programmbild() + block(R"({"url":"u"})") + std::string(4096 - 12, 'x'), 1,
                   kKeinBlock},

@@ -170,10 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArtFall{"windows", test::programmbild(), nullptr, Bildart::pe},
         ArtFall{"linux", elfbild(), nullptr, Bildart::elf},
-        // Anything else is refused as a Windows image would be, with that message.
+        // Anything else is neither kind.
         ArtFall{"keinesVonBeiden", std::string(600, 'x'),
-                "not a Windows program image (no MZ header)", Bildart::pe},
-        ArtFall{"leer", "", "not a Windows program image (no MZ header)", Bildart::pe},
+                "neither a Windows nor a Linux program image (no MZ header, no ELF magic)",
+                Bildart::pe},
+        ArtFall{"leer", "",
+                "neither a Windows nor a Linux program image (no MZ header, no ELF magic)",
+                Bildart::pe},
         ArtFall{"elf32", mitWert(elfbild(), 4, 1, 1),
                 "not a Linux program image for x86-64 (ELF class 1: a 32-bit program)",
                 Bildart::elf}),
