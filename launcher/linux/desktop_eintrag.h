@@ -14,16 +14,24 @@ namespace quendrel::desktop {
 std::string execArgument(std::string_view argument);
 
 // The value of `schluessel` in the [Desktop Entry] group, string escapes (\s \n \t \r \\) undone;
-// nothing when the group or the key is missing.
+// nothing when the group or the key is missing, or when the key stands there twice. Other groups
+// ([Desktop Action …]) do not count, wherever they stand; "Exec[de]" is a key of its own.
 std::optional<std::string> wertLesen(std::string_view eintrag, std::string_view schluessel);
 
 // An Exec value (string escapes already undone) split into its words by the specification's
 // quoting rules, field codes dropped and "%%" turned into "%"; Flatpak's "@@u" and "@@" markers
-// dropped as well. Empty when the value is malformed (an open quote).
+// dropped as well. Empty when the value is malformed: an open quote, an unknown field code, or
+// %F or %U inside a longer word.
 std::vector<std::string> execZerlegen(std::string_view exec);
 
+// The words of an Exec value that come before the address (the first %f, %F, %u or %U), split
+// and cleaned as by execZerlegen: the command that a browser's own arguments follow. All words
+// when the value names no address; empty when it is malformed.
+std::vector<std::string> befehlVorAdresse(std::string_view exec);
+
 // The files a desktop-file id may name below one applications folder, relative to it, in the
-// order to try: the id itself, then with each '-' in turn read as a subfolder separator.
+// order to try: the id itself, then with '-' read as a subfolder separator, the first dash
+// first. Empty for an id that could leave the folder (a '/' in it) or does not end in ".desktop".
 std::vector<std::string> idPfade(std::string_view id);
 
 }  // namespace quendrel::desktop
