@@ -11,4 +11,7 @@ namespace quendrel::linuxstufe {
 // entries and says so. Does nothing when started from the installed place.
 void installieren(LinuxDienste& system, const std::string& eigenerPfad);
 
+// The desktop entry that starts the installed copy `kopie`, as the file holds it.
+std::string desktopEintrag(const std::string& kopie);
+
 }  // namespace quendrel::linuxstufe

@@ -2,6 +2,7 @@
 #include "xdg.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "linux_pfad.h"
 
@@ -11,6 +12,51 @@ namespace {
 std::string absolut(System& system, const char* name) {
     std::string wert = system.umgebungsVariable(name).value_or("");
     return linux_pfad::istAbsolut(wert) ? wert : std::string{};
+}
+
+// The file holds a handful of short lines; anything far larger is no such file.
+constexpr std::uint64_t kUserDirsHoechstens = 64 * 1024;
+
+std::string_view getrimmt(std::string_view s) {
+    const std::size_t anfang = s.find_first_not_of(" \t");
+    if (anfang == std::string_view::npos) return {};
+    return s.substr(anfang, s.find_last_not_of(" \t") - anfang + 1);
+}
+
+std::string_view ohneSchlussStriche(std::string_view p) {
+    while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+    return p;
+}
+
+// The text between the double quotes of a shell word that must be nothing but that quoted text,
+// with the escapes a shell undoes inside double quotes undone. "$HOME" at the start (followed by
+// '/' or the end) is replaced by `heim`; any other '$' or a '`' would need a shell to expand it.
+std::optional<std::string> wertInAnfuehrung(std::string_view wort, std::string_view heim) {
+    if (wort.size() < 2 || wort.front() != '"') return std::nullopt;
+    std::string wert;
+    std::size_t i = 1;
+    const bool mitHeim = wort.substr(i, 5) == "$HOME" && i + 5 < wort.size() &&
+                         (wort[i + 5] == '/' || wort[i + 5] == '"');
+    if (mitHeim) i += 5;
+    for (; i < wort.size(); ++i) {
+        const char c = wort[i];
+        if (c == '"') break;
+        if (c == '$' || c == '`') return std::nullopt;
+        if (c == '\\' && i + 1 < wort.size()) {
+            const char n = wort[++i];
+            if (n != '"' && n != '\\' && n != '$' && n != '`') wert += c;
+            wert += n;
+            continue;
+        }
+        wert += c;
+    }
+    if (i + 1 != wort.size()) return std::nullopt;  // no closing quote, or text after it
+    if (mitHeim) {
+        if (heim.empty()) return std::nullopt;
+        return std::string(heim) + wert;
+    }
+    if (!linux_pfad::istAbsolut(wert)) return std::nullopt;
+    return wert;
 }
 
 std::string oderUnterHeim(System& system, const char* name, std::string_view unterHeim) {
@@ -44,6 +90,39 @@ std::vector<std::string> datenOrdner(System& system) {
     }
     if (ordner.empty()) return {"/usr/local/share", "/usr/share"};
     return ordner;
+}
+
+// The shell that sources the file keeps the last assignment; a line it could not take without
+// running something is passed over rather than guessed at.
+std::optional<std::string> desktopAusUserDirs(std::string_view text, std::string_view heim) {
+    constexpr std::string_view kSchluessel = "XDG_DESKTOP_DIR=";
+    std::optional<std::string> ordner;
+    std::size_t anfang = 0;
+    while (anfang < text.size()) {
+        const std::size_t ende = std::min(text.find('\n', anfang), text.size());
+        const std::string_view zeile = getrimmt(text.substr(anfang, ende - anfang));
+        anfang = ende + 1;
+        if (zeile.substr(0, kSchluessel.size()) != kSchluessel) continue;
+        if (auto wert = wertInAnfuehrung(zeile.substr(kSchluessel.size()), heim))
+            ordner = std::move(wert);
+    }
+    return ordner;
+}
+
+std::string desktopOrdner(System& system) {
+    const std::string h = heim(system);
+    const std::string konfig = konfigHeim(system);
+    if (!konfig.empty()) {
+        auto text = system.dateiLesen(linux_pfad::verbinden({konfig, "user-dirs.dirs"}),
+                                      kUserDirsHoechstens);
+        if (text) {
+            if (auto ordner = desktopAusUserDirs(*text, h)) {
+                if (ohneSchlussStriche(*ordner) == ohneSchlussStriche(h)) return {};
+                return std::move(*ordner);
+            }
+        }
+    }
+    return h.empty() ? std::string{} : linux_pfad::verbinden({h, "Desktop"});
 }
 
 }  // namespace quendrel::xdg

@@ -2,7 +2,9 @@
 // empty or relative counts as not set.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "system.h"
@@ -17,5 +19,15 @@ std::string datenHeim(System& system);
 std::string konfigHeim(System& system);
 // The absolute folders of $XDG_DATA_DIRS in their order, default /usr/local/share and /usr/share.
 std::vector<std::string> datenOrdner(System& system);
+
+// The desktop folder a user-dirs.dirs text names, read without a shell: the last line
+// XDG_DESKTOP_DIR="$HOME/..." or XDG_DESKTOP_DIR="/..." (the shell escapes \" \\ \$ \` undone),
+// with `heim` put for "$HOME". Nothing when no line is usable: one whose value would need more
+// of a shell (another variable, a command, text after the closing quote) counts as not there.
+std::optional<std::string> desktopAusUserDirs(std::string_view text, std::string_view heim);
+// XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Desktop; "" when there is no
+// usable home, or when the file sets the desktop to the home itself, which is how xdg-user-dirs
+// marks a folder the user has done away with.
+std::string desktopOrdner(System& system);
 
 }  // namespace quendrel::xdg

@@ -1,0 +1,97 @@
+// Messages on Linux: a dialog program where there is a display, else standard error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_linux_system.h"
+#include "linux_meldung.h"
+
+namespace quendrel {
+namespace {
+
+using test::FakeLinuxSystem;
+
+// Markup and quotes that a dialog must show as they are, and a line break.
+constexpr const char* kText = "Zeile <b>eins</b> & \"zwei\"\n\n'drei' $HOME";
+
+TEST(Meldung, DialogProgrammMitAnzeige) {
+    struct Fall {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> umgebung;
+        std::vector<const char*> programme;
+        Start erwartet;
+    };
+    const Start zenity{
+        .programm = "/usr/bin/zenity",
+        .argumente = {"--info", "--no-markup", "--title=Quendrel", std::string("--text=") + kText},
+        .warten = Warten::bisEnde};
+    const Start kdialog{.programm = "/usr/bin/kdialog",
+                        .argumente = {"--title", "Quendrel", "--msgbox", kText},
+                        .warten = Warten::bisEnde};
+    const Fall faelle[] = {
+        {"X11, both there", {{"DISPLAY", ":0"}}, {"/usr/bin/kdialog", "/usr/bin/zenity"}, zenity},
+        {"Wayland, kdialog only",
+         {{"WAYLAND_DISPLAY", "wayland-0"}},
+         {"/usr/bin/kdialog"},
+         kdialog},
+        {"an empty DISPLAY beside Wayland",
+         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-0"}},
+         {"/usr/bin/zenity"},
+         zenity},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        FakeLinuxSystem system;
+        system.setzeUmgebung("PATH", "/usr/local/bin:/usr/bin");
+        for (const auto& [name, wert] : fall.umgebung) system.setzeUmgebung(name, wert);
+        for (const char* p : fall.programme) system.programm(p);
+
+        linuxstufe::meldung(system, kText);
+
+        ASSERT_EQ(system.starts.size(), 1u);
+        EXPECT_EQ(system.starts[0].programm, fall.erwartet.programm);
+        EXPECT_EQ(system.starts[0].argumente, fall.erwartet.argumente);
+        EXPECT_EQ(system.starts[0].warten, Warten::bisEnde);
+        EXPECT_TRUE(system.fehlerAusgabe.empty());
+    }
+}
+
+TEST(Meldung, SonstAufDieStandardFehlerausgabe) {
+    struct Fall {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> umgebung;
+        std::vector<const char*> programme;
+        bool startetDialog;
+    };
+    const Fall faelle[] = {
+        {"no display", {}, {"/usr/bin/zenity", "/usr/bin/kdialog"}, false},
+        {"empty display variables",
+         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+         {"/usr/bin/zenity"},
+         false},
+        {"no dialog program", {{"DISPLAY", ":0"}}, {}, false},
+        {"only in the current folder", {{"DISPLAY", ":0"}}, {"/home/ana/zenity"}, false},
+        {"the dialog fails", {{"DISPLAY", ":0"}}, {"/usr/bin/zenity"}, true},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        FakeLinuxSystem system;
+        system.aktuellerOrdnerWert = "/home/ana";
+        system.setzeUmgebung("PATH", ":.:/usr/bin");
+        for (const auto& [name, wert] : fall.umgebung) system.setzeUmgebung(name, wert);
+        for (const char* p : fall.programme) system.programm(p);
+        system.beimStart = [](const Start&) -> Ergebnis<Bytes> {
+            return Fehler{"„zenity“: Anzeige nicht erreichbar"};
+        };
+
+        linuxstufe::meldung(system, kText);
+
+        EXPECT_EQ(system.starts.size(), fall.startetDialog ? 1u : 0u);
+        EXPECT_EQ(system.fehlerAusgabe, std::vector<std::string>{kText});
+        EXPECT_EQ(system.protokoll.back(), std::string("stderr ") + kText);
+    }
+}
+
+}  // namespace
+}  // namespace quendrel
