@@ -375,7 +375,7 @@ Lauf Fall::starten(std::chrono::milliseconds grenze) {
     // A group of its own, so that a run out of time is ended with all it started and waits for.
     posix_spawnattr_setflags(&attribute, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attribute, 0);
-    const mode_t umask_vorher = umask(022);
+    const mode_t umask_vorher = umask(umask_);
     pid_t pid = 0;
     const int gestartet =
         posix_spawn(&pid, launcher_.c_str(), aktionen.get(), &attribute, args.data(), envp.data());

@@ -126,6 +126,8 @@ public:
 
     // The launcher's environment is the case's own with these changes; nullopt removes one.
     void umgebungSetzen(const std::string& name, std::optional<std::string> wert);
+    // The file-mode mask the launcher starts with (022 unless set).
+    void umaskSetzen(mode_t maske) { umask_ = maske; }
 
     // Runs the chosen launcher in work/, stdin from a file, stdout and stderr into files.
     Lauf starten(std::chrono::milliseconds grenze = std::chrono::seconds(20));
@@ -135,6 +137,7 @@ private:
     std::string launcher_;
     std::map<std::string, std::optional<std::string>> umgebung_;
     std::vector<std::string> gehalten_;
+    mode_t umask_ = 022;
 };
 
 // Runs a program of the host (not through the case's PATH) with the harness's environment and

@@ -143,14 +143,19 @@ void richtigEingerichtet(const Fall& fall, const Lauf& lauf, const std::string& 
 
 // ---- from a download -----------------------------------------------------------------------
 
+// The copy is 0755 whatever the user's mask: a mask of 077 must not keep it from running.
 TEST(Installation, HeruntergeladeneKopieRichtetSichEin) {
-    Fall fall;
-    fall.launcherStempeln(kDownload, kUrl, "");
-    const Lauf lauf = fall.starten();
-    richtigEingerichtet(fall, lauf, "data", fall.pfad("data/quendrel/quendrel"));
-    // Without a desktop folder there is nothing to mark trusted.
-    EXPECT_TRUE(lauf.starts("gio").empty()) << lauf.bericht();
-    EXPECT_EQ(fall.dateienUnter("home"), std::vector<std::string>{"Downloads/quendrel"});
+    for (const mode_t maske : {022, 077}) {
+        SCOPED_TRACE("umask 0" + std::to_string(maske >> 3 & 7) + std::to_string(maske & 7));
+        Fall fall;
+        fall.umaskSetzen(maske);
+        fall.launcherStempeln(kDownload, kUrl, "");
+        const Lauf lauf = fall.starten();
+        richtigEingerichtet(fall, lauf, "data", fall.pfad("data/quendrel/quendrel"));
+        // Without a desktop folder there is nothing to mark trusted.
+        EXPECT_TRUE(lauf.starts("gio").empty()) << lauf.bericht();
+        EXPECT_EQ(fall.dateienUnter("home"), std::vector<std::string>{"Downloads/quendrel"});
+    }
 }
 
 // Where the data home is when XDG_DATA_HOME gives none: $HOME/.local/share. The home holds
@@ -247,7 +252,8 @@ TEST(Installation, WerkzeugeFehlenOderScheitern) {
         EXPECT_TRUE(fall.gibtEs("home/Desktop/quendrel.desktop"));
         EXPECT_EQ(lauf.fehler, std::string(kEingerichtet) + "\n");
         EXPECT_EQ(lauf.starts("xdg-open").size(), 1u) << lauf.bericht();
-        EXPECT_EQ(lauf.starts().size(), fehlen ? 1u : 4u) << lauf.bericht();
+        // xdg-settings and xdg-open, and the three tools where they are.
+        EXPECT_EQ(lauf.starts().size(), fehlen ? 2u : 5u) << lauf.bericht();
     }
 }
 
@@ -340,10 +346,12 @@ TEST_P(InstallierteKopie, OeffnetNurDieApp) {
     std::vector<std::string> erwartet = vorher;
     std::erase_if(erwartet, [](const std::string& d) { return d == "record.jsonl"; });
     EXPECT_EQ(nachher, erwartet) << "nothing written";
+    // The browser question, and the hand-off: no tool of the installation.
     const auto starts = lauf.starts();
-    ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
-    EXPECT_EQ(starts[0].name, "xdg-open");
-    EXPECT_EQ(starts[0].argumente, std::vector<std::string>{std::string(kUrl) + "/app"});
+    ASSERT_EQ(starts.size(), 2u) << lauf.bericht();
+    EXPECT_EQ(starts[0].name, "xdg-settings");
+    EXPECT_EQ(starts[1].name, "xdg-open");
+    EXPECT_EQ(starts[1].argumente, std::vector<std::string>{std::string(kUrl) + "/app"});
 }
 
 // clang-format off
