@@ -10,7 +10,7 @@
 // Beside itself, for a stand-in at the path NAME:
 //   NAME.ausgabe  bytes written to standard output, unchanged (xdg-settings' answer)
 //   NAME.status   the exit code, as a decimal number (0 without the file)
-//   NAME.halten   while this file exists the stand-in does not end (at most 10 s): a browser
+//   NAME.halten   while this file exists the stand-in does not end (at most 5 s): a browser
 //                 that keeps running
 #include <dirent.h>
 #include <fcntl.h>
@@ -142,7 +142,7 @@ void ausgeben(std::string_view bytes) {
 }
 
 void haltenSolange(const std::string& datei) {
-    for (int i = 0; i < 1000 && access(datei.c_str(), F_OK) == 0; ++i) {
+    for (int i = 0; i < 500 && access(datei.c_str(), F_OK) == 0; ++i) {
         const timespec pause{0, 10'000'000};
         nanosleep(&pause, nullptr);
     }
