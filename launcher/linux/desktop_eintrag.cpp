@@ -227,9 +227,7 @@ std::optional<std::string> wertLesen(std::string_view eintrag, std::string_view 
 
 std::vector<std::string> execZerlegen(std::string_view exec) { return woerterBis(exec, false); }
 
-std::vector<std::string> befehlVorAdresse(std::string_view exec) {
-    return woerterBis(exec, true);
-}
+std::vector<std::string> befehlVorAdresse(std::string_view exec) { return woerterBis(exec, true); }
 
 std::vector<std::string> idPfade(std::string_view id) {
     // The id comes from another program's output: it must never lead out of the folder.

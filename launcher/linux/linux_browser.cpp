@@ -79,8 +79,6 @@ bool nurAus(std::string_view s, std::string_view erlaubt) {
     return !s.empty() && s.find_first_not_of(erlaubt) == std::string_view::npos;
 }
 
-constexpr std::string_view kKleinZiffern = "abcdefghijklmnopqrstuvwxyz0123456789";
-
 // A Flatpak application id: reverse-DNS, two or more elements of letters, digits, '_' and '-'.
 bool istAppId(std::string_view id) {
     constexpr std::string_view zeichen =
@@ -95,27 +93,35 @@ bool istAppId(std::string_view id) {
     }
 }
 
-// A snap's name, lower-case letters, digits and '-', with the instance key of a parallel
-// install after '_' (lower-case letters and digits).
+// A snap's name (lower-case letters, digits, '-'), with the instance key of a parallel install
+// after '_' (lower-case letters and digits).
 bool istSnapName(std::string_view name) {
+    constexpr std::string_view zeichen = "abcdefghijklmnopqrstuvwxyz0123456789-";
+    const std::string_view schluesselZeichen = zeichen.substr(0, zeichen.size() - 1);
     const std::size_t strich = name.find('_');
-    if (strich == std::string_view::npos) return nurAus(name, std::string(kKleinZiffern) + "-");
-    return nurAus(name.substr(0, strich), std::string(kKleinZiffern) + "-") &&
-           nurAus(name.substr(strich + 1), kKleinZiffern);
+    if (strich == std::string_view::npos) return nurAus(name, zeichen);
+    return nurAus(name.substr(0, strich), zeichen) &&
+           nurAus(name.substr(strich + 1), schluesselZeichen);
+}
+
+// The first word after `nach` that is no option, or the end.
+std::size_t naechstesWort(const BrowserBefehl& befehl, std::size_t nach) {
+    std::size_t i = nach + 1;
+    while (i < befehl.size() && befehl[i].starts_with('-')) ++i;
+    return i;
 }
 
 // The APPID of `flatpak [OPTION…] run [OPTION…] APPID …`, or "".
 std::string flatpakAppId(const BrowserBefehl& befehl) {
-    std::size_t i = programmStelle(befehl);
-    if (i >= befehl.size() || linux_pfad::dateiname(befehl[i]) != "flatpak") return {};
-    auto naechstesWort = [&] {
-        while (++i < befehl.size() && befehl[i].starts_with('-')) {
-        }
-        return i < befehl.size() ? std::string_view(befehl[i]) : std::string_view();
-    };
-    if (naechstesWort() != "run") return {};
-    const std::string_view appId = naechstesWort();
-    return istAppId(appId) ? std::string(appId) : std::string();
+    const std::size_t programm = programmStelle(befehl);
+    if (programm >= befehl.size() || linux_pfad::dateiname(befehl[programm]) != "flatpak") {
+        return {};
+    }
+    const std::size_t run = naechstesWort(befehl, programm);
+    if (run >= befehl.size() || befehl[run] != "run") return {};
+    const std::size_t appId = naechstesWort(befehl, run);
+    if (appId >= befehl.size() || !istAppId(befehl[appId])) return {};
+    return befehl[appId];
 }
 
 // The snap of `/snap/bin/NAME` (or `/snap/bin/NAME.APP` for an app named apart), or "".

@@ -59,7 +59,8 @@ TEST(DesktopExecZerlegen, QuotingFeldcodesUndMarken) {
     };
     const Fall faelle[] = {
         {"chromium %U", {"chromium"}},
-        {"  /usr/bin/google-chrome-stable   --a\t--b %U ", {"/usr/bin/google-chrome-stable", "--a", "--b"}},
+        {"  /usr/bin/google-chrome-stable   --a\t--b %U ",
+         {"/usr/bin/google-chrome-stable", "--a", "--b"}},
         {"\"/opt/Mein Browser/chrome\" --x %u", {"/opt/Mein Browser/chrome", "--x"}},
         // Inside quotes the four characters take a backslash; before others it stands for itself.
         {R"(p "a \"b\" c" "\`id\`" "\$HOME" "\\" "a\b")",
@@ -108,7 +109,8 @@ TEST(DesktopBefehlVorAdresse, EndetVorDerAdresse) {
          {"flatpak", "run", "--command=chromium", "--file-forwarding", "org.chromium.Chromium"}},
         {"env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/chromium_chromium.desktop "
          "/snap/bin/chromium %U",
-         {"env", "BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/chromium_chromium.desktop",
+         {"env",
+          "BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/chromium_chromium.desktop",
           "/snap/bin/chromium"}},
         // A fault after the address still makes the whole line invalid.
         {"chrome %U %x", {}},
@@ -145,8 +147,9 @@ TEST(DesktopExecArgument, KommtDurchDenLeserZurueck) {
         "x=y",
     };
     for (const std::string& argument : argumente) {
-        const std::string eintrag = "[Desktop Entry]\nType=Application\nExec=" +
-                                    desktop::execArgument(argument) + " %U\nName=Q\n";
+        const std::string eintrag =
+            "[Desktop Entry]\nType=Application\nExec=" + desktop::execArgument(argument) +
+            " %U\nName=Q\n";
         const std::optional<std::string> exec = desktop::wertLesen(eintrag, "Exec");
         ASSERT_TRUE(exec) << eintrag;
         EXPECT_EQ(desktop::execZerlegen(*exec), Woerter{argument}) << eintrag;
