@@ -122,7 +122,7 @@ TEST(Installation, AmInstalliertenOrtGeschiehtNichts) {
     };
     const Fall faelle[] = {
         {"the same text", "", kKopie},
-        {"the same text, the file gone meanwhile", "", kKopie, false},
+        {"the same text, no file there", "", kKopie, false},
         {"a doubled slash in the variable", "/home/ana/.local//share/", kKopie},
         {"the own path not as the variable spells it", "/home/ana/.local/share",
          "/home/ana/./.local/share/quendrel/quendrel"},
