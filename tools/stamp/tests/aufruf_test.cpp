@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include "aufruf.h"
+#include "elfbild.h"
 #include "ersatzbild_und_ordner.h"
 #include "pin.h"
 #include "signiert.h"
@@ -165,6 +166,74 @@ TEST_F(Aufruf, AbgeschnittenerLauncher) {
         << ausgabe.str();
 }
 
+TEST_F(Aufruf, LinuxLauncherAngehaengtUndNeuGestempelt) {
+    const std::string bild = test::elfbild();
+    schreiben(launcher, bild);
+    ASSERT_EQ(aufrufen({"--url", "https://alt.example/lang/lang/lang", "{L}", "{O}"}), 0)
+        << fehler.str();
+    EXPECT_EQ(lesen(aus), bild + *endBlock(Ziel{"https://alt.example/lang/lang/lang", ""}));
+    ASSERT_EQ(aufrufen({"--url", "https://neu.example", "--pin", kPin, "{O}", "{O}"}), 0)
+        << fehler.str();
+    EXPECT_EQ(lesen(aus), bild + *endBlock(Ziel{"https://neu.example", kPin}));
+    ASSERT_EQ(aufrufen({"--show", "{O}"}), 0);
+    EXPECT_EQ(ausgabe.str(), "url: \"https://neu.example\"\npin: \"" + kPin + "\"\n");
+}
+
+TEST_F(Aufruf, AbgeschnittenerLinuxLauncher) {
+    schreiben(launcher, test::elfbild().substr(0, 0x1F0));
+    EXPECT_EQ(aufrufen({"--url", "https://a.example", "{L}", "{O}"}), 2);
+    EXPECT_EQ(fehler.str(), "quendrel-stamp: LAUNCHER " + launcher +
+                                " is an incomplete Linux program image: the file ends at byte "
+                                "496, within segment 0 (bytes 0 to 512)\n");
+    EXPECT_EQ(dateinamen(), (std::set<std::string>{"Quendrel.exe"}));
+    EXPECT_EQ(aufrufen({"--show", "{L}"}), 1);
+    EXPECT_EQ(ausgabe.str(),
+              "no complete launcher: an incomplete Linux program image: the file ends at byte "
+              "496, within segment 0 (bytes 0 to 512)\n");
+}
+
+struct RechteFall {
+    const char* name;
+    bool elf;                        // an ELF launcher, else a Windows one
+    mode_t launcher;                 // its permission bits
+    std::optional<mode_t> altesOut;  // OUT's, when it exists already
+    mode_t erwartet;                 // OUT's afterwards, under the umask 022
+};
+
+void PrintTo(const RechteFall& fall, std::ostream* os) { *os << fall.name; }
+
+class Rechte : public Aufruf, public ::testing::WithParamInterface<RechteFall> {};
+
+TEST_P(Rechte, EinNeuesOutBehaeltDieAusfuehrbarkeitEinesLinuxLaunchers) {
+    const auto& fall = GetParam();
+    const std::string bild = fall.elf ? test::elfbild() : programmbild();
+    schreiben(launcher, bild);
+    ASSERT_EQ(::chmod(launcher.c_str(), fall.launcher), 0);
+    if (fall.altesOut) {
+        schreiben(aus, "alt");
+        ASSERT_EQ(::chmod(aus.c_str(), *fall.altesOut), 0);
+    }
+    const mode_t maske = ::umask(022);
+    const int status = aufrufen({"--url", "https://a.example", "{L}", "{O}"});
+    ::umask(maske);
+    ASSERT_EQ(status, 0) << fehler.str();
+    struct stat status_ {};
+    ASSERT_EQ(::stat(aus.c_str(), &status_), 0);
+    EXPECT_EQ(status_.st_mode & 07777, fall.erwartet);
+    EXPECT_EQ(lesen(aus), bild + *endBlock(Ziel{"https://a.example", ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, Rechte,
+    ::testing::Values(RechteFall{"linuxAusfuehrbar", true, 0755, std::nullopt, 0755},
+                      RechteFall{"linuxNurFuerDenEigentuemer", true, 0700, std::nullopt, 0744},
+                      RechteFall{"linuxNichtAusfuehrbar", true, 0644, std::nullopt, 0644},
+                      RechteFall{"linuxAllesUnterDerMaske", true, 0777, std::nullopt, 0755},
+                      // A replaced OUT keeps its own bits, as for a Windows launcher.
+                      RechteFall{"linuxErsetztesOut", true, 0755, 0600, 0600},
+                      RechteFall{"windowsAusfuehrbar", false, 0755, std::nullopt, 0644}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Aufruf, LauncherKeineRegulaereDatei) {
     const std::string fifo = (ordner / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -225,6 +294,8 @@ protected:
         std::string kaputt = signiert;
         leSchreiben(kaputt, test::kTabelle, 4);
         schreiben(ordner / "kaputt.exe", kaputt);
+        schreiben(ordner / "elf32", test::mitWert(test::elfbild(), 4, 1, 1));
+        schreiben(ordner / "elf-kaputt", test::mitWert(test::elfbild(), 54, 32, 2));
     }
 };
 
@@ -284,6 +355,12 @@ INSTANTIATE_TEST_SUITE_P(
         Ablehnung{"launcherOhnePeSignatur",
                   {"--url", "https://u.example", "{D}/ohne-pe.exe", "{O}"},
                   "no PE signature"},
+        Ablehnung{"launcherLinux32Bit",
+                  {"--url", "https://u.example", "{D}/elf32", "{O}"},
+                  "is not a Linux program image for x86-64 (ELF class 1: a 32-bit program)"},
+        Ablehnung{"launcherLinuxBeschaedigt",
+                  {"--url", "https://u.example", "{D}/elf-kaputt", "{O}"},
+                  "is a damaged Linux program image: e_phentsize is 32"},
         Ablehnung{"signiertBlockHinterDerTabelle",
                   {"--url", "https://u.example", "{D}/angehaengt.exe", "{O}"},
                   "not at the end of the file"},
@@ -384,6 +461,13 @@ INSTANTIATE_TEST_SUITE_P(
                   programmbild() + block(R"({"url":"https://a.example/#x\n\u2028\"\\"})"), 0,
                   "url: \"https://a.example/#x\\n\\u2028\\\"\\\\\"\npin: \"\"\n"},
         ZeigeFall{"ungestempelt", programmbild(), 1, kKeinBlock},
+        ZeigeFall{"linuxGestempelt",
+                  *stempeln(test::elfbild(), Ziel{"https://chat.example.org", kPin}), 0,
+                  "url: \"https://chat.example.org\"\npin: \"" + kPin + "\"\n"},
+        ZeigeFall{"linuxUngestempelt", test::elfbild(), 1, kKeinBlock},
+        ZeigeFall{"linuxAbgeschnitten", test::elfbild().substr(0, test::kShoff), 1,
+                  "no complete launcher: an incomplete Linux program image: the file ends at "
+                  "byte 576, within the section header table (bytes 576 to 832)\n"},
         ZeigeFall{"leereDatei", "", 1,
                   "no complete launcher: not a Windows program image (no MZ header)\n"},
         ZeigeFall{"ausserhalbDesFensters",
@@ -430,6 +514,22 @@ TEST_F(Programm, AblehnungMitStatusUndMeldung) {
     EXPECT_TRUE(meldung.starts_with("quendrel-stamp: cannot open LAUNCHER")) << meldung;
     EXPECT_EQ(meldung.find('\n'), meldung.size() - 1) << meldung;
     EXPECT_FALSE(fs::exists(aus));
+}
+
+TEST_F(Programm, GestempeltesLinuxProgrammLaeuftUndLiestSeinenBlock) {
+    // The tool's own program is a real Linux one: stamped, it still runs, and reads itself.
+    const std::string kopie = (ordner / "quendrel-stamp").string();
+    ASSERT_EQ(starten("--url https://a.example --pin '" + kPin + "' '" + QUENDREL_STAMP_PROGRAMM +
+                      "' '" + kopie + "'"),
+              0)
+        << strom("stderr");
+    EXPECT_EQ(lesen(kopie),
+              lesen(QUENDREL_STAMP_PROGRAMM) + *endBlock(Ziel{"https://a.example", kPin}));
+    const std::string befehl =
+        "'" + kopie + "' --show '" + kopie + "' >'" + (ordner / "stdout").string() + "' 2>&1";
+    const int status = std::system(befehl.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << strom("stdout");
+    EXPECT_EQ(strom("stdout"), "url: \"https://a.example\"\npin: \"" + kPin + "\"\n");
 }
 
 TEST_F(Programm, Hilfe) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program against the files a download service meets: an OUT that is no regular file (a
 # FIFO, symbolic links, a folder, a socket, a device node, all made here), a sparse launcher of
-# 1 GiB, signed and unsigned, stamped and read back under a memory limit of 256 MiB, a run ended
-# by SIGTERM in the middle of a large stamp, and a file-size limit on OUT and on standard output.
+# 1 GiB, signed and unsigned, and a Linux one, stamped and read back under a memory limit of
+# 256 MiB, a run ended by SIGTERM in the middle of a large stamp, and a file-size limit on OUT
+# and on standard output.
 #   tools/stamp/tests/dateien_test.sh    (a CTest test, so run by `make test`)
 # Overrides: QUENDREL_STAMP (the built program); QUENDREL_KEEP=1 keeps the work folder.
 set -eu
@@ -46,6 +47,24 @@ with open(pfad, "wb") as datei:
     datei.truncate(groesse)
     datei.seek(groesse)
     datei.write(tabelle)
+PY
+}
+
+# elfbild FILE SIZE: a sparse Linux program of SIZE bytes, an ELF64 x86-64 header whose one
+# PT_LOAD and one section cover all up to the section header table, which ends the file.
+elfbild() {
+  python3 - "$@" <<'PY'
+import struct, sys
+pfad, groesse = sys.argv[1], int(sys.argv[2])
+tabelle = groesse - 2 * 64
+kopf = bytearray(b"\x7fELF\x02\x01\x01" + bytes(57))
+struct.pack_into("<HHIQQQIHHHHHH", kopf, 16, 3, 62, 1, 0x1000, 64, tabelle, 0, 64, 56, 1, 64, 2, 0)
+segment = struct.pack("<IIQQQQQQ", 1, 5, 0, 0, 0, tabelle, tabelle, 0x1000)
+abschnitte = bytes(64) + struct.pack("<IIQQQQIIQQ", 0, 1, 6, 0x1000, 0x1000, tabelle - 0x1000, 0, 0, 16, 0)
+with open(pfad, "wb") as datei:
+    datei.write(kopf + segment)
+    datei.seek(tabelle)
+    datei.write(abschnitte)
 PY
 }
 
@@ -105,6 +124,20 @@ pruefen "... read back with --show under the same limit" begrenzt bash -c "$(dec
 pruefen "... the whole launcher and the block" test "$(stat -c %s big-out.exe)" = $((gib + block))
 pruefen "1 GiB signed, stamped under 256 MiB of memory" begrenzt "$stempel" --url "$url" --pin "$pin" big-signed.exe big-signed-out.exe
 pruefen "... read back with --show under the same limit" begrenzt bash -c "$(declare -f zeigt); stempel='$stempel'; zeigt big-signed-out.exe '$url' '$pin'"
+
+elfbild big-linux $gib
+pruefen "1 GiB Linux program, stamped under 256 MiB of memory" begrenzt "$stempel" --url "$url" --pin "$pin" big-linux big-linux-out
+pruefen "... read back with --show under the same limit" begrenzt bash -c "$(declare -f zeigt); stempel='$stempel'; zeigt big-linux-out '$url' '$pin'"
+pruefen "... the whole program and the block" test "$(stat -c %s big-linux-out)" = $((gib + block))
+abgeschnitten() {  # the Linux program cut short by a byte: refused as incomplete, no OUT
+  local status=0
+  truncate -s $((gib - 1)) big-linux
+  "$stempel" --url "$url" big-linux cut-out 2>cut.err || status=$?
+  [ "$status" = 2 ] || { echo "exit status $status"; return 1; }
+  grep -qF "is an incomplete Linux program image: the file ends at byte $((gib - 1)), within the section header table" cut.err || { cat cut.err; return 1; }
+  [ ! -e cut-out ] && keine_temporaeren
+}
+pruefen "... cut short by a byte, refused as incomplete" abgeschnitten
 
 # --- SIGTERM in the middle of a large stamp: no temporary file, no OUT --------------------------------
 # A signed launcher takes the longest: its checksum is summed over the whole file, while the run
