@@ -56,7 +56,8 @@ std::string linkZiel(const std::string& pfad) {
 
 // The same node as /dev/null; only looked at, never written.
 bool istNull(int fd) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (fstat(fd, &a) != 0 || stat("/dev/null", &b) != 0) return false;
     return S_ISCHR(a.st_mode) && a.st_rdev == b.st_rdev && a.st_ino == b.st_ino &&
            a.st_dev == b.st_dev;

@@ -108,7 +108,8 @@ TEST(AppFenster, EintragWirdGefundenUndSeineWorteBleiben) {
         b.standard("brave-browser.desktop");
         const std::string brave = b.browser("browsers/brave");
         b.eintrag("data/applications/brave-browser.desktop", brave + " %U");
-        b.eintrag("share/applications/brave-browser.desktop", b.fall.pfad("browsers/falsch") + " %U");
+        b.eintrag("share/applications/brave-browser.desktop",
+                  b.fall.pfad("browsers/falsch") + " %U");
         const Lauf lauf = b.fall.starten();
         appFensterGestartet(lauf, brave, appSchalter(kUrl, b.profil(), kPin));
     }
@@ -129,8 +130,8 @@ TEST(AppFenster, EintragWirdGefundenUndSeineWorteBleiben) {
         const std::string chromium = b.fall.pfad("browsers/chromium");
         b.eintrag("data/applications/chromium.desktop", "env GDK_BACKEND=x11 " + chromium + " %U");
         const Lauf lauf = b.fall.starten();
-        appFensterGestartet(lauf, env,
-                            mit({"GDK_BACKEND=x11", chromium}, appSchalter(kUrl, b.profil(), kPin)));
+        appFensterGestartet(
+            lauf, env, mit({"GDK_BACKEND=x11", chromium}, appSchalter(kUrl, b.profil(), kPin)));
     }
 }
 
@@ -143,7 +144,8 @@ TEST(AppFenster, FlatpakBrowser) {
     b.eintrag("share/applications/com.google.Chrome.desktop",
               "flatpak run --branch=stable --arch=x86_64 --command=/app/bin/chrome "
               "--file-forwarding com.google.Chrome @@u %U @@");
-    const std::string profil = b.fall.pfad("home/.var/app/com.google.Chrome/config/quendrel/Profil");
+    const std::string profil =
+        b.fall.pfad("home/.var/app/com.google.Chrome/config/quendrel/Profil");
 
     const Lauf lauf = b.fall.starten();
 
@@ -176,10 +178,10 @@ TEST(AppFenster, FirefoxStandardGehtAnXdgOpen) {
 
 struct Suche {
     const char* name;
-    const char* antwort;             // what xdg-settings prints
-    int status;                      // and its exit code
-    std::vector<const char*> bin;    // browsers in bin/
-    const char* gewinner;            // the one started, relative to the case
+    const char* antwort;           // what xdg-settings prints
+    int status;                    // and its exit code
+    std::vector<const char*> bin;  // browsers in bin/
+    const char* gewinner;          // the one started, relative to the case
 };
 
 void PrintTo(const Suche& s, std::ostream* aus) { *aus << s.name; }

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -135,7 +134,9 @@ std::optional<std::string> dateiInhalt(const std::string& pfad) {
     return std::move(inhalt).str();
 }
 
-bool Ereignis::abgeloest() const { return sitzungsfuehrer && stdinNull && stdoutNull && stderrNull; }
+bool Ereignis::abgeloest() const {
+    return sitzungsfuehrer && stdinNull && stdoutNull && stderrNull;
+}
 
 std::vector<Ereignis> Lauf::starts() const {
     std::vector<Ereignis> aus;
@@ -214,11 +215,8 @@ Ausgang ausfuehren(const std::vector<std::string>& argv) {
 
 Fall::Fall() {
     unterschlupfWerden();
-    const char* tmp = std::getenv("TMPDIR");
-    // Below the build folder by default, where the stand-ins can be linked in rather than copied.
-    const std::string basis = QUENDREL_E2E_ORDNER[0] ? std::string(QUENDREL_E2E_ORDNER)
-                              : tmp && *tmp      ? std::string(tmp)
-                                                 : std::string("/tmp");
+    // Below the build folder, where the stand-ins can be linked in rather than copied.
+    const std::string basis = QUENDREL_E2E_ORDNER;
     fs::create_directories(basis);
     std::string muster = basis + "/case-XXXXXX";
     if (!mkdtemp(muster.data())) scheitern("mkdtemp " + muster);
@@ -364,8 +362,8 @@ Lauf Fall::starten(std::chrono::milliseconds grenze) {
 
     DateiAktionen aktionen;
     posix_spawn_file_actions_addopen(aktionen.get(), 0, pfad("stdin.txt").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(aktionen.get(), 1, aus.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(aktionen.get(), 1, aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(aktionen.get(), 2, fehler.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(aktionen.get(), pfad("work").c_str());
@@ -413,7 +411,8 @@ Lauf Fall::starten(std::chrono::milliseconds grenze) {
     while (!kinderAbgeraeumt()) {
         if (std::chrono::steady_clock::now() >= nachfrist) {
             for (const auto& e : aufzeichnungLesen(lesen(aufzeichnung).value_or("")))
-                if (e.art == Ereignis::Art::start && e.pid > 0) kill(static_cast<pid_t>(e.pid), SIGKILL);
+                if (e.art == Ereignis::Art::start && e.pid > 0)
+                    kill(static_cast<pid_t>(e.pid), SIGKILL);
             lauf.beendet = false;
             while (waitpid(-1, nullptr, 0) > 0) {
             }

@@ -28,8 +28,8 @@ struct Ereignis {
     enum class Art { start, ende, unlesbar };
     Art art = Art::unlesbar;
     long pid = 0;
-    std::string programm;                // the stand-in's path as it ran
-    std::string name;                    // its file name: "xdg-open"
+    std::string programm;  // the stand-in's path as it ran
+    std::string name;      // its file name: "xdg-open"
     std::string argv0;
     std::vector<std::string> argumente;  // argv after argv[0]
     // start only:
@@ -46,10 +46,10 @@ struct Ereignis {
 };
 
 struct Lauf {
-    bool beendet = false;  // false: it ran past the time limit and was killed
-    int exitCode = -1;     // -1 when it ended by a signal
-    std::string ausgabe;   // what it wrote to standard output
-    std::string fehler;    // and to standard error
+    bool beendet = false;              // false: it ran past the time limit and was killed
+    int exitCode = -1;                 // -1 when it ended by a signal
+    std::string ausgabe;               // what it wrote to standard output
+    std::string fehler;                // and to standard error
     std::vector<Ereignis> ereignisse;  // in the order they happened, the late ones included
     // How many of them were in the record when the launcher itself had ended.
     std::size_t beimEnde = 0;
@@ -76,7 +76,7 @@ struct Ausgang {
     std::string ausgabe;
 };
 
-// One test case: a fresh folder below the build folder (or $TMPDIR), removed at the end unless
+// One test case: a fresh folder below the build folder, removed at the end unless
 // QUENDREL_E2E_KEEP is 1. Inside it:
 //   bin/          the stand-ins, the only entry of PATH (xdg-settings, xdg-open, gio,
 //                 update-desktop-database, gtk-update-icon-cache from the start)

@@ -170,9 +170,9 @@ TEST(Installation, OhneXdgDataHomeUnterHome) {
                             wert ? std::optional<std::string>(wert) : std::nullopt);
         fall.launcherAblegen(kDownload, block());
         const Lauf lauf = fall.starten();
-        richtigEingerichtet(fall, lauf, heim + "/.local/share",
-                            "\"" + fall.pfad("home/Jo \\\\$x 100%%/.local/share/quendrel/quendrel") +
-                                "\"");
+        richtigEingerichtet(
+            fall, lauf, heim + "/.local/share",
+            "\"" + fall.pfad("home/Jo \\\\$x 100%%/.local/share/quendrel/quendrel") + "\"");
         EXPECT_EQ(fall.dateienUnter("data"), std::vector<std::string>{});
     }
 }
@@ -208,7 +208,8 @@ TEST_P(AufDemDesktop, EintragDortAusfuehrbarUndVertraut) {
     EXPECT_TRUE(fall.lesen(ort) == fall.lesen("data/applications/quendrel.desktop"));
     EXPECT_EQ(fall.modus(ort), 0755);
     gueltigerEintrag(fall.pfad(ort));
-    std::vector<std::string> imHeim = {"Downloads/quendrel", std::string(s.ort) + "/quendrel.desktop"};
+    std::vector<std::string> imHeim = {"Downloads/quendrel",
+                                       std::string(s.ort) + "/quendrel.desktop"};
     std::sort(imHeim.begin(), imHeim.end());
     EXPECT_EQ(fall.dateienUnter("home"), imHeim) << "one desktop entry, no temporary file";
     const auto gio = lauf.starts("gio");

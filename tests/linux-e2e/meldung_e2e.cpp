@@ -29,10 +29,10 @@ std::vector<std::string> kdialogArgumente(const std::string& text) {
 
 struct Anzeige {
     const char* name;
-    const char* display;          // DISPLAY, or nullptr for undefined
-    const char* wayland;          // WAYLAND_DISPLAY, likewise
+    const char* display;               // DISPLAY, or nullptr for undefined
+    const char* wayland;               // WAYLAND_DISPLAY, likewise
     std::vector<const char*> dialoge;  // dialog programs on PATH
-    const char* gezeigtVon;       // the dialog that shows it; nullptr: standard error
+    const char* gezeigtVon;            // the dialog that shows it; nullptr: standard error
 };
 
 void PrintTo(const Anzeige& a, std::ostream* aus) { *aus << a.name; }
