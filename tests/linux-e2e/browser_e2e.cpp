@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,7 +86,16 @@ TEST(AppFenster, ChromiumStandardMitGenauDenSchaltern) {
     fragteXdgSettings(lauf);
     appFensterGestartet(lauf, chromium, appSchalter(kUrl, b.profil(), kPin));
     EXPECT_TRUE(b.fall.gibtEs("config/quendrel/Profil"));
-    EXPECT_EQ(lauf.starts()[1].ordner, b.fall.pfad("work"));
+    // The launcher's own folder and environment, passed on as they are.
+    const Ereignis browser = lauf.starts().at(1);
+    EXPECT_EQ(browser.ordner, b.fall.pfad("work"));
+    EXPECT_EQ(browser.umgebung, (std::map<std::string, std::string>{
+                                    {"HOME", b.fall.pfad("home")},
+                                    {"PATH", b.fall.pfad("bin")},
+                                    {"XDG_CONFIG_HOME", b.fall.pfad("config")},
+                                    {"XDG_DATA_DIRS", b.fall.pfad("share")},
+                                    {"XDG_DATA_HOME", b.fall.pfad("data")},
+                                }));
 }
 
 // Where the entry is found, and which words of its Exec come before ours.
