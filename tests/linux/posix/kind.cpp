@@ -9,8 +9,12 @@
 //   kind sitzung DATEI       "eigen PID" or "geerbt PID": whether it leads a session of its own
 //   kind signale DATEI       "SIGPIPE standard" or "SIGPIPE anders", "maske leer" or "maske voll"
 //   kind offen DATEI         the targets of its descriptors above 2, one a line
+//   kind enkel               starts "kind warte" with its own standard output, prints
+//                            "fertig PID" (the grandchild's) and ends at once
+//   kind warte               sleeps for ten seconds
 #include <dirent.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +24,8 @@
 #include <vector>
 
 #include "linux_system.h"
+
+extern char** environ;
 
 namespace {
 
@@ -92,6 +98,15 @@ std::string offen() {
     return bericht;
 }
 
+int enkelStarten(const char* selbst) {
+    char warte[] = "warte";
+    char* argv[] = {const_cast<char*>(selbst), warte, nullptr};
+    pid_t enkel = -1;
+    if (::posix_spawn(&enkel, selbst, nullptr, nullptr, argv, environ) != 0) return 1;
+    ausgeben("fertig " + std::to_string(enkel));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +130,10 @@ int main(int argc, char** argv) {
         return berichten(letztes, signale()) ? 0 : 1;
     } else if (modus == "offen" && argc > 2) {
         return berichten(letztes, offen()) ? 0 : 1;
+    } else if (modus == "enkel") {
+        return enkelStarten(argv[0]);
+    } else if (modus == "warte") {
+        ::sleep(10);
     } else {
         return 2;
     }

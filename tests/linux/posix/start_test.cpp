@@ -34,6 +34,15 @@ private:
     int gerettet_[3];
 };
 
+// The state letter of /proc/PID/stat ('R', 'S', 'Z', ...), or '-' when there is no such process.
+char zustandVon(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string zeile;
+    std::getline(stat, zeile);
+    const auto klammer = zeile.rfind(')');
+    return klammer == std::string::npos || klammer + 2 >= zeile.size() ? '-' : zeile[klammer + 2];
+}
+
 class StartTest : public PosixTest {
 protected:
     Ergebnis<Bytes> kind(std::vector<std::string> argumente, Warten warten = Warten::mitAusgabe) {
@@ -80,6 +89,18 @@ TEST_F(StartTest, VieleBytesOhneStockenUndOhneFehlerkanal) {
     EXPECT_EQ(ausgabe->find_first_not_of('x'), std::string::npos);
 }
 
+TEST_F(StartTest, AusgabeEndetMitDemKindNichtMitDemEnkel) {
+    // The grandchild holds the pipe's write end for ten seconds; the output is complete when
+    // the child itself has ended.
+    auto ausgabe = kind({"enkel"});
+    ASSERT_TRUE(ausgabe) << ausgabe.fehler();
+    ASSERT_EQ(ausgabe->rfind("fertig ", 0), 0u) << *ausgabe;
+    const pid_t enkel = std::stoi(ausgabe->substr(7));
+    const char zustand = zustandVon(enkel);
+    EXPECT_TRUE(zustand != 'Z' && zustand != '-') << "returned only after the grandchild's end";
+    ::kill(enkel, SIGKILL);
+}
+
 TEST_F(StartTest, OhneAusgabeLeerUndErstNachDemEnde) {
     auto r = kind({"echo", "nicht gelesen"}, Warten::bisEnde);
     ASSERT_TRUE(r);
@@ -109,19 +130,11 @@ TEST_F(StartTest, NichtAbgewartetEigeneSitzungUndKeinZombie) {
 
     const std::string inhalt = bericht("sitzung", Warten::nicht);
     ASSERT_EQ(inhalt.rfind("eigen ", 0), 0u) << inhalt;
-    const std::string proc = "/proc/" + inhalt.substr(6);
+    const pid_t pid = std::stoi(inhalt.substr(6));
     // Ended: a zombie until it is reaped, or already gone.
-    auto zustand = [&] {
-        std::ifstream stat(proc + "/stat");
-        std::string zeile;
-        std::getline(stat, zeile);
-        const auto klammer = zeile.rfind(')');
-        return klammer == std::string::npos || klammer + 2 >= zeile.size() ? '-'
-                                                                           : zeile[klammer + 2];
-    };
-    ASSERT_TRUE(wartenBis([&] { return zustand() == 'Z' || zustand() == '-'; }));
+    ASSERT_TRUE(wartenBis([&] { return zustandVon(pid) == 'Z' || zustandVon(pid) == '-'; }));
     system_.beendeteAbholen();
-    EXPECT_FALSE(std::filesystem::exists(proc)) << "zombie " << proc;
+    EXPECT_EQ(zustandVon(pid), '-') << "zombie " << pid;
 }
 
 TEST_F(StartTest, SignaleDesKindesStehenAufAnfang) {
