@@ -1,5 +1,6 @@
 // The system layer on POSIX: starting child programs.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -82,15 +83,48 @@ void warten(pid_t kind) {
     }
 }
 
-// Everything until the last writer has closed the pipe.
-Bytes ausgabeLesen(int pipe) {
-    Bytes ausgabe;
-    char stueck[16 * 1024];
+// Whether the child has ended, and is reaped if so.
+bool beendet(pid_t kind) {
+    int status = 0;
+    pid_t r;
+    do r = ::waitpid(kind, &status, WNOHANG);
+    while (r < 0 && errno == EINTR);
+    return r != 0;
+}
+
+// Takes what the pipe holds right now, waiting at most `ms` for the first of it; false once no
+// writer is left or reading fails.
+bool verfuegbaresLesen(int pipe, Bytes& ausgabe, int ms) {
     for (;;) {
+        pollfd bereit{pipe, POLLIN, 0};
+        const int r = ::poll(&bereit, 1, ms);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) return true;
+        char stueck[64 * 1024];
         const ssize_t n = ::read(pipe, stueck, sizeof stueck);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return ausgabe;
+        if (n <= 0) return false;
         ausgabe.append(stueck, static_cast<std::size_t>(n));
+        ms = 0;
+    }
+}
+
+// Reads while the child runs, so that a full pipe never stalls it. The end of the output is the
+// end of the child, not the end of the pipe: a program the child started in the background may
+// hold the write end open long after the child is gone. What the child wrote before it ended is
+// in the pipe by then, and taken.
+Bytes ausgabeSammeln(pid_t kind, int pipe) {
+    Bytes ausgabe;
+    for (;;) {
+        if (!verfuegbaresLesen(pipe, ausgabe, 5)) {
+            warten(kind);
+            return ausgabe;
+        }
+        if (beendet(kind)) {
+            verfuegbaresLesen(pipe, ausgabe, 0);
+            return ausgabe;
+        }
     }
 }
 
@@ -143,24 +177,14 @@ Ergebnis<Bytes> LinuxSystem::starten(const Start& start) {
     switch (start.warten) {
         case Warten::nicht: losgelassen_.push_back(kind); return Bytes();
         case Warten::bisEnde: warten(kind); return Bytes();
-        case Warten::mitAusgabe: {
-            Bytes ausgabe = ausgabeLesen(leseEnde.get());
-            warten(kind);
-            return ausgabe;
-        }
+        case Warten::mitAusgabe: return ausgabeSammeln(kind, leseEnde.get());
     }
     return Bytes();
 }
 
 void LinuxSystem::beendeteAbholen() {
-    std::erase_if(losgelassen_, [](pid_t kind) {
-        int status = 0;
-        pid_t r;
-        do r = ::waitpid(kind, &status, WNOHANG);
-        while (r < 0 && errno == EINTR);
-        // Ended and reaped now, or no child of ours any more: either way nothing left to collect.
-        return r != 0;
-    });
+    // Ended and reaped now, or no child of ours any more: either way nothing left to collect.
+    std::erase_if(losgelassen_, beendet);
 }
 
 }  // namespace quendrel
