@@ -12,9 +12,13 @@
 //   NAME.status   the exit code, as a decimal number (0 without the file)
 //   NAME.halten   while this file exists the stand-in does not end (at most 5 s): a browser
 //                 that keeps running
+//   NAME.hintergrund  while this file exists a child of the stand-in lives on after it, holding
+//                 its standard output (at most 5 s): a tool that leaves a helper behind. The
+//                 child records {"art":"hintergrund"} and, when it goes, its own "ende".
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -156,10 +160,22 @@ int main(int argc, char** argv) {
     const std::string programm = linkZiel("/proc/self/exe");
     festhalten(startEintrag(argc, argv, programm));
 
+    const auto ende = [&] {
+        festhalten("{\"art\":\"ende\",\"pid\":" + std::to_string(getpid()) +
+                   ",\"programm\":" + jsonText(programm) + "}\n");
+    };
+    if (const std::string hintergrund = programm + ".hintergrund";
+        access(hintergrund.c_str(), F_OK) == 0 && fork() == 0) {
+        festhalten("{\"art\":\"hintergrund\",\"pid\":" + std::to_string(getpid()) +
+                   ",\"programm\":" + jsonText(programm) + "}\n");
+        haltenSolange(hintergrund);
+        ende();
+        return 0;
+    }
+
     std::string ausgabe, status;
     if (lesen(programm + ".ausgabe", ausgabe)) ausgeben(ausgabe);
     haltenSolange(programm + ".halten");
-    festhalten("{\"art\":\"ende\",\"pid\":" + std::to_string(getpid()) +
-               ",\"programm\":" + jsonText(programm) + "}\n");
+    ende();
     return lesen(programm + ".status", status) ? std::atoi(status.c_str()) : 0;
 }

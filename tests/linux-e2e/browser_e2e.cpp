@@ -166,6 +166,24 @@ TEST(AppFenster, FlatpakBrowser) {
     EXPECT_TRUE(b.fall.gibtEs(profil));
 }
 
+// xdg-settings may leave a helper behind that still holds its output: the answer is read once
+// xdg-settings itself has ended, and the launcher goes on without waiting for the helper.
+TEST(AppFenster, XdgSettingsLaesstEinenHelferZurueck) {
+    BrowserFall b;
+    b.standard("chromium.desktop");
+    b.fall.hintergrundLassen(b.fall.pfad("bin/xdg-settings"));
+    const std::string chromium = b.browser("browsers/chromium");
+    b.eintrag("data/applications/chromium.desktop", chromium + " %U");
+
+    const Lauf lauf = b.fall.starten();
+
+    fragteXdgSettings(lauf);
+    appFensterGestartet(lauf, chromium, appSchalter(kUrl, b.profil(), kPin));
+    const auto helfer = lauf.hintergrund();
+    ASSERT_EQ(helfer.size(), 1u) << lauf.bericht();
+    EXPECT_FALSE(lauf.endeVorLauncher(helfer[0].pid)) << lauf.bericht();
+}
+
 // ---- another family's default ---------------------------------------------------------------
 
 TEST(AppFenster, FirefoxStandardGehtAnXdgOpen) {

@@ -49,8 +49,10 @@ Ereignis ereignisLesen(const std::string& zeile) {
         return it != j.end() && it->is_string() ? it->get<std::string>() : std::string{};
     };
     const std::string art = text("art");
-    if (art != "start" && art != "ende") return e;
-    e.art = art == "start" ? Ereignis::Art::start : Ereignis::Art::ende;
+    if (art == "start") e.art = Ereignis::Art::start;
+    else if (art == "hintergrund") e.art = Ereignis::Art::hintergrund;
+    else if (art == "ende") e.art = Ereignis::Art::ende;
+    else return e;
     e.pid = j.value("pid", 0L);
     e.programm = text("programm");
     e.name = fs::path(e.programm).filename().string();
@@ -149,6 +151,13 @@ std::vector<Ereignis> Lauf::starts(std::string_view name) const {
     std::vector<Ereignis> aus;
     for (const auto& e : starts())
         if (e.name == name) aus.push_back(e);
+    return aus;
+}
+
+std::vector<Ereignis> Lauf::hintergrund() const {
+    std::vector<Ereignis> aus;
+    for (const auto& e : ereignisse)
+        if (e.art == Ereignis::Art::hintergrund) aus.push_back(e);
     return aus;
 }
 
@@ -339,6 +348,11 @@ std::string Fall::standIn(std::string_view name, std::string_view ausgabe, int s
 void Fall::halten(const std::string& standInPfad) {
     schreiben(standInPfad + ".halten", "");
     gehalten_.push_back(standInPfad + ".halten");
+}
+
+void Fall::hintergrundLassen(const std::string& standInPfad) {
+    schreiben(standInPfad + ".hintergrund", "");
+    gehalten_.push_back(standInPfad + ".hintergrund");
 }
 
 void Fall::umgebungSetzen(const std::string& name, std::optional<std::string> wert) {

@@ -23,9 +23,9 @@
 
 namespace quendrel::e2e {
 
-// One line of the record: a stand-in that started, or one that ended.
+// One line of the record: a stand-in that started, a child it left behind, or one that ended.
 struct Ereignis {
-    enum class Art { start, ende, unlesbar };
+    enum class Art { start, hintergrund, ende, unlesbar };
     Art art = Art::unlesbar;
     long pid = 0;
     std::string programm;  // the stand-in's path as it ran
@@ -56,6 +56,8 @@ struct Lauf {
 
     std::vector<Ereignis> starts() const;
     std::vector<Ereignis> starts(std::string_view name) const;
+    // The children stand-ins left behind.
+    std::vector<Ereignis> hintergrund() const;
     // Whether that process's end was recorded before the launcher's own end.
     bool endeVorLauncher(long pid) const;
     bool endeVorLauncher(const Ereignis& start) const { return endeVorLauncher(start.pid); }
@@ -123,6 +125,9 @@ public:
                         bool eigeneKopie = false);
     // Keeps the stand-in running until the launcher has ended: a browser that stays open.
     void halten(const std::string& standInPfad);
+    // Has the stand-in leave a child behind that holds its standard output until the launcher
+    // has ended.
+    void hintergrundLassen(const std::string& standInPfad);
 
     // The launcher's environment is the case's own with these changes; nullopt removes one.
     void umgebungSetzen(const std::string& name, std::optional<std::string> wert);
