@@ -1,13 +1,32 @@
 // The program's entry: no command line, one launch sequence, exit status 0.
-#include <signal.h>
-
-#include <clocale>
+#include <fcntl.h>
 #include <libintl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
 
 #include "linux_stufen.h"
 #include "linux_system.h"
 
+namespace {
+
+// A program started with standard input, output or error closed would hand out those numbers for
+// the next files it opens, and its error text on "standard error" would land in one of them.
+void standardKanaeleBelegen() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // The lowest free number: this one.
+            if (::open("/dev/null", O_RDWR) != fd) return;
+        }
+    }
+}
+
+}  // namespace
+
 int main() {
+    standardKanaeleBelegen();
     // A reader of standard error that has gone away (a closed terminal, a pipe) must not end
     // the launcher in the middle of its sequence: the write fails instead, and is let go.
     // Children get every signal's default back.
