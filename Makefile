@@ -78,7 +78,7 @@ demo-linux: linux native
 
 # Size and start cost of the launcher under Wine, as a table. Not a test: a missed goal is
 # reported, never failed.
-bench: windows
+bench: windows linux
 	bench/bench.sh
 
 clean:

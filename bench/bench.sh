@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The benchmark behind `make bench`: the size of the release launcher and the cost of its start
-# under Wine, as a table. Never a test: a missed goal is reported, not failed; the exit status is
+# under Wine, as a table, and the size of the Linux launcher as one more row. Never a test: a missed goal is reported, not failed; the exit status is
 # non-zero only when the benchmark itself could not run.
 #   bench/bench.sh [ROUNDS]       (default 15 runs of each kind; QUENDREL_BENCH_ROUNDS also sets it)
-# QUENDREL_BENCH_BUILD (the windows build folder, default build/windows), QUENDREL_BENCH_WORK (its
+# QUENDREL_BENCH_BUILD (the windows build folder, default build/windows), QUENDREL_BENCH_LINUX (the
+# linux build folder, default build/linux), QUENDREL_BENCH_WORK (its
 # own files, default build/bench) and QUENDREL_BENCH_PREFIX (default QUENDREL_BENCH_WORK/prefix)
 # let a second checkout run beside.
 #
@@ -23,6 +24,7 @@
 set -eu
 wurzel=$(cd "$(dirname "$0")/.." && pwd)
 bau=${QUENDREL_BENCH_BUILD:-$wurzel/build/windows}
+linux=${QUENDREL_BENCH_LINUX:-$wurzel/build/linux}/quendrel
 runden=${1:-${QUENDREL_BENCH_ROUNDS:-15}}
 arbeit=${QUENDREL_BENCH_WORK:-$wurzel/build/bench}
 prefix=${QUENDREL_BENCH_PREFIX:-$arbeit/prefix}
@@ -31,6 +33,7 @@ fall=$arbeit/case
 for datei in "$bau/Quendrel.exe" "$bau/bench/bench-leer.exe" "$bau/bench/bench-laeufer.exe"; do
   [ -f "$datei" ] || { echo "bench: $datei is missing; build the windows preset first" >&2; exit 1; }
 done
+[ -f "$linux" ] || { echo "bench: $linux is missing; build the linux preset first" >&2; exit 1; }
 
 rm -rf "$fall"
 mkdir -p "$fall"/{small,padded}/local/Quendrel "$fall"/{bin,roaming,programs,programs86,work}
@@ -60,7 +63,17 @@ if [ ! -s "$tabelle" ]; then
   cat "$tabelle.failed" 2>/dev/null || echo "bench: the runner wrote no table" >&2
   exit 1
 fi
-cat "$tabelle"
+# The Linux launcher's size joins the table as its last row; no start of it is timed here.
+bytes=$(stat -c %s "$linux")
+kib=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1024 }')
+status=$([ "$bytes" -le 1048576 ] && echo meets || echo misses)
+awk -v name="size of build/linux/quendrel, icons inside" -v wert="$kib KiB ($bytes bytes)" \
+    -v status="$status" '
+  function zeile() { printf "| %d | %s | %s | ≤ 1 MiB | %s |\n", zeilen - 1, name, wert, status }
+  /^\|/ { zeilen++; print; next }
+  zeilen && !fertig { zeile(); fertig = 1 }
+  { print }
+  END { if (!fertig) zeile() }' "$tabelle"
 echo
 echo "Machine: $(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
   "$(wine --version 2>/dev/null), $(uname -sr)"

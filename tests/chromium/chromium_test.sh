@@ -40,16 +40,8 @@ trap "exit 130" INT TERM
 scheitern() { echo "chromium_test: FAILED: $*" >&2; fehler=1; }
 bestanden() { echo "chromium_test: ok: $*"; }
 
-pin_von() {  # the pin as the browser computes it: Base64 of SHA-256 over the DER public key
-  openssl pkey -pubin -in "$1" -outform der 2>/dev/null | openssl dgst -sha256 -binary | base64
-}
-
-chromium_zertifikat "$arbeit/tls"
-openssl x509 -in "$arbeit/tls/cert.pem" -pubkey -noout >"$arbeit/tls/own.pub.pem"
-openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 2>/dev/null |
-  openssl pkey -pubout >"$arbeit/tls/other.pub.pem"
-richtig=$(pin_von "$arbeit/tls/own.pub.pem")
-falsch=$(pin_von "$arbeit/tls/other.pub.pem")
+chromium_schluessel "$arbeit/tls"
+richtig=$chromium_pin_richtig falsch=$chromium_pin_falsch
 chromium_server_starten "$arbeit/tls"
 ereignisse=$arbeit/tls/events.jsonl
 url="https://localhost:$chromium_port"
@@ -77,21 +69,7 @@ if [ "$status" -ne 0 ]; then
   scheitern "with the matching pin no report from the page (status $status)"
 else
   # The page's own view: HTTPS, a window of about 1280 × 820, sound without a click.
-  if pruefung=$(python3 - "$bericht" <<'EOF'
-import json, sys
-b = json.loads(sys.argv[1])["report"]
-maengel = []
-if b.get("loaded") is not True: maengel.append("not loaded")
-if b.get("protocol") != "https:": maengel.append("protocol " + str(b.get("protocol")))
-if not (1240 <= b.get("outerWidth", 0) <= 1320 and 780 <= b.get("outerHeight", 0) <= 860):
-    maengel.append(f"window {b.get('outerWidth')}x{b.get('outerHeight')} instead of about 1280x820")
-if not (b.get("width", 0) >= 1200 and b.get("height", 0) >= 600):
-    maengel.append(f"page only {b.get('width')}x{b.get('height')}")
-if b.get("soundPlayed") is not True: maengel.append("no sound without a click: " + str(b.get("soundError")))
-print("; ".join(maengel) or f"{b['width']}x{b['height']} in {b['outerWidth']}x{b['outerHeight']}")
-sys.exit(1 if maengel else 0)
-EOF
-  ); then
+  if pruefung=$(chromium_bericht_pruefen "$bericht"); then
     bestanden "page loaded over HTTPS, $pruefung, sound without a click"
   else
     scheitern "$pruefung"

@@ -116,3 +116,75 @@ chromium_warten_auf() {
   done
   return 1
 }
+
+# The pin as the browser computes it: Base64 of SHA-256 over the DER public key in the PEM FILE.
+chromium_pin_von() {
+  openssl pkey -pubin -in "$1" -outform der 2>/dev/null | openssl dgst -sha256 -binary | base64
+}
+
+# The certificate (chromium_zertifikat) and another key, for a pin that must not be accepted:
+# FOLDER/own.pub.pem and FOLDER/other.pub.pem; their pins in chromium_pin_richtig and
+# chromium_pin_falsch.
+chromium_schluessel() {
+  local ordner=$1
+  chromium_zertifikat "$ordner"
+  openssl x509 -in "$ordner/cert.pem" -pubkey -noout >"$ordner/own.pub.pem"
+  openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 2>/dev/null |
+    openssl pkey -pubout >"$ordner/other.pub.pem"
+  chromium_pin_richtig=$(chromium_pin_von "$ordner/own.pub.pem")
+  chromium_pin_falsch=$(chromium_pin_von "$ordner/other.pub.pem")
+}
+
+# The page's own view in a report line of the server's log: loaded over HTTPS, a window of about
+# 1280 × 820, sound without a click. Prints what it found or what is wrong; non-zero when wrong.
+chromium_bericht_pruefen() {
+  python3 - "$1" <<'PRUEFUNG'
+import json, sys
+b = json.loads(sys.argv[1])["report"]
+maengel = []
+if b.get("loaded") is not True: maengel.append("not loaded")
+if b.get("protocol") != "https:": maengel.append("protocol " + str(b.get("protocol")))
+if not (1240 <= b.get("outerWidth", 0) <= 1320 and 780 <= b.get("outerHeight", 0) <= 860):
+    maengel.append(f"window {b.get('outerWidth')}x{b.get('outerHeight')} instead of about 1280x820")
+if not (b.get("width", 0) >= 1200 and b.get("height", 0) >= 600):
+    maengel.append(f"page only {b.get('width')}x{b.get('height')}")
+if b.get("soundPlayed") is not True: maengel.append("no sound without a click: " + str(b.get("soundError")))
+print("; ".join(maengel) or f"{b['width']}x{b['height']} in {b['outerWidth']}x{b['outerHeight']}")
+sys.exit(1 if maengel else 0)
+PRUEFUNG
+}
+
+# ---- the Linux launcher, natively ------------------------------------------------------------
+
+# The Linux build's recording stand-in (tests/linux-e2e/aufnehmer.cpp): xdg-settings with a
+# prepared answer, and a dialog that is confirmed at once.
+chromium_linux_aufnehmer=$chromium_wurzel/build/linux/tests/linux-e2e/linux-aufnehmer
+
+# A private Xvfb; exports DISPLAY and sets chromium_xvfb_pid. Xvfb picks a free display number
+# itself and writes it to the pipe, so parallel runs never race.
+chromium_xvfb_starten() {
+  local nummer n _
+  nummer=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$nummer" >/dev/null 2>&1 &
+  chromium_xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$nummer" ] && break; sleep 0.1; done
+  n=$(tr -dc 0-9 <"$nummer"); rm -f "$nummer"
+  [ -n "$n" ] || { chromium_sagen "Xvfb did not start"; return 1; }
+  export DISPLAY=":$n"
+}
+
+chromium_xvfb_beenden() {
+  [ -n "${chromium_xvfb_pid:-}" ] || return 0
+  kill "$chromium_xvfb_pid" 2>/dev/null || true
+  wait "$chromium_xvfb_pid" 2>/dev/null || true
+  chromium_xvfb_pid=""
+}
+
+# A home of the run's own for the Linux launcher: HOME/Downloads, HOME/Desktop and the XDG
+# folders at their defaults inside it; the host's desktop entries out of sight. Exports HOME.
+chromium_linux_heim() {
+  local heim=$1
+  mkdir -p "$heim/Desktop" "$heim/Downloads" "$heim/.config" "$heim/.local/share/applications"
+  export HOME=$heim XDG_DATA_DIRS=$heim/.local/share-system
+  unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CONFIG_DIRS XDG_DESKTOP_DIR XDG_DOWNLOAD_DIR WAYLAND_DISPLAY
+}

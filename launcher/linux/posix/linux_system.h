@@ -1,0 +1,47 @@
+// The system layer on POSIX: the only implementation of LinuxDienste outside the tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <vector>
+
+#include "linux_dienste.h"
+
+namespace quendrel {
+
+class LinuxSystem final : public LinuxDienste {
+public:
+    LinuxSystem() = default;
+    LinuxSystem(const LinuxSystem&) = delete;
+    LinuxSystem& operator=(const LinuxSystem&) = delete;
+    // Collects the children not waited for that have ended by now.
+    ~LinuxSystem() override;
+
+    std::string eigenerPfad() override;
+    std::optional<std::string> umgebungsVariable(const std::string& name) override;
+    std::string aktuellerOrdner() override;
+    Ergebnis<Bytes> endeLesen(const std::string& pfad, std::uint64_t hoechstens) override;
+    Ergebnis<Bytes> dateiLesen(const std::string& pfad, std::uint64_t hoechstens) override;
+    Ergebnis<std::unique_ptr<LeseDatei>> dateiZumLesen(const std::string& pfad) override;
+    Ergebnis<std::unique_ptr<SchreibDatei>> dateiZumSchreiben(const std::string& pfad,
+                                                              Rechte rechte) override;
+    std::uint32_t prozessKennung() override;
+    Ergebnis<void> dateiErsetzen(const std::string& quelle, const std::string& ziel) override;
+    void dateiLoeschen(const std::string& pfad) override;
+    bool ordnerAnlegen(const std::string& pfad) override;
+    PfadArt pfadPruefen(const std::string& pfad) override;
+    bool gleicheDatei(const std::string& a, const std::string& b) override;
+    Ergebnis<Bytes> starten(const Start& start) override;
+    bool istAusfuehrbar(const std::string& pfad) override;
+    void fehlerAusgeben(const std::string& text) override;
+
+    // Reaps every child started without waiting that has ended, so that none stays a zombie
+    // while the launcher runs on (a message dialog waited for, the next start). Those still
+    // running are left to the system when the launcher ends.
+    void beendeteAbholen();
+
+private:
+    std::vector<pid_t> losgelassen_;  // started with Warten::nicht, not yet reaped
+};
+
+}  // namespace quendrel

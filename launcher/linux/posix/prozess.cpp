@@ -1,0 +1,190 @@
+// The system layer on POSIX: starting child programs.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "deskriptor.h"
+#include "linux_system.h"
+#include "suchpfad.h"
+#include "systemtext.h"
+#include "texte.h"
+
+extern char** environ;
+
+namespace quendrel {
+
+using posix::Deskriptor;
+
+namespace {
+
+// The attributes and file actions of one start, released with it.
+class Vorbereitung {
+public:
+    Vorbereitung() {
+        attrOk_ = ::posix_spawnattr_init(&attr_) == 0;
+        aktionenOk_ = ::posix_spawn_file_actions_init(&aktionen_) == 0;
+    }
+    Vorbereitung(const Vorbereitung&) = delete;
+    Vorbereitung& operator=(const Vorbereitung&) = delete;
+    ~Vorbereitung() {
+        if (aktionenOk_) ::posix_spawn_file_actions_destroy(&aktionen_);
+        if (attrOk_) ::posix_spawnattr_destroy(&attr_);
+    }
+
+    // 0 or the error number. The child starts with no signal blocked and every signal at its
+    // default action: what the launcher ignores (SIGPIPE) must not be ignored by a browser.
+    // `eigeneSitzung`: in a session of its own, so that it outlives the launcher and whatever
+    // terminal or session the launcher was started from.
+    int einrichten(bool eigeneSitzung, int ausgabe) {
+        if (!attrOk_ || !aktionenOk_) return ENOMEM;
+        sigset_t keine, alle;
+        sigemptyset(&keine);
+        sigfillset(&alle);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (eigeneSitzung) flags |= POSIX_SPAWN_SETSID;
+        if (int e = ::posix_spawnattr_setsigmask(&attr_, &keine)) return e;
+        if (int e = ::posix_spawnattr_setsigdefault(&attr_, &alle)) return e;
+        if (int e = ::posix_spawnattr_setflags(&attr_, flags)) return e;
+        // The pipe first: if it sits on 0 or 2 (the launcher started with those closed), the
+        // null device opened there afterwards must not replace it before it has been copied.
+        if (ausgabe >= 0) {
+            if (int e = ::posix_spawn_file_actions_adddup2(&aktionen_, ausgabe, STDOUT_FILENO))
+                return e;
+        } else if (int e = nullGeraet(STDOUT_FILENO, O_WRONLY)) {
+            return e;
+        }
+        if (int e = nullGeraet(STDIN_FILENO, O_RDONLY)) return e;
+        return nullGeraet(STDERR_FILENO, O_WRONLY);
+    }
+
+    const posix_spawnattr_t* attr() const { return &attr_; }
+    const posix_spawn_file_actions_t* aktionen() const { return &aktionen_; }
+
+private:
+    int nullGeraet(int fd, int art) {
+        return ::posix_spawn_file_actions_addopen(&aktionen_, fd, "/dev/null", art, 0);
+    }
+
+    posix_spawnattr_t attr_{};
+    posix_spawn_file_actions_t aktionen_{};
+    bool attrOk_ = false;
+    bool aktionenOk_ = false;
+};
+
+void warten(pid_t kind) {
+    int status = 0;
+    while (::waitpid(kind, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Whether the child has ended, and is reaped if so.
+bool beendet(pid_t kind) {
+    int status = 0;
+    pid_t r;
+    do r = ::waitpid(kind, &status, WNOHANG);
+    while (r < 0 && errno == EINTR);
+    return r != 0;
+}
+
+// Takes what the pipe holds right now, waiting at most `ms` for the first of it; false once no
+// writer is left or reading fails.
+bool verfuegbaresLesen(int pipe, Bytes& ausgabe, int ms) {
+    for (;;) {
+        pollfd bereit{pipe, POLLIN, 0};
+        const int r = ::poll(&bereit, 1, ms);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) return true;
+        char stueck[64 * 1024];
+        const ssize_t n = ::read(pipe, stueck, sizeof stueck);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        ausgabe.append(stueck, static_cast<std::size_t>(n));
+        ms = 0;
+    }
+}
+
+// Reads while the child runs, so that a full pipe never stalls it. The end of the output is the
+// end of the child, not the end of the pipe: a program the child started in the background may
+// hold the write end open long after the child is gone. What the child wrote before it ended is
+// in the pipe by then, and taken.
+Bytes ausgabeSammeln(pid_t kind, int pipe) {
+    Bytes ausgabe;
+    for (;;) {
+        if (!verfuegbaresLesen(pipe, ausgabe, 5)) {
+            warten(kind);
+            return ausgabe;
+        }
+        if (beendet(kind)) {
+            verfuegbaresLesen(pipe, ausgabe, 0);
+            return ausgabe;
+        }
+    }
+}
+
+std::string programmDatei(LinuxSystem& system, const std::string& programm) {
+    if (programm.find('/') != std::string::npos) return programm;
+    return programmSuchen(system, programm);
+}
+
+}  // namespace
+
+Ergebnis<Bytes> LinuxSystem::starten(const Start& start) {
+    beendeteAbholen();
+    // The child would see only the text before a zero: a different program or argument.
+    auto hatNull = [](const std::string& t) { return t.find('\0') != std::string::npos; };
+    if (hatNull(start.programm) ||
+        std::any_of(start.argumente.begin(), start.argumente.end(), hatNull))
+        return Fehler{genannt(start.programm, kNullzeichen)};
+    const std::string datei = programmDatei(*this, start.programm);
+    if (datei.empty()) return Fehler{genannt(start.programm, kNichtGefunden)};
+
+    const bool mitAusgabe = start.warten == Warten::mitAusgabe;
+    Deskriptor leseEnde, schreibEnde;
+    if (mitAusgabe) {
+        int enden[2];
+        if (::pipe2(enden, O_CLOEXEC) != 0) return posix::systemFehler(datei, errno);
+        leseEnde = Deskriptor(enden[0]);
+        schreibEnde = Deskriptor(enden[1]);
+    }
+    Vorbereitung vorbereitung;
+    if (int e = vorbereitung.einrichten(start.warten == Warten::nicht,
+                                        mitAusgabe ? schreibEnde.get() : -1))
+        return posix::systemFehler(datei, e);
+
+    std::vector<char*> argv;
+    argv.reserve(start.argumente.size() + 2);
+    argv.push_back(const_cast<char*>(start.programm.c_str()));
+    for (const std::string& argument : start.argumente)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t kind = -1;
+    // Never posix_spawnp: the lookup above is the only one, and it never searches the current
+    // folder.
+    if (int e = ::posix_spawn(&kind, datei.c_str(), vorbereitung.aktionen(), vorbereitung.attr(),
+                              argv.data(), environ))
+        return posix::systemFehler(datei, e);
+    // Only the child may hold the write end now, so that reading ends when the child is done.
+    schreibEnde.zuruecksetzen();
+
+    switch (start.warten) {
+        case Warten::nicht: losgelassen_.push_back(kind); return Bytes();
+        case Warten::bisEnde: warten(kind); return Bytes();
+        case Warten::mitAusgabe: return ausgabeSammeln(kind, leseEnde.get());
+    }
+    return Bytes();
+}
+
+void LinuxSystem::beendeteAbholen() {
+    // Ended and reaped now, or no child of ours any more: either way nothing left to collect.
+    std::erase_if(losgelassen_, beendet);
+}
+
+}  // namespace quendrel
