@@ -1,5 +1,5 @@
-// Every text the launcher writes, in one place: the boxes the user sees, their title, and the
-// reasons its errors give.
+// Every text the launcher writes, in one place: the messages the user sees, their title, the
+// menu entry's comment, and the reasons its errors give.
 #pragma once
 
 #include <string>
@@ -28,6 +28,11 @@ inline constexpr const char* kEingerichtetLinux =
 
 // Followed by the reason the start failed.
 inline constexpr const char* kAppFensterFehler = "Das App-Fenster konnte nicht geöffnet werden:\n";
+
+// ---- the Linux desktop entry ----
+
+// What the applications menu shows under the name.
+inline constexpr const char* kEintragKommentar = "Sprachchat über deinen Quendrel-Server";
 
 // ---- reasons, after the name of what failed ----
 

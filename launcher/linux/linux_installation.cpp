@@ -13,9 +13,6 @@
 namespace quendrel::linuxstufe {
 namespace {
 
-// What the applications menu shows under the name.
-constexpr const char* kKommentar = "Sprachchat über deinen Quendrel-Server";
-
 struct Orte {
     std::string kopie;        // $XDG_DATA_HOME/quendrel/quendrel
     std::string symbole;      // $XDG_DATA_HOME/icons/hicolor
@@ -84,7 +81,7 @@ std::string desktopEintrag(const std::string& kopie) {
     return std::string("[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=Quendrel\n"
-                       "Comment=") + kKommentar + "\n"
+                       "Comment=") + kEintragKommentar + "\n"
            "Exec=" + desktop::execArgument(kopie) + "\n"
            "Icon=quendrel\n"
            "Terminal=false\n"
