@@ -53,7 +53,7 @@ Deskriptor oeffnen(const std::string& pfad, int art, mode_t rechte = 0) {
     return Deskriptor(fd);
 }
 
-// Up to `hoechstens` bytes, fewer only at the end of the file; -1 with errno on failure.
+// One read of up to `hoechstens` bytes, again when a signal interrupted it; -1 with errno.
 ssize_t lesenWiederholt(int fd, char* puffer, std::size_t hoechstens) {
     ssize_t n;
     do n = ::read(fd, puffer, hoechstens);
