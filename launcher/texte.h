@@ -46,6 +46,13 @@ inline constexpr const char* kNichtGefunden = "Programm nicht gefunden";
 inline constexpr const char* kNurRelativ =
     "nur relativ zum aktuellen Ordner gefunden, daher nicht gestartet";
 inline constexpr const char* kNullzeichen = "Programmname oder Argument enthält ein Nullzeichen";
+// A child program waited for that did not end well.
+inline std::string mitStatusBeendet(int status) {
+    return "endete mit Status " + std::to_string(status);
+}
+inline std::string durchSignalBeendet(int signal) {
+    return "durch Signal " + std::to_string(signal) + " beendet";
+}
 // After the system's own text for an error, with its number: "… (Fehler 2)".
 inline constexpr const char* kFehlerNummer = "Fehler";
 

@@ -4,7 +4,8 @@
 // The Linux layer's starts: a bare program name is looked up on PATH by `programmSuchen`'s rule;
 // the child's standard input, output and error are /dev/null, except the output it captures
 // with Warten::mitAusgabe; a child not waited for runs in a session of its own, so that it
-// outlives the launcher; `verborgen` means nothing here.
+// outlives the launcher; a child waited for (Warten::bisEnde, Warten::mitAusgabe) counts as
+// failed unless it ends by itself with status 0; `verborgen` means nothing here.
 #pragma once
 
 #include <string>

@@ -235,6 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
         Suche{"KeineAntwort", "", 0, {"vivaldi", "chromium", "google-chrome"}, "bin/google-chrome"},
         Suche{"XdgSettingsScheitert", "chromium.desktop\n", 4,
               {"vivaldi", "chromium-browser"}, "bin/chromium-browser"},
+        // A failed query knows nothing, whatever it printed: not another family's browser.
+        Suche{"XdgSettingsScheitertMitAntwort", "firefox.desktop\n", 4, {"chromium"},
+              "bin/chromium"},
         Suche{"ChromiumOhneEintrag", "chromium.desktop\n", 0,
               {"vivaldi-stable", "brave-browser"}, "bin/brave-browser"},
         Suche{"VorneInDerListe", "", 0,

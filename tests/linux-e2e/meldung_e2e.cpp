@@ -87,6 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 // clang-format on
 
+// A dialog that ends in failure (no display it could reach, for one) has shown nothing.
+TEST(Meldung, ScheiternderDialogGehtAufDieStandardfehlerausgabe) {
+    Fall fall;
+    fall.umgebungSetzen("DISPLAY", ":7");
+    fall.standIn("zenity", "", 255);
+    fall.launcherAblegen();
+
+    const Lauf lauf = fall.starten();
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    EXPECT_EQ(lauf.starts("zenity").size(), 1u) << lauf.bericht();
+    EXPECT_EQ(lauf.fehler, std::string(kKeineAdresse) + "\n");
+}
+
 // The installed message is shown and dismissed before the app window opens.
 TEST(Meldung, EingerichtetVorDemAppFenster) {
     Fall fall;

@@ -77,19 +77,33 @@ private:
     bool aktionenOk_ = false;
 };
 
-void warten(pid_t kind) {
+// The child's wait status once it has ended.
+int warten(pid_t kind) {
     int status = 0;
     while (::waitpid(kind, &status, 0) < 0 && errno == EINTR) {
     }
+    return status;
 }
 
-// Whether the child has ended, and is reaped if so.
-bool beendet(pid_t kind) {
-    int status = 0;
+// Whether the child has ended, and is reaped if so; its wait status then in `status`.
+bool beendet(pid_t kind, int& status) {
     pid_t r;
     do r = ::waitpid(kind, &status, WNOHANG);
     while (r < 0 && errno == EINTR);
     return r != 0;
+}
+
+bool abgeholt(pid_t kind) {
+    int status = 0;
+    return beendet(kind, status);
+}
+
+// A child waited for has done its work only when it ended by itself with status 0: a dialog that
+// found no display, or a settings query that knows no answer, ends otherwise.
+Ergebnis<Bytes> ergebnis(const std::string& programm, int status, Bytes ausgabe) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ausgabe;
+    if (WIFSIGNALED(status)) return Fehler{genannt(programm, durchSignalBeendet(WTERMSIG(status)))};
+    return Fehler{genannt(programm, mitStatusBeendet(WEXITSTATUS(status)))};
 }
 
 // Takes what the pipe holds right now, waiting at most `ms` for the first of it; false once no
@@ -114,16 +128,16 @@ bool verfuegbaresLesen(int pipe, Bytes& ausgabe, int ms) {
 // end of the child, not the end of the pipe: a program the child started in the background may
 // hold the write end open long after the child is gone. What the child wrote before it ended is
 // in the pipe by then, and taken.
-Bytes ausgabeSammeln(pid_t kind, int pipe) {
+Ergebnis<Bytes> ausgabeSammeln(const std::string& programm, pid_t kind, int pipe) {
     Bytes ausgabe;
+    int status = 0;
     for (;;) {
         if (!verfuegbaresLesen(pipe, ausgabe, 5)) {
-            warten(kind);
-            return ausgabe;
+            return ergebnis(programm, warten(kind), std::move(ausgabe));
         }
-        if (beendet(kind)) {
+        if (beendet(kind, status)) {
             verfuegbaresLesen(pipe, ausgabe, 0);
-            return ausgabe;
+            return ergebnis(programm, status, std::move(ausgabe));
         }
     }
 }
@@ -176,15 +190,15 @@ Ergebnis<Bytes> LinuxSystem::starten(const Start& start) {
 
     switch (start.warten) {
         case Warten::nicht: losgelassen_.push_back(kind); return Bytes();
-        case Warten::bisEnde: warten(kind); return Bytes();
-        case Warten::mitAusgabe: return ausgabeSammeln(kind, leseEnde.get());
+        case Warten::bisEnde: return ergebnis(start.programm, warten(kind), Bytes());
+        case Warten::mitAusgabe: return ausgabeSammeln(start.programm, kind, leseEnde.get());
     }
     return Bytes();
 }
 
 void LinuxSystem::beendeteAbholen() {
     // Ended and reaped now, or no child of ours any more: either way nothing left to collect.
-    std::erase_if(losgelassen_, beendet);
+    std::erase_if(losgelassen_, abgeholt);
 }
 
 }  // namespace quendrel

@@ -231,7 +231,8 @@ TEST_F(DateienTest, EigenerPfadIstDasLaufendeProgramm) {
     const std::string pfad = system_.eigenerPfad();
     ASSERT_FALSE(pfad.empty());
     EXPECT_EQ(pfad.front(), '/');
-    struct stat eigen {}, genannt {};
+    struct stat eigen {
+    }, genannt{};
     ASSERT_EQ(::stat("/proc/self/exe", &eigen), 0);
     ASSERT_EQ(::stat(pfad.c_str(), &genannt), 0) << pfad;
     EXPECT_EQ(eigen.st_dev, genannt.st_dev);

@@ -132,6 +132,11 @@ int main(int argc, char** argv) {
         return berichten(letztes, offen()) ? 0 : 1;
     } else if (modus == "enkel") {
         return enkelStarten(argv[0]);
+    } else if (modus == "status" && argc > 2) {
+        ausgeben("vor dem Ende");
+        return std::atoi(argv[2]);
+    } else if (modus == "signal" && argc > 2) {
+        ::raise(std::atoi(argv[2]));
     } else if (modus == "warte") {
         ::sleep(10);
     } else {

@@ -46,8 +46,8 @@ char zustandVon(pid_t pid) {
 class StartTest : public PosixTest {
 protected:
     Ergebnis<Bytes> kind(std::vector<std::string> argumente, Warten warten = Warten::mitAusgabe) {
-        return system_.starten({.programm = kKind, .argumente = std::move(argumente),
-                                .warten = warten});
+        return system_.starten(
+            {.programm = kKind, .argumente = std::move(argumente), .warten = warten});
     }
 
     // Starts the child, which writes its report to a file of the scratch folder, and reads it.
@@ -71,8 +71,8 @@ private:
 };
 
 TEST_F(StartTest, AusgabeKommtBytegenauAn) {
-    const std::vector<std::string> argumente{"", " ", "a b", "ä€", "a\"b\\", "\n\t", "$HOME", "*",
-                                             "--user-data-dir=/x y"};
+    const std::vector<std::string> argumente{
+        "", " ", "a b", "ä€", "a\"b\\", "\n\t", "$HOME", "*", "--user-data-dir=/x y"};
     std::vector<std::string> mitModus{"echo"};
     mitModus.insert(mitModus.end(), argumente.begin(), argumente.end());
     auto ausgabe = kind(mitModus);
@@ -120,9 +120,9 @@ TEST_F(StartTest, StandardkanaeleSindDasNullgeraet) {
         for (Warten warten : {Warten::bisEnde, Warten::nicht, Warten::mitAusgabe})
             berichte.push_back(bericht("stdio", warten));
     }
-    EXPECT_EQ(berichte, (std::vector<std::string>{"0 null\n1 null\n2 null\n",
-                                                  "0 null\n1 null\n2 null\n",
-                                                  "0 null\n1 pipe\n2 null\n"}));
+    EXPECT_EQ(berichte,
+              (std::vector<std::string>{"0 null\n1 null\n2 null\n", "0 null\n1 null\n2 null\n",
+                                        "0 null\n1 pipe\n2 null\n"}));
 }
 
 TEST_F(StartTest, NichtAbgewartetEigeneSitzungUndKeinZombie) {
@@ -139,7 +139,8 @@ TEST_F(StartTest, NichtAbgewartetEigeneSitzungUndKeinZombie) {
 
 TEST_F(StartTest, SignaleDesKindesStehenAufAnfang) {
     // What the launcher sets for itself must not reach a browser.
-    struct sigaction ignorieren {}, alt {};
+    struct sigaction ignorieren {
+    }, alt{};
     ignorieren.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignorieren, &alt);
     sigset_t usr1, vorher;
@@ -176,16 +177,16 @@ TEST_F(StartTest, NurAbsoluteOrdnerAufPathWerdenDurchsucht) {
     const std::string vorher = std::filesystem::current_path().string();
     ASSERT_EQ(::chdir(ordner_.c_str()), 0);
     umgebungSetzen("PATH", "relativ::.:" + in("leer"));
-    auto r = system_.starten({.programm = "quendrel-probe", .argumente = {"echo", "x"},
-                              .warten = Warten::mitAusgabe});
+    auto r = system_.starten(
+        {.programm = "quendrel-probe", .argumente = {"echo", "x"}, .warten = Warten::mitAusgabe});
     ASSERT_EQ(::chdir(vorher.c_str()), 0);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.fehler(), genannt("quendrel-probe", kNichtGefunden));
 
     kindKopieren(in("absolut/quendrel-probe"));
     umgebungSetzen("PATH", "relativ:" + in("absolut"));
-    auto gefunden = system_.starten({.programm = "quendrel-probe", .argumente = {"wer"},
-                                     .warten = Warten::mitAusgabe});
+    auto gefunden = system_.starten(
+        {.programm = "quendrel-probe", .argumente = {"wer"}, .warten = Warten::mitAusgabe});
     ASSERT_TRUE(gefunden) << gefunden.fehler();
     EXPECT_EQ(*gefunden, in("absolut/quendrel-probe"));
 }
@@ -194,7 +195,8 @@ TEST_F(StartTest, EigenerPfadAuchInTiefemOrdner) {
     // Longer than the first buffer the layer tries for /proc/self/exe.
     const std::string tief = in(std::string(250, 'a') + "/" + std::string(250, 'b') + "/kind");
     kindKopieren(tief);
-    auto r = system_.starten({.programm = tief, .argumente = {"wer"}, .warten = Warten::mitAusgabe});
+    auto r =
+        system_.starten({.programm = tief, .argumente = {"wer"}, .warten = Warten::mitAusgabe});
     ASSERT_TRUE(r) << r.fehler();
     EXPECT_EQ(*r, tief);
 }
@@ -214,6 +216,25 @@ TEST_F(StartTest, FehlstartNenntProgrammUndGrund) {
             auto r = system_.starten({.programm = f.programm, .warten = warten});
             ASSERT_FALSE(r) << f.programm;
             EXPECT_EQ(r.fehler(), f.fehler);
+        }
+    }
+}
+
+// A dialog that found no display, or a query that knows no answer, has not done its work.
+TEST_F(StartTest, AbgewartetZaehltNurDasEndeMitStatusNull) {
+    struct Fall {
+        std::vector<std::string> argumente;
+        std::string fehler;  // "": no failure
+    };
+    for (const Fall& f : std::vector<Fall>{
+             {{"status", "0"}, ""},
+             {{"status", "1"}, genannt(kKind, mitStatusBeendet(1))},
+             {{"status", "255"}, genannt(kKind, mitStatusBeendet(255))},
+             {{"signal", "15"}, genannt(kKind, durchSignalBeendet(15))},
+         }) {
+        for (Warten warten : {Warten::bisEnde, Warten::mitAusgabe}) {
+            auto r = kind(f.argumente, warten);
+            EXPECT_EQ(r.fehler(), f.fehler) << f.argumente[0] << " " << f.argumente[1];
         }
     }
 }
