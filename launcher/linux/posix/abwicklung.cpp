@@ -47,7 +47,8 @@ int objektPruefen(dl_phdr_info* info, std::size_t, void* daten) {
 
 // The link map is left empty: the unwinder does not read it. Hidden, so that it serves the
 // program's own unwinder alone and never stands in for the system's in a library.
-extern "C" __attribute__((visibility("hidden"))) int _dl_find_object(void* adresse, dl_find_object* ergebnis) noexcept {
+extern "C" __attribute__((visibility("hidden"))) int _dl_find_object(
+    void* adresse, dl_find_object* ergebnis) noexcept {
     Suche suche{reinterpret_cast<std::uintptr_t>(adresse), ergebnis};
     return dl_iterate_phdr(objektPruefen, &suche) == 1 ? 0 : -1;
 }

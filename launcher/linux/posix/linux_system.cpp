@@ -176,10 +176,10 @@ bool ordnerMitElternAnlegen(const std::string& pfad, int tiefe) {
 LinuxSystem::~LinuxSystem() { beendeteAbholen(); }
 
 std::string LinuxSystem::eigenerPfad() {
-    return wachsendHolen(
-        [](char* puffer, std::size_t groesse) { return ::readlink("/proc/self/exe", puffer, groesse); });
+    return wachsendHolen([](char* puffer, std::size_t groesse) {
+        return ::readlink("/proc/self/exe", puffer, groesse);
+    });
 }
-
 
 std::optional<std::string> LinuxSystem::umgebungsVariable(const std::string& name) {
     if (name.empty() || hatNull(name)) return std::nullopt;
@@ -228,7 +228,7 @@ Ergebnis<std::unique_ptr<LeseDatei>> LinuxSystem::dateiZumLesen(const std::strin
 }
 
 Ergebnis<std::unique_ptr<SchreibDatei>> LinuxSystem::dateiZumSchreiben(const std::string& pfad,
-                                                                      Rechte rechte) {
+                                                                       Rechte rechte) {
     Deskriptor datei = oeffnen(pfad, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (!datei) return systemFehler(pfad, errno);
     // The mode given to open() passes through the umask and leaves an existing file's mode as
@@ -246,7 +246,8 @@ Ergebnis<void> LinuxSystem::dateiErsetzen(const std::string& quelle, const std::
     if (::rename(quelle.c_str(), ziel.c_str()) != 0) return systemFehler(ziel, errno);
     // The new name is on the disk only once its folder is. The file has been replaced either
     // way, so a folder that cannot be flushed (some file systems refuse) is no failure of it.
-    const std::string ordner = linux_pfad::ordner(linux_pfad::istAbsolut(ziel) ? ziel : "./" + ziel);
+    const std::string ordner =
+        linux_pfad::ordner(linux_pfad::istAbsolut(ziel) ? ziel : "./" + ziel);
     if (Deskriptor eintraege = oeffnen(ordner, O_RDONLY | O_DIRECTORY)) ::fsync(eintraege.get());
     return {};
 }

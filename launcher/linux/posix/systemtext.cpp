@@ -15,6 +15,8 @@ std::string grund(int fehler) {
     return text && *text ? std::string(text) + " " + nummer : nummer;
 }
 
-Fehler systemFehler(std::string_view was, int fehler) { return Fehler{genannt(was, grund(fehler))}; }
+Fehler systemFehler(std::string_view was, int fehler) {
+    return Fehler{genannt(was, grund(fehler))};
+}
 
 }  // namespace quendrel::posix

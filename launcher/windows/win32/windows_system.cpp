@@ -308,7 +308,7 @@ Ergebnis<std::unique_ptr<LeseDatei>> WindowsSystem::dateiZumLesen(const std::str
 
 // Every file may be run on Windows; the rights change nothing here.
 Ergebnis<std::unique_ptr<SchreibDatei>> WindowsSystem::dateiZumSchreiben(const std::string& pfad,
-                                                                        Rechte) {
+                                                                         Rechte) {
     auto weit = breit(pfad);
     if (!weit) return systemFehler(pfad, ERROR_INVALID_NAME);
     DateiHandle datei(CreateFileW(weit->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
