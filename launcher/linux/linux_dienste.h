@@ -1,7 +1,8 @@
 // What the Linux stages need of the system beyond the portable operations. LinuxSystem (posix/)
 // is the real one; the native tests use a fake.
 //
-// The Linux layer's starts: a bare program name is looked up on PATH by `programmSuchen`'s rule;
+// The Linux layer's starts: a bare program name is looked up on PATH by `programmSuchen`'s rule,
+// and a relative path is refused, since the current folder is never searched;
 // the child's standard input, output and error are /dev/null, except the output it captures
 // with Warten::mitAusgabe; a child not waited for runs in a session of its own, so that it
 // outlives the launcher; a child waited for (Warten::bisEnde, Warten::mitAusgabe) counts as

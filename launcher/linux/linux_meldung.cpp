@@ -33,6 +33,8 @@ std::optional<Start> dialog(LinuxDienste& system, const std::string& text) {
 
 // A dialog that could not be started, or that ended in failure (no display it could reach, for
 // one), has shown nothing: the text then goes to standard error, where a terminal may show it.
+// A dialog closed by its window button also ends with status 1; the text on standard error is
+// then only said twice.
 void meldung(LinuxDienste& system, const std::string& text) {
     if (gesetzt(system, "DISPLAY") || gesetzt(system, "WAYLAND_DISPLAY")) {
         if (auto start = dialog(system, text); start && system.starten(*start)) return;

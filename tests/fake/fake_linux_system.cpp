@@ -220,9 +220,11 @@ void FakeLinuxSystem::fehlerAusgeben(const std::string& text) {
 Ergebnis<Bytes> FakeLinuxSystem::starten(const Start& start) {
     protokoll.push_back("start " + start.programm);
     starts.push_back(start);
-    const std::string programm = start.programm.find('/') == std::string::npos
-                                     ? programmSuchen(*this, start.programm)
-                                     : start.programm;
+    const bool bloss = start.programm.find('/') == std::string::npos;
+    if (!bloss && !linux_pfad::istAbsolut(start.programm)) {
+        return Fehler{genannt(start.programm, kNurRelativ)};
+    }
+    const std::string programm = bloss ? programmSuchen(*this, start.programm) : start.programm;
     if (programm.empty() || !istAusfuehrbar(programm)) {
         return Fehler{genannt(start.programm, kNichtGefunden)};
     }

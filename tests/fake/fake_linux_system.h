@@ -40,7 +40,8 @@ public:
     std::set<std::string> sichernFehler;   // the flush fails
     std::set<std::string> ordnerFehler;    // folders that cannot be made
     // Decides each start; without it a start of a program that is there succeeds with no output.
-    // A bare name is looked up on PATH first, as the real layer does; not found, the start fails.
+    // A bare name is looked up on PATH first, as the real layer does; not found, the start fails,
+    // and so does a relative path.
     std::function<Ergebnis<Bytes>(const Start&)> beimStart;
 
     // --- what was asked ---------------------------------------------------------------------

@@ -79,7 +79,7 @@ TEST(AppFenster, ChromiumStandardMitGenauDenSchaltern) {
     BrowserFall b;
     b.standard("chromium.desktop");
     const std::string chromium = b.browser("browsers/chromium");
-    b.eintrag("data/applications/chromium.desktop", chromium + " %U");
+    b.eintrag("data/applications/chromium.desktop", execWort(chromium) + " %U");
 
     const Lauf lauf = b.fall.starten();
 
@@ -107,7 +107,7 @@ TEST(AppFenster, EintragWirdGefundenUndSeineWorteBleiben) {
         b.standard("google-chrome.desktop");
         const std::string chrome = b.browser("browsers/Google Chrome/chrome");
         b.eintrag("share/applications/google-chrome.desktop",
-                  "\"" + chrome + "\" --enable-features=X %U");
+                  execWort(chrome) + " --enable-features=X %U");
         const Lauf lauf = b.fall.starten();
         appFensterGestartet(lauf, chrome,
                             mit({"--enable-features=X"}, appSchalter(kUrl, b.profil(), kPin)));
@@ -117,9 +117,9 @@ TEST(AppFenster, EintragWirdGefundenUndSeineWorteBleiben) {
         BrowserFall b;
         b.standard("brave-browser.desktop");
         const std::string brave = b.browser("browsers/brave");
-        b.eintrag("data/applications/brave-browser.desktop", brave + " %U");
+        b.eintrag("data/applications/brave-browser.desktop", execWort(brave) + " %U");
         b.eintrag("share/applications/brave-browser.desktop",
-                  b.fall.pfad("browsers/falsch") + " %U");
+                  execWort(b.fall.pfad("browsers/falsch")) + " %U");
         const Lauf lauf = b.fall.starten();
         appFensterGestartet(lauf, brave, appSchalter(kUrl, b.profil(), kPin));
     }
@@ -128,7 +128,7 @@ TEST(AppFenster, EintragWirdGefundenUndSeineWorteBleiben) {
         BrowserFall b;
         b.standard("vendor-chromium.desktop");
         const std::string chromium = b.browser("browsers/chromium");
-        b.eintrag("share/applications/vendor/chromium.desktop", chromium + " %U");
+        b.eintrag("share/applications/vendor/chromium.desktop", execWort(chromium) + " %U");
         const Lauf lauf = b.fall.starten();
         appFensterGestartet(lauf, chromium, appSchalter(kUrl, b.profil(), kPin));
     }
@@ -138,7 +138,8 @@ TEST(AppFenster, EintragWirdGefundenUndSeineWorteBleiben) {
         b.standard("chromium.desktop");
         const std::string env = b.browser("bin/env");
         const std::string chromium = b.fall.pfad("browsers/chromium");
-        b.eintrag("data/applications/chromium.desktop", "env GDK_BACKEND=x11 " + chromium + " %U");
+        b.eintrag("data/applications/chromium.desktop",
+                  "env GDK_BACKEND=x11 " + execWort(chromium) + " %U");
         const Lauf lauf = b.fall.starten();
         appFensterGestartet(
             lauf, env, mit({"GDK_BACKEND=x11", chromium}, appSchalter(kUrl, b.profil(), kPin)));
@@ -173,7 +174,7 @@ TEST(AppFenster, XdgSettingsLaesstEinenHelferZurueck) {
     b.standard("chromium.desktop");
     b.fall.hintergrundLassen(b.fall.pfad("bin/xdg-settings"));
     const std::string chromium = b.browser("browsers/chromium");
-    b.eintrag("data/applications/chromium.desktop", chromium + " %U");
+    b.eintrag("data/applications/chromium.desktop", execWort(chromium) + " %U");
 
     const Lauf lauf = b.fall.starten();
 
@@ -278,7 +279,7 @@ TEST(AppFenster, FehlstartWirdGesagtDannXdgOpen) {
     b.standard("chromium.desktop");
     const std::string kaputt = b.fall.pfad("browsers/chromium");
     b.fall.schreiben(kaputt, "kein Programm\n", 0755);
-    b.eintrag("data/applications/chromium.desktop", kaputt + " %U");
+    b.eintrag("data/applications/chromium.desktop", execWort(kaputt) + " %U");
 
     const Lauf lauf = b.fall.starten();
 

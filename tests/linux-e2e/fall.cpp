@@ -181,6 +181,24 @@ std::string endBlock(std::string_view json) {
     return "\n#QAVR-ZIEL#" + std::string(json) + "#QAVR-ENDE#\n";
 }
 
+std::string execWort(std::string_view pfad) {
+    const bool zitieren = pfad.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string_view::npos;
+    std::string wort = zitieren ? "\"" : "";
+    for (char c : pfad) {
+        if (zitieren && c == '\\') {
+            wort += "\\\\\\\\";  // four: escaped inside the quotes, and that escaped again
+        } else if (zitieren && (c == '"' || c == '`' || c == '$')) {
+            wort += "\\\\";
+            wort += c;
+        } else if (c == '%') {
+            wort += "%%";
+        } else {
+            wort += c;
+        }
+    }
+    return zitieren ? wort + "\"" : wort;
+}
+
 std::string launcherProgramm() { return QUENDREL_LINUX_LAUNCHER; }
 std::string stempelProgramm() {
     const char* anders = std::getenv("QUENDREL_STAMP");

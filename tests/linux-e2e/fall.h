@@ -69,6 +69,12 @@ struct Lauf {
 // feed.
 std::string endBlock(std::string_view json);
 
+// A path as one word of a desktop entry's Exec value, as the file holds it: plain when it needs
+// no quoting, else in double quotes with '"', '`', '$' and '\' escaped, then '%' doubled and every
+// backslash doubled once more for the string value. The case folder itself may lie below a path
+// with spaces.
+std::string execWort(std::string_view pfad);
+
 // Where the launcher lies by default: the downloads folder, as after a download.
 inline constexpr std::string_view kDownload = "home/Downloads/quendrel";
 

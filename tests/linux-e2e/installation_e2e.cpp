@@ -151,7 +151,7 @@ TEST(Installation, HeruntergeladeneKopieRichtetSichEin) {
         fall.umaskSetzen(maske);
         fall.launcherStempeln(kDownload, kUrl, "");
         const Lauf lauf = fall.starten();
-        richtigEingerichtet(fall, lauf, "data", fall.pfad("data/quendrel/quendrel"));
+        richtigEingerichtet(fall, lauf, "data", execWort(fall.pfad("data/quendrel/quendrel")));
         // Without a desktop folder there is nothing to mark trusted.
         EXPECT_TRUE(lauf.starts("gio").empty()) << lauf.bericht();
         EXPECT_EQ(fall.dateienUnter("home"), std::vector<std::string>{"Downloads/quendrel"});
@@ -170,9 +170,13 @@ TEST(Installation, OhneXdgDataHomeUnterHome) {
                             wert ? std::optional<std::string>(wert) : std::nullopt);
         fall.launcherAblegen(kDownload, block());
         const Lauf lauf = fall.starten();
-        richtigEingerichtet(
-            fall, lauf, heim + "/.local/share",
-            "\"" + fall.pfad("home/Jo \\\\$x 100%%/.local/share/quendrel/quendrel") + "\"");
+        // Written out once: the quoting of '$' (escaped twice) and '%' (doubled).
+        const std::string exec =
+            execWort(fall.pfad("home/Jo $x 100%/.local/share/quendrel/quendrel"));
+        EXPECT_NE(exec.find("/home/Jo \\\\$x 100%%/.local/share/quendrel/quendrel\""),
+                  std::string::npos)
+            << exec;
+        richtigEingerichtet(fall, lauf, heim + "/.local/share", exec);
         EXPECT_EQ(fall.dateienUnter("data"), std::vector<std::string>{});
     }
 }
@@ -202,7 +206,7 @@ TEST_P(AufDemDesktop, EintragDortAusfuehrbarUndVertraut) {
 
     const Lauf lauf = fall.starten();
 
-    richtigEingerichtet(fall, lauf, "data", fall.pfad("data/quendrel/quendrel"));
+    richtigEingerichtet(fall, lauf, "data", execWort(fall.pfad("data/quendrel/quendrel")));
     const std::string ort = "home/" + std::string(s.ort) + "/quendrel.desktop";
     ASSERT_TRUE(fall.gibtEs(ort)) << lauf.bericht();
     EXPECT_TRUE(fall.lesen(ort) == fall.lesen("data/applications/quendrel.desktop"));

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "deskriptor.h"
+#include "linux_pfad.h"
 #include "linux_system.h"
 #include "suchpfad.h"
 #include "systemtext.h"
@@ -142,9 +143,17 @@ Ergebnis<Bytes> ausgabeSammeln(const std::string& programm, pid_t kind, int pipe
     }
 }
 
-std::string programmDatei(LinuxSystem& system, const std::string& programm) {
-    if (programm.find('/') != std::string::npos) return programm;
-    return programmSuchen(system, programm);
+// A bare name is looked up on PATH. A path that is not absolute would name a file from the
+// current folder, which is never searched: a desktop entry's "sub/chrome" must not start a
+// program that lies beside the download.
+Ergebnis<std::string> programmDatei(LinuxSystem& system, const std::string& programm) {
+    if (programm.find('/') != std::string::npos) {
+        if (!linux_pfad::istAbsolut(programm)) return Fehler{genannt(programm, kNurRelativ)};
+        return programm;
+    }
+    std::string gefunden = programmSuchen(system, programm);
+    if (gefunden.empty()) return Fehler{genannt(programm, kNichtGefunden)};
+    return gefunden;
 }
 
 }  // namespace
@@ -156,8 +165,9 @@ Ergebnis<Bytes> LinuxSystem::starten(const Start& start) {
     if (hatNull(start.programm) ||
         std::any_of(start.argumente.begin(), start.argumente.end(), hatNull))
         return Fehler{genannt(start.programm, kNullzeichen)};
-    const std::string datei = programmDatei(*this, start.programm);
-    if (datei.empty()) return Fehler{genannt(start.programm, kNichtGefunden)};
+    auto gefunden = programmDatei(*this, start.programm);
+    if (!gefunden) return gefunden.fehlerWert();
+    const std::string& datei = *gefunden;
 
     const bool mitAusgabe = start.warten == Warten::mitAusgabe;
     Deskriptor leseEnde, schreibEnde;

@@ -179,9 +179,15 @@ TEST_F(StartTest, NurAbsoluteOrdnerAufPathWerdenDurchsucht) {
     umgebungSetzen("PATH", "relativ::.:" + in("leer"));
     auto r = system_.starten(
         {.programm = "quendrel-probe", .argumente = {"echo", "x"}, .warten = Warten::mitAusgabe});
+    // Nor a relative path, which would be taken from the current folder.
+    auto relativ = system_.starten({.programm = "relativ/quendrel-probe",
+                                    .argumente = {"echo", "x"},
+                                    .warten = Warten::mitAusgabe});
     ASSERT_EQ(::chdir(vorher.c_str()), 0);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.fehler(), genannt("quendrel-probe", kNichtGefunden));
+    ASSERT_FALSE(relativ);
+    EXPECT_EQ(relativ.fehler(), genannt("relativ/quendrel-probe", kNurRelativ));
 
     kindKopieren(in("absolut/quendrel-probe"));
     umgebungSetzen("PATH", "relativ:" + in("absolut"));
