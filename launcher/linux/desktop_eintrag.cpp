@@ -14,7 +14,7 @@ constexpr std::size_t kHoechstensLesarten = 64;
 constexpr std::string_view kAdressCodes = "fFuU";
 constexpr std::string_view kAndereCodes = "ickdDnNvm";
 
-// The characters the specification reserves in Exec: an argument holding one must be quoted.
+// The characters the Desktop Entry rules reserve in Exec: an argument holding one must be quoted.
 bool istReserviert(char c) {
     constexpr std::string_view reserviert = " \t\n\"'\\><~|&;$*?#()`";
     return reserviert.find(c) != std::string_view::npos;
@@ -128,7 +128,7 @@ struct Wort {
 
 // Field codes are expanded after the quotes are undone. We give no address, icon, name or
 // entry location: each code stands for nothing, so "%i" brings no "--icon" either. A code the
-// specification does not list makes the whole line invalid, and %F and %U must stand alone.
+// Desktop Entry rules do not list makes the whole line invalid, and %F and %U must stand alone.
 std::optional<Wort> feldcodesLesen(std::string_view roh) {
     Wort wort;
     if (roh == "@@u" || roh == "@@") {

@@ -1,4 +1,4 @@
-// Desktop entries (the freedesktop Desktop Entry Specification): the launcher's own entry written,
+// Desktop entries, by the freedesktop.org Desktop Entry rules: the launcher's own entry written,
 // a browser's entry read.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 namespace quendrel::desktop {
 
-// One argument for an Exec key, as the file holds it: quoted where the specification asks for it,
+// One argument for an Exec key, as the file holds it: quoted where the rules ask for it,
 // '%' doubled, and then escaped as a string value.
 std::string execArgument(std::string_view argument);
 
@@ -18,7 +18,7 @@ std::string execArgument(std::string_view argument);
 // ([Desktop Action …]) do not count, wherever they stand; "Exec[de]" is a key of its own.
 std::optional<std::string> wertLesen(std::string_view eintrag, std::string_view schluessel);
 
-// An Exec value (string escapes already undone) split into its words by the specification's
+// An Exec value (string escapes already undone) split into its words by the Desktop Entry
 // quoting rules, field codes dropped and "%%" turned into "%"; Flatpak's "@@u" and "@@" markers
 // dropped as well. Empty when the value is malformed: an open quote, an unknown field code, or
 // %F or %U inside a longer word.

@@ -1,4 +1,4 @@
-// The XDG Base Directory folders, as the specification defines them: a variable that is unset,
+// The XDG Base Directory folders, as freedesktop.org defines them: a variable that is unset,
 // empty or relative counts as not set.
 #pragma once
 

@@ -162,7 +162,7 @@ TEST(DesktopExecArgument, KommtDurchDenLeserZurueck) {
     }
 }
 
-// The strict forms from the specification's text: four backslashes for one inside quotes, and
+// The strict forms the Desktop Entry rules write out: four backslashes for one inside quotes, and
 // "\\$" for a dollar sign.
 TEST(DesktopExecArgument, DieBeidenEbenenWieBeschrieben) {
     const std::string eintrag = "[Desktop Entry]\nExec=p \"\\\\\\\\\" \"\\\\$x\" \"\\\\\"\"\n";
