@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "../shared/quelldaten.h"
 #include "harness.h"
 
 namespace quendrel::e2e {
@@ -21,19 +22,6 @@ constexpr const char* kKeineAdresse =
     "Bitte die App erneut von der Quendrel-Seite herunterladen.";
 constexpr std::string_view kEingerichtetAnfang = "Quendrel wurde eingerichtet.";
 constexpr int kIdOk = 1;
-
-std::string urlJson(const std::string& url) { return R"({"pin":"cGlu","url":")" + url + R"("})"; }
-
-// Bytes that hold no marker: what a cut-off or damaged download may end with.
-std::string muell(std::size_t laenge) {
-    std::string bytes(laenge, '\0');
-    unsigned x = 2463534242u;
-    for (char& c : bytes) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        c = static_cast<char>(x);
-    }
-    return bytes;
-}
 
 struct Quelle {
     std::string name{};
