@@ -39,7 +39,16 @@ bool appFensterOeffnen(System& system, Stufen& stufen, const std::string& url,
     const std::string profil = stufen.profilOrdner(befehl);
     (void)system.ordnerAnlegen(profil);
 
-    auto gestartet = system.starten(stufen.browserStart(befehl, appArgumente(url, pin, profil)));
+    // The browser's own leading words come first, ours after them. The hidden flag has a meaning
+    // on Windows only.
+    std::vector<std::string> argumente(befehl.begin() + 1, befehl.end());
+    for (std::string& schalter : appArgumente(url, pin, profil))
+        argumente.push_back(std::move(schalter));
+    auto gestartet = system.starten(versteckt(Start{
+        .programm = befehl.front(),
+        .argumente = std::move(argumente),
+        .warten = Warten::nicht,
+    }));
     if (!gestartet) {
         stufen.meldung(kAppFensterFehler + gestartet.fehler());
         return false;

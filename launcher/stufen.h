@@ -38,8 +38,6 @@ public:
     virtual BrowserBefehl browserSuchen() = 0;
     // The browser profile folder of ours that this browser can reach.
     virtual std::string profilOrdner(const BrowserBefehl& befehl) = 0;
-    // The prepared start of the browser with the given arguments after its own leading ones.
-    virtual Start browserStart(const BrowserBefehl& befehl, std::vector<std::string> argumente) = 0;
     // Hands the address to the system's URL handler; failures ignored.
     virtual void standardBrowser(const std::string& adresse) = 0;
 };

@@ -173,11 +173,6 @@ std::string profilOrdner(LinuxDienste& system, const BrowserBefehl& befehl) {
     return linux_pfad::verbinden({xdg::konfigHeim(system), "quendrel", "Profil"});
 }
 
-Start browserStart(const BrowserBefehl& befehl, std::vector<std::string> argumente) {
-    argumente.insert(argumente.begin(), befehl.begin() + 1, befehl.end());
-    return Start{.programm = befehl.front(), .argumente = std::move(argumente)};
-}
-
 void standardBrowser(LinuxDienste& system, const std::string& adresse) {
     (void)system.starten(Start{.programm = "xdg-open", .argumente = {adresse}});
 }

@@ -16,8 +16,6 @@ StandardBrowserInfo standardBrowserFinden(LinuxDienste& system);
 BrowserBefehl browserSuchen(LinuxDienste& system);
 // $XDG_CONFIG_HOME/quendrel/Profil, or the place a Flatpak or Snap browser can write to.
 std::string profilOrdner(LinuxDienste& system, const BrowserBefehl& befehl);
-// The browser's start: its own words first, then ours.
-Start browserStart(const BrowserBefehl& befehl, std::vector<std::string> argumente);
 // xdg-open on the address, not waited for; failures ignored.
 void standardBrowser(LinuxDienste& system, const std::string& adresse);
 

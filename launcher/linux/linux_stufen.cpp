@@ -32,10 +32,6 @@ std::string LinuxStufen::profilOrdner(const BrowserBefehl& befehl) {
     return linuxstufe::profilOrdner(system_, befehl);
 }
 
-Start LinuxStufen::browserStart(const BrowserBefehl& befehl, std::vector<std::string> argumente) {
-    return linuxstufe::browserStart(befehl, std::move(argumente));
-}
-
 void LinuxStufen::standardBrowser(const std::string& adresse) {
     linuxstufe::standardBrowser(system_, adresse);
 }

@@ -43,15 +43,6 @@ std::string WindowsStufen::profilOrdner(const BrowserBefehl&) {
         {system_.umgebungsVariable("AppData").value_or(""), "Quendrel", "Profil"});
 }
 
-Start WindowsStufen::browserStart(const BrowserBefehl& befehl, std::vector<std::string> argumente) {
-    argumente.insert(argumente.begin(), befehl.begin() + 1, befehl.end());
-    return versteckt(Start{
-        .programm = befehl.front(),
-        .argumente = std::move(argumente),
-        .warten = Warten::nicht,
-    });
-}
-
 void WindowsStufen::standardBrowser(const std::string& adresse) {
     quendrel::standardBrowser(system_, adresse);
 }

@@ -18,7 +18,6 @@ public:
     StandardBrowserInfo standardBrowserFinden() override;
     BrowserBefehl browserSuchen() override;
     std::string profilOrdner(const BrowserBefehl& befehl) override;
-    Start browserStart(const BrowserBefehl& befehl, std::vector<std::string> argumente) override;
     void standardBrowser(const std::string& adresse) override;
 
 private:
