@@ -28,21 +28,22 @@ void main(System& system, Stufen& stufen) {
 
     // The target check comes before every effect on files or screen. Out of memory no source
     // can be read, which is what no address means.
-    std::optional<Ziel> ziel;
+    std::optional<GeladenesZiel> geladen;
     stufe([&] {
-        if (auto geladen = ladeZiel(system, eigenerPfad, stufen.serverJsonOrte(eigenerPfad)))
-            ziel = std::move(*geladen);
+        if (auto gefunden = ladeZiel(system, eigenerPfad, stufen.serverJsonOrte(eigenerPfad)))
+            geladen = std::move(*gefunden);
     });
-    if (!ziel) {
+    if (!geladen) {
         stufen.meldung(kKeineAdresse);
         return;
     }
 
-    stufe([&] { stufen.installieren(eigenerPfad); });
+    stufe([&] { stufen.installieren(eigenerPfad, *geladen); });
 
+    const Ziel& ziel = geladen->ziel;
     bool gestartet = false;
-    stufe([&] { gestartet = appFensterOeffnen(system, stufen, ziel->URL, ziel->Pin); });
-    if (!gestartet) stufe([&] { stufen.standardBrowser(appAdresse(ziel->URL)); });
+    stufe([&] { gestartet = appFensterOeffnen(system, stufen, ziel.URL, ziel.Pin); });
+    if (!gestartet) stufe([&] { stufen.standardBrowser(appAdresse(ziel.URL)); });
 }
 
 }  // namespace quendrel

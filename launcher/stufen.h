@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "system.h"
+#include "ziel.h"
 
 namespace quendrel {
 
@@ -30,8 +31,9 @@ public:
     virtual std::vector<std::string> serverJsonOrte(const std::string& eigenerPfad) = 0;
     // Tells the user; returns once the user has seen it.
     virtual void meldung(const std::string& text) = 0;
-    // Installs the launcher for the user unless it runs from its installed place.
-    virtual void installieren(const std::string& eigenerPfad) = 0;
+    // Installs the launcher for the user unless it runs from its installed place; the installed
+    // copy gets the record this run found.
+    virtual void installieren(const std::string& eigenerPfad, const GeladenesZiel& ziel) = 0;
     // The user's default browser: its command and kind; empty when nothing is known.
     virtual StandardBrowserInfo standardBrowserFinden() = 0;
     // The first installed Chromium-family browser the system's search finds, or an empty command.

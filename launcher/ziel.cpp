@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "kopie.h"
 #include "text.h"
 #include "texte.h"
+#include "web_adresse.h"
 
 namespace quendrel {
 
@@ -132,26 +134,41 @@ bool ausEndBlock(System& system, const std::string& eigenerPfad, Ziel& ziel) {
     auto ende = system.endeLesen(eigenerPfad, kEndeFenster);
     if (!ende) return false;
     auto json = endBlockFinden(*ende);
-    return json && jsonLesen(*json, ziel) && !ziel.URL.empty();
+    return json && jsonLesen(*json, ziel) && istWebAdresse(ziel.URL);
 }
 
 bool ausDatei(System& system, const std::string& pfad, Ziel& ziel) {
     auto inhalt = system.dateiLesen(pfad, kServerJsonHoechstens);
-    return inhalt && jsonLesen(*inhalt, ziel) && !ziel.URL.empty();
+    return inhalt && jsonLesen(*inhalt, ziel) && istWebAdresse(ziel.URL);
 }
 
 }  // namespace
 
-Ergebnis<Ziel> ladeZiel(System& system, const std::string& eigenerPfad,
-                        const std::vector<std::string>& serverJsonOrte) {
-    // Every source decodes into the same record: a field one source set stays for the next.
-    Ziel ziel;
-    if (ausEndBlock(system, eigenerPfad, ziel)) return ziel;
+// Every source decodes into the same record: a field one source set stays for the next, and so
+// does an address that was no web address, which then fails every later source too.
+Ergebnis<GeladenesZiel> ladeZiel(System& system, const std::string& eigenerPfad,
+                                 const std::vector<std::string>& serverJsonOrte) {
+    GeladenesZiel geladen;
+    if (ausEndBlock(system, eigenerPfad, geladen.ziel)) return geladen;
 
+    geladen.herkunft = Herkunft::serverJson;
     for (const std::string& kandidat : serverJsonOrte) {
-        if (ausDatei(system, kandidat, ziel)) return ziel;
+        if (ausDatei(system, kandidat, geladen.ziel)) return geladen;
     }
     return Fehler{kKeineServeradresse};
+}
+
+// Values read by the JSON parser are valid UTF-8 already; replacing instead of throwing only
+// keeps a broken byte from ending the installation with an exception.
+std::string serverJsonText(const Ziel& ziel) {
+    nlohmann::json objekt = {{"url", ziel.URL}};
+    if (!ziel.Pin.empty()) objekt["pin"] = ziel.Pin;
+    return objekt.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool zielMitgeben(System& system, const GeladenesZiel& geladen, const std::string& serverJson) {
+    return geladen.herkunft == Herkunft::endBlock ||
+           sicherSchreiben(system, serverJson, serverJsonText(geladen.ziel), Rechte::gewoehnlich);
 }
 
 std::string appAdresse(const std::string& url) { return url + "/app"; }

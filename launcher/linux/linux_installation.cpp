@@ -15,12 +15,14 @@ namespace {
 
 struct Orte {
     std::string kopie;        // $XDG_DATA_HOME/quendrel/quendrel
+    std::string serverJson;   // $XDG_DATA_HOME/quendrel/server.json
     std::string symbole;      // $XDG_DATA_HOME/icons/hicolor
     std::string anwendungen;  // $XDG_DATA_HOME/applications
 };
 
 Orte orteUnter(const std::string& daten) {
     return {.kopie = linux_pfad::verbinden({daten, "quendrel", "quendrel"}),
+            .serverJson = linux_pfad::verbinden({daten, "quendrel", "server.json"}),
             .symbole = linux_pfad::verbinden({daten, "icons", "hicolor"}),
             .anwendungen = linux_pfad::verbinden({daten, "applications"})};
 }
@@ -90,8 +92,9 @@ std::string desktopEintrag(const std::string& kopie) {
 }
 // clang-format on
 
-// The copy comes first: the icons and entries would only point at a program that is not there.
-void installieren(LinuxDienste& system, const std::string& eigenerPfad) {
+// The copy and the record it needs come first: the icons and entries would only point at a
+// program that is not there or cannot open anything.
+void installieren(LinuxDienste& system, const std::string& eigenerPfad, const GeladenesZiel& ziel) {
     const std::string daten = xdg::datenHeim(system);
     if (daten.empty()) return;
     const Orte orte = orteUnter(daten);
@@ -99,6 +102,7 @@ void installieren(LinuxDienste& system, const std::string& eigenerPfad) {
 
     (void)system.ordnerAnlegen(linux_pfad::ordner(orte.kopie));
     if (!sicherKopieren(system, eigenerPfad, orte.kopie, Rechte::ausfuehrbar)) return;
+    if (!zielMitgeben(system, ziel, orte.serverJson)) return;
 
     symboleSchreiben(system, orte.symbole);
     const std::string eintrag = desktopEintrag(orte.kopie);

@@ -18,8 +18,8 @@ std::vector<std::string> LinuxStufen::serverJsonOrte(const std::string& eigenerP
 
 void LinuxStufen::meldung(const std::string& text) { linuxstufe::meldung(system_, text); }
 
-void LinuxStufen::installieren(const std::string& eigenerPfad) {
-    linuxstufe::installieren(system_, eigenerPfad);
+void LinuxStufen::installieren(const std::string& eigenerPfad, const GeladenesZiel& ziel) {
+    linuxstufe::installieren(system_, eigenerPfad, ziel);
 }
 
 StandardBrowserInfo LinuxStufen::standardBrowserFinden() {

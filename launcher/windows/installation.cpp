@@ -75,7 +75,8 @@ std::string powershellLiteral(std::string_view wert) {
     return r + "'";
 }
 
-void installieren(WindowsDienste& system, const std::string& eigenerPfad) {
+void installieren(WindowsDienste& system, const std::string& eigenerPfad,
+                  const GeladenesZiel& ziel) {
     const std::string lokal = system.umgebungsVariable("LOCALAPPDATA").value_or("");
     if (lokal.empty()) return;
 
@@ -88,6 +89,7 @@ void installieren(WindowsDienste& system, const std::string& eigenerPfad) {
     // A folder that cannot be made shows as the failed write below.
     (void)system.ordnerAnlegen(orte.ordner);
     if (!sicherKopieren(system, eigenerPfad, orte.kopie, Rechte::ausfuehrbar)) return;
+    if (!zielMitgeben(system, ziel, pfad::verbinden({orte.ordner, "server.json"}))) return;
     // Without the icon the shortcuts still work; they just show a generic one.
     (void)symbolAnlegen(system, orte.symbol);
 

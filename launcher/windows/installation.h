@@ -5,14 +5,17 @@
 #include <string_view>
 
 #include "windows_dienste.h"
+#include "ziel.h"
 
 namespace quendrel {
 
 // A PowerShell single-quoted literal that reads back as exactly `wert`.
 std::string powershellLiteral(std::string_view wert);
 
-// Copies the launcher to its installed place, writes the icon, makes the shortcuts and says so.
-// Does nothing when started from the installed place.
-void installieren(WindowsDienste& system, const std::string& eigenerPfad);
+// Copies the launcher to its installed place, with a server.json beside it when the record did
+// not come from the tail block alone, writes the icon, makes the shortcuts and says so. Does
+// nothing when started from the installed place.
+void installieren(WindowsDienste& system, const std::string& eigenerPfad,
+                  const GeladenesZiel& ziel);
 
 }  // namespace quendrel

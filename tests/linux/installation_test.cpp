@@ -63,6 +63,12 @@ struct Aufbau {
     }
 };
 
+// Most cases install a download that carries its address in its tail block: the copy takes it
+// along, and nothing else is written for it.
+void installieren(FakeLinuxSystem& system, const std::string& eigen) {
+    linuxstufe::installieren(system, eigen, {{"https://q", ""}, Herkunft::endBlock});
+}
+
 // The protocol of one safe write: the temporary file of this run, flushed, moved over `ziel`.
 std::vector<std::string> geschrieben(const std::string& ziel, bool ausfuehrbar = false) {
     const std::string neu = ziel + ".4242.neu";
@@ -131,7 +137,7 @@ TEST(Installation, AmInstalliertenOrtGeschiehtNichts) {
         SCOPED_TRACE(fall.name);
         Aufbau a(fall.eigen, fall.da);
         if (!fall.datenHeim.empty()) a.system.setzeUmgebung("XDG_DATA_HOME", fall.datenHeim);
-        linuxstufe::installieren(a.system, fall.eigen);
+        installieren(a.system, fall.eigen);
         EXPECT_TRUE(a.system.protokoll.empty()) << a.system.protokoll.front();
     }
 }
@@ -142,7 +148,7 @@ TEST(Installation, AnderswoWirdInstalliert) {
         SCOPED_TRACE(eigen);
         Aufbau a(eigen);
         a.system.datei(kKopie, "alte Kopie");
-        linuxstufe::installieren(a.system, eigen);
+        installieren(a.system, eigen);
         EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
         EXPECT_EQ(a.system.fehlerAusgabe, std::vector<std::string>{kEingerichtetLinux});
     }
@@ -154,7 +160,7 @@ TEST(Installation, OhneBrauchbaresDatenHeimGeschiehtNichts) {
         Aufbau a;
         a.system.setzeUmgebung("HOME", heim);
         a.system.protokoll.clear();
-        linuxstufe::installieren(a.system, kGeladen);
+        installieren(a.system, kGeladen);
         EXPECT_TRUE(a.system.protokoll.empty()) << a.system.protokoll.front();
     }
 }
@@ -165,7 +171,7 @@ TEST(Installation, KopieSymboleEintraegeWerkzeugeMeldungInDieserFolge) {
     Aufbau a;
     a.system.datei(kKopie, "alte Kopie");
 
-    linuxstufe::installieren(a.system, kGeladen);
+    installieren(a.system, kGeladen);
 
     std::vector<std::string> erwartet = {"ordner " + kOrdner, "oeffnen " + kGeladen};
     dazu(erwartet, geschrieben(kKopie, true));
@@ -223,7 +229,7 @@ TEST(Installation, UnterXdgDataHomeUndImDesktopOrdnerDerUserDirs) {
     a.system.datei("/konfig/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
     a.system.ordner("/home/ana/Schreibtisch");
 
-    linuxstufe::installieren(a.system, kGeladen);
+    installieren(a.system, kGeladen);
 
     EXPECT_EQ(a.system.inhalt("/daten/quendrel/quendrel"), kEigeneBytes);
     EXPECT_TRUE(a.system.inhalt("/daten/icons/hicolor/256x256/apps/quendrel.png"));
@@ -257,12 +263,69 @@ TEST(Installation, MisslingtDieKopieGeschiehtSonstNichts) {
         Aufbau a;
         fall.stoeren(a.system);
 
-        linuxstufe::installieren(a.system, kGeladen);
+        installieren(a.system, kGeladen);
 
         ASSERT_FALSE(a.system.protokoll.empty());
         EXPECT_EQ(a.system.protokoll.back(), fall.letzte);
         EXPECT_FALSE(a.system.finden(kKopie + ".4242.neu"));
         EXPECT_TRUE(a.system.dateienUnter(kDaten).empty());
+        EXPECT_FALSE(a.system.finden(kDesktopEintrag));
+        EXPECT_TRUE(a.system.starts.empty());
+        EXPECT_TRUE(a.system.fehlerAusgabe.empty());
+    }
+}
+
+// --- the record the installed copy needs ----------------------------------------------------
+
+const std::string kServerJson = kOrdner + "/server.json";
+const GeladenesZiel kAusServerJson{{"https://d.example", "cGlu"}, Herkunft::serverJson};
+
+// Right after the copy, before the icons and entries that point at it.
+TEST(Installation, ServerJsonKommtNebenDieKopieWennDerEndblockNichtAllesGab) {
+    Aufbau a;
+    linuxstufe::installieren(a.system, kGeladen, kAusServerJson);
+
+    EXPECT_EQ(a.system.inhalt(kServerJson), R"({"pin":"cGlu","url":"https://d.example"})");
+    std::vector<std::string> erwartet = {"ordner " + kOrdner, "oeffnen " + kGeladen};
+    dazu(erwartet, geschrieben(kKopie, true));
+    dazu(erwartet, geschrieben(kServerJson));
+    ASSERT_GE(a.system.protokoll.size(), erwartet.size());
+    EXPECT_EQ(std::vector<std::string>(a.system.protokoll.begin(),
+                                       a.system.protokoll.begin() + erwartet.size()),
+              erwartet);
+    EXPECT_EQ(a.system.inhalt(kMenueEintrag), linuxstufe::desktopEintrag(kKopie));
+}
+
+TEST(Installation, MitEndblockKeinServerJson) {
+    Aufbau a;
+    installieren(a.system, kGeladen);
+    EXPECT_FALSE(a.system.finden(kServerJson));
+    EXPECT_TRUE(a.system.finden(kMenueEintrag));
+}
+
+// Without it the menu entry would start a copy that finds no address: the stage ends as when the
+// copy fails, without entries and without the message.
+TEST(Installation, MisslingtServerJsonEndetDieStufeStill) {
+    struct Fall {
+        const char* name;
+        void (*stoeren)(FakeLinuxSystem&);
+    };
+    const Fall faelle[] = {
+        {"not creatable",
+         [](FakeLinuxSystem& s) { s.schreibFehler.insert(kServerJson + ".4242.neu"); }},
+        {"flush fails",
+         [](FakeLinuxSystem& s) { s.sichernFehler.insert(kServerJson + ".4242.neu"); }},
+        {"not replaceable", [](FakeLinuxSystem& s) { s.ersetzenFehler.insert(kServerJson); }},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Aufbau a;
+        fall.stoeren(a.system);
+
+        linuxstufe::installieren(a.system, kGeladen, kAusServerJson);
+
+        EXPECT_EQ(a.system.protokoll.back(), "loeschen " + kServerJson + ".4242.neu");
+        EXPECT_EQ(a.system.dateienUnter(kDaten), std::vector<std::string>{kKopie});
         EXPECT_FALSE(a.system.finden(kDesktopEintrag));
         EXPECT_TRUE(a.system.starts.empty());
         EXPECT_TRUE(a.system.fehlerAusgabe.empty());
@@ -302,7 +365,7 @@ TEST(Installation, EinFehlerNachDerKopieHaeltDenRestNichtAuf) {
         Aufbau a;
         fall.stoeren(a.system);
 
-        linuxstufe::installieren(a.system, kGeladen);
+        installieren(a.system, kGeladen);
 
         std::vector<std::string> sollen = {kKopie, kMenueEintrag, kSvg, kDesktopEintrag};
         for (int n : kGroessen) sollen.push_back(png(n));
@@ -343,7 +406,7 @@ TEST(Installation, OhneDesktopOrdnerKeinEintragDortUndKeinGio) {
         Aufbau a(kGeladen, true, false);
         fall.aufbauen(a.system);
 
-        linuxstufe::installieren(a.system, kGeladen);
+        installieren(a.system, kGeladen);
 
         EXPECT_FALSE(a.system.inhalt(kDesktopEintrag));
         EXPECT_FALSE(a.system.finden("/home/ana/quendrel.desktop"));
@@ -367,7 +430,7 @@ TEST(Installation, OhneWerkzeugeWirdNichtsGestartet) {
     Aufbau a;
     a.system.setzeUmgebung("PATH", "/usr/local/bin:relativ:");
     a.system.programm("/home/ana/Downloads/gio");
-    linuxstufe::installieren(a.system, kGeladen);
+    installieren(a.system, kGeladen);
     EXPECT_TRUE(a.system.starts.empty());
     EXPECT_EQ(a.system.inhalt(kDesktopEintrag), linuxstufe::desktopEintrag(kKopie));
     EXPECT_EQ(a.system.protokoll.back(), std::string("stderr ") + kEingerichtetLinux);
@@ -402,6 +465,29 @@ TEST(LinuxMain, GeladeneDateiWirdEingerichtetUndOeffnetDieAdresse) {
     EXPECT_EQ(letzter.warten, Warten::nicht);
     EXPECT_LT(zenity - starts.begin(), &letzter - &starts.front()) << "the message first";
     EXPECT_TRUE(a.system.fehlerAusgabe.empty());
+}
+
+// The whole way: installed from a folder whose server.json names the server, the copy opens the
+// same server once that file is gone.
+TEST(LinuxMain, InstallierteKopieFindetDenServerDerServerJson) {
+    Aufbau a;
+    a.system.datei(kGeladen,
+                   "\x7f"
+                   "ELF ohne Block");
+    a.system.datei("/home/ana/Downloads/server.json", R"({"url":"https://d.example"})");
+    a.system.programm("/usr/bin/xdg-open");
+    linuxMain(a.system);
+    ASSERT_FALSE(a.system.fehlerAusgabe.empty()) << "the installed message, on standard error";
+
+    a.system.dateiLoeschen("/home/ana/Downloads/server.json");
+    a.system.eigenerPfadWert = kKopie;
+    a.system.starts.clear();
+    a.system.fehlerAusgabe.clear();
+    linuxMain(a.system);
+
+    EXPECT_TRUE(a.system.fehlerAusgabe.empty());
+    ASSERT_FALSE(a.system.starts.empty());
+    EXPECT_EQ(a.system.starts.back().argumente, std::vector<std::string>{"https://d.example/app"});
 }
 
 TEST(LinuxMain, DieInstallierteKopieRichtetNichtsEin) {

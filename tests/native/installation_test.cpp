@@ -14,6 +14,7 @@
 #include "text.h"
 #include "texte.h"
 #include "windows_stufen.h"
+#include "ziel.h"
 
 namespace quendrel {
 namespace {
@@ -37,6 +38,12 @@ struct Aufbau {
         system.datei(eigen, kEigeneBytes);
     }
 };
+
+// Most cases install a download that carries its address in its tail block: the copy takes it
+// along, and nothing else is written for it.
+void installieren(FakeSystem& system, const std::string& eigen) {
+    quendrel::installieren(system, eigen, {{"https://q", ""}, Herkunft::endBlock});
+}
 
 std::size_t stelle(const std::vector<std::string>& protokoll, const std::string& zeile) {
     return static_cast<std::size_t>(std::find(protokoll.begin(), protokoll.end(), zeile) -
@@ -492,6 +499,94 @@ TEST(Verknuepfungen, LiteralLiestSichZurueck) {
         EXPECT_TRUE(gelesen->rest.empty());
         EXPECT_EQ(gelesen->wert, text::dekodieren(wert));
     }
+}
+
+// --- the record the installed copy needs ----------------------------------------------------
+
+const std::string kServerJson = std::string(kOrdner) + "\\server.json";
+const std::string kServerJsonNeu = kServerJson + ".4242.neu";
+const GeladenesZiel kAusServerJson{{"https://d.example", "cGlu"}, Herkunft::serverJson};
+
+// Right after the copy, before anything that points at it, written like the copy and replacing
+// what an earlier installation left.
+TEST(Installation, ServerJsonKommtNebenDieKopieWennDerEndblockNichtAllesGab) {
+    Aufbau a;
+    a.system.datei(kServerJson, R"({"url":"https://alt.example"})");
+
+    quendrel::installieren(a.system, kGeladen, kAusServerJson);
+
+    EXPECT_EQ(a.system.inhalt(kServerJson), R"({"pin":"cGlu","url":"https://d.example"})");
+    EXPECT_FALSE(a.system.finden(kServerJson)->ungesichert) << "flushed before the move";
+    const auto& p = a.system.protokoll;
+    EXPECT_LT(stelle(p, "ersetzen " + kKopieNeu + " -> " + kKopie),
+              stelle(p, "anlegen " + kServerJsonNeu));
+    EXPECT_LT(stelle(p, "ersetzen " + kServerJsonNeu + " -> " + kServerJson),
+              stelle(p, "anlegen " + kSymbolNeu));
+    EXPECT_EQ(a.system.unter(kOrdner),
+              (std::vector<std::string>{"Quendrel.exe", "icon.ico", "server.json"}));
+    EXPECT_EQ(a.system.meldungen.size(), 1u);
+}
+
+TEST(Installation, MitEndblockKeinServerJson) {
+    Aufbau a;
+    installieren(a.system, kGeladen);
+    EXPECT_EQ(a.system.unter(kOrdner), kNurKopieUndSymbol);
+    EXPECT_EQ(a.system.meldungen.size(), 1u);
+}
+
+// Without it every start of the installed copy would say there is no address: the stage ends
+// as when the copy fails, without the message that would call it done.
+TEST(Installation, MisslingtServerJsonEndetDieStufeStill) {
+    struct Fall {
+        const char* name;
+        void (*stoeren)(FakeSystem&);
+    };
+    const Fall faelle[] = {
+        {"not creatable", [](FakeSystem& s) { s.schreibFehler.insert(kServerJsonNeu); }},
+        {"disk full", [](FakeSystem& s) { s.platzFehler.insert(kServerJsonNeu); }},
+        {"flush fails", [](FakeSystem& s) { s.sichernFehler.insert(kServerJsonNeu); }},
+        {"not replaceable", [](FakeSystem& s) { s.ersetzenFehler.insert(kServerJson); }},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Aufbau a;
+        a.system.datei(kServerJson, "alt");
+        fall.stoeren(a.system);
+
+        quendrel::installieren(a.system, kGeladen, kAusServerJson);
+
+        EXPECT_EQ(a.system.protokoll.back(), "loeschen " + kServerJsonNeu);
+        EXPECT_EQ(a.system.inhalt(kServerJson), "alt");
+        EXPECT_EQ(a.system.unter(kOrdner),
+                  (std::vector<std::string>{"Quendrel.exe", "server.json"}))
+            << "no icon, no temporary file";
+        EXPECT_TRUE(a.system.starts.empty());
+        EXPECT_TRUE(a.system.meldungen.empty());
+    }
+}
+
+// The whole way: installed from a folder whose server.json names the server, the copy opens the
+// same server once that file is gone.
+TEST(Installation, InstallierteKopieFindetDenServerDerServerJson) {
+    FakeSystem system;
+    system.setzeUmgebung("LOCALAPPDATA", kLokal);
+    system.datei(kGeladen, "MZ ohne Block");
+    system.datei("C:\\Users\\ana\\Downloads\\server.json",
+                 R"({"url":"https://d.example","pin":"cGlu"})");
+    system.modulPfad = kGeladen;
+    windowsMain(system);
+    ASSERT_EQ(system.meldungen.size(), 1u);
+
+    system.dateiLoeschen("C:\\Users\\ana\\Downloads\\server.json");
+    system.modulPfad = kKopie;
+    system.starts.clear();
+    system.meldungen.clear();
+    windowsMain(system);
+
+    EXPECT_TRUE(system.meldungen.empty());
+    ASSERT_FALSE(system.starts.empty());
+    EXPECT_EQ(system.starts.back().argumente,
+              (std::vector<std::string>{"url.dll,FileProtocolHandler", "https://d.example/app"}));
 }
 
 // --- its place in the launch sequence --------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "fake_system.h"
 #include "windows_stufen.h"
+#include "web_adresse.h"
 #include "ziel.h"
 
 namespace quendrel {
@@ -12,7 +13,7 @@ using test::FakeSystem;
 using namespace std::string_literals;
 
 // The target as the Windows launcher loads it, with its two server.json places.
-Ergebnis<Ziel> laden(FakeSystem& system, const std::string& eigenerPfad) {
+Ergebnis<GeladenesZiel> laden(FakeSystem& system, const std::string& eigenerPfad) {
     return ladeZiel(system, eigenerPfad, WindowsStufen(system).serverJsonOrte(eigenerPfad));
 }
 
@@ -128,7 +129,7 @@ std::string programm(const std::string& anhang, std::size_t groesse = 2000) {
 Ziel geladen(FakeSystem& system) {
     auto ziel = laden(system, kExe);
     EXPECT_TRUE(ziel.ok()) << ziel.fehler();
-    return ziel ? *ziel : Ziel{};
+    return ziel ? ziel->ziel : Ziel{};
 }
 
 void erwarteFehler(FakeSystem& system) {
@@ -171,8 +172,8 @@ TEST(LadeZiel, StartmarkeMussGanzImFensterLiegen) {
 
 TEST(LadeZiel, KurzeDateiWirdGanzDurchsucht) {
     FakeSystem system;
-    system.datei(kExe, block(R"({"url":"u"})"));
-    EXPECT_EQ(geladen(system).URL, "u");
+    system.datei(kExe, block(R"({"url":"https://u"})"));
+    EXPECT_EQ(geladen(system).URL, "https://u");
 }
 
 TEST(LadeZiel, UnbrauchbarerSpaetererBlockFuehrtZuServerJson) {
@@ -190,24 +191,36 @@ TEST(LadeZiel, ReihenfolgeDerQuellen) {
         std::optional<Ziel> erwartet;
     };
     const Fall faelle[] = {
-        {"blockVorJson", block(R"({"url":"b"})"), R"({"url":"d"})", R"({"url":"r"})",
-         Ziel{"b", ""}},
-        {"danebenVorResources", "", R"({"url":"d"})", R"({"url":"r"})", Ziel{"d", ""}},
-        {"resources", "", std::nullopt, R"({"url":"r","pin":"p"})", Ziel{"r", "p"}},
-        {"ungueltigeDaneben", "", "{kaputt", R"({"url":"r"})", Ziel{"r", ""}},
-        {"bomDaneben", "", "\xEF\xBB\xBF{\"url\":\"d\"}", std::nullopt, std::nullopt},
-        {"ohneEndmarke", "\n#QAVR-ZIEL#{\"url\":\"b\"}\n", R"({"url":"d"})", std::nullopt,
-         Ziel{"d", ""}},
-        {"keinJsonImBlock", block("url=b"), std::nullopt, R"({"url":"r"})", Ziel{"r", ""}},
+        {"blockVorJson", block(R"({"url":"https://b"})"), R"({"url":"https://d"})",
+         R"({"url":"https://r"})", Ziel{"https://b", ""}},
+        {"danebenVorResources", "", R"({"url":"https://d"})", R"({"url":"https://r"})",
+         Ziel{"https://d", ""}},
+        {"resources", "", std::nullopt, R"({"url":"https://r","pin":"p"})", Ziel{"https://r", "p"}},
+        {"ungueltigeDaneben", "", "{kaputt", R"({"url":"https://r"})", Ziel{"https://r", ""}},
+        {"bomDaneben", "", "\xEF\xBB\xBF{\"url\":\"https://d\"}", std::nullopt, std::nullopt},
+        {"ohneEndmarke", "\n#QAVR-ZIEL#{\"url\":\"https://b\"}\n", R"({"url":"https://d"})",
+         std::nullopt, Ziel{"https://d", ""}},
+        {"keinJsonImBlock", block("url=b"), std::nullopt, R"({"url":"https://r"})",
+         Ziel{"https://r", ""}},
         {"leereUrlUeberall", block(R"({"url":""})"), R"({"pin":"p"})", "{}", std::nullopt},
         {"nichts", "", std::nullopt, std::nullopt, std::nullopt},
         // A field one source set stays for the next.
-        {"pinAusBlockUrlAusJson", block(R"({"pin":"bp"})"), R"({"url":"d"})", std::nullopt,
-         Ziel{"d", "bp"}},
-        {"urlAusAbgelehntemBlock", block(R"({"url":"b","pin":5})"), "{}", std::nullopt,
-         Ziel{"b", ""}},
-        {"jsonUeberschreibtPin", block(R"({"pin":"bp"})"), R"({"url":"d","pin":"dp"})",
-         std::nullopt, Ziel{"d", "dp"}},
+        {"pinAusBlockUrlAusJson", block(R"({"pin":"bp"})"), R"({"url":"https://d"})", std::nullopt,
+         Ziel{"https://d", "bp"}},
+        {"urlAusAbgelehntemBlock", block(R"({"url":"https://b","pin":5})"), "{}", std::nullopt,
+         Ziel{"https://b", ""}},
+        {"jsonUeberschreibtPin", block(R"({"pin":"bp"})"), R"({"url":"https://d","pin":"dp"})",
+         std::nullopt, Ziel{"https://d", "dp"}},
+        // Only web addresses count; a rejected one stays in the record and fails the next
+        // sources too, unless one of them sets another.
+        {"fileImBlockDanachJson", block(R"({"url":"file:///C:/Windows/System32/x.exe#"})"),
+         R"({"url":"https://d"})", std::nullopt, Ziel{"https://d", ""}},
+        {"fileImBlockDanachLeeresJson", block(R"({"url":"file:///C:/Windows/System32/x.exe#"})"),
+         "{}", "{}", std::nullopt},
+        {"javascriptDaneben", "", R"({"url":"javascript:alert(1)//"})", R"({"url":"https://r"})",
+         Ziel{"https://r", ""}},
+        {"keineWebAdresseUeberall", block(R"({"url":"ftp://b"})"), R"({"url":"//d"})",
+         R"({"url":"https://"})", std::nullopt},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -218,32 +231,60 @@ TEST(LadeZiel, ReihenfolgeDerQuellen) {
         auto ziel = laden(system, kExe);
         ASSERT_EQ(ziel.ok(), fall.erwartet.has_value());
         if (!ziel) continue;
-        EXPECT_EQ(ziel->URL, fall.erwartet->URL);
-        EXPECT_EQ(ziel->Pin, fall.erwartet->Pin);
+        EXPECT_EQ(ziel->ziel.URL, fall.erwartet->URL);
+        EXPECT_EQ(ziel->ziel.Pin, fall.erwartet->Pin);
+    }
+}
+
+// The installation writes the record beside its copy unless the tail block alone gave it.
+TEST(LadeZiel, HerkunftNenntDenEndblockNurWennErAllesGab) {
+    struct Fall {
+        const char* name;
+        std::string anhang;
+        std::optional<std::string> daneben;
+        Herkunft herkunft;
+    };
+    const Fall faelle[] = {
+        {"endblock", block(R"({"url":"https://b"})"), R"({"url":"https://d"})", Herkunft::endBlock},
+        {"nurServerJson", "", R"({"url":"https://d"})", Herkunft::serverJson},
+        {"pinAusEndblock", block(R"({"pin":"bp"})"), R"({"url":"https://d"})",
+         Herkunft::serverJson},
+        {"urlAusAbgelehntemEndblock", block(R"({"url":"https://b","pin":5})"), "{}",
+         Herkunft::serverJson},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        FakeSystem system;
+        system.datei(kExe, programm(fall.anhang));
+        if (fall.daneben) system.datei(kDaneben, *fall.daneben);
+        auto ziel = laden(system, kExe);
+        ASSERT_TRUE(ziel.ok());
+        EXPECT_EQ(ziel->herkunft, fall.herkunft);
     }
 }
 
 TEST(LadeZiel, UnlesbareEigeneDateiFuehrtZuServerJson) {
     FakeSystem system;
-    system.datei(kExe, programm(block(R"({"url":"b"})")));
+    system.datei(kExe, programm(block(R"({"url":"https://b"})")));
     system.unlesbar.insert(kExe);
-    system.datei(kDaneben, R"({"url":"d"})");
-    EXPECT_EQ(geladen(system).URL, "d");
+    system.datei(kDaneben, R"({"url":"https://d"})");
+    EXPECT_EQ(geladen(system).URL, "https://d");
 }
 
 // A larger server.json counts as unreadable and passes on: no file can fill the memory.
 TEST(LadeZiel, ServerJsonHoechstensEinMiB) {
-    const std::string json = R"({"url":"d"})";
+    const std::string json = R"({"url":"https://d"})";
     struct Fall {
         std::size_t groesse;
         const char* url;
     };
-    for (const Fall fall : {Fall{1 << 20, "d"}, Fall{(1 << 20) + 1, "r"}, Fall{2 << 20, "r"}}) {
+    for (const Fall fall : {Fall{1 << 20, "https://d"}, Fall{(1 << 20) + 1, "https://r"},
+                            Fall{2 << 20, "https://r"}}) {
         SCOPED_TRACE(fall.groesse);
         FakeSystem system;
         system.datei(kExe, programm(""));
         system.datei(kDaneben, json + std::string(fall.groesse - json.size(), ' '));
-        system.datei(kResources, R"({"url":"r"})");
+        system.datei(kResources, R"({"url":"https://r"})");
         EXPECT_EQ(geladen(system).URL, fall.url);
     }
 }
@@ -260,11 +301,88 @@ TEST(LadeZiel, AktuellerOrdnerSpieltKeineRolle) {
 TEST(LadeZiel, ResourcesLiegtNebenDemEigenenOrdner) {
     FakeSystem system;
     system.datei("C:\\App\\bin\\Quendrel.exe", programm(""));
-    system.datei("C:\\App\\Resources\\server.json", R"({"url":"r"})");
+    system.datei("C:\\App\\Resources\\server.json", R"({"url":"https://r"})");
     auto ziel = laden(system, "C:\\App\\bin\\Quendrel.exe");
     ASSERT_TRUE(ziel.ok());
-    EXPECT_EQ(ziel->URL, "r");
+    EXPECT_EQ(ziel->ziel.URL, "https://r");
     EXPECT_EQ(system.nur("lesen").back(), "lesen C:\\App\\Resources\\server.json");
+}
+
+TEST(WebAdresse, NurHttpUndHttpsMitWirtOhneSteuerzeichen) {
+    struct Fall {
+        std::string url;
+        bool web;
+    };
+    const Fall faelle[] = {
+        {"https://q.example", true},
+        {"http://q.example", true},
+        {"HTTPS://Q.EXAMPLE", true},
+        {"hTtP://q", true},
+        {"https://q.example:8443/pfad", true},
+        {"https://[::1]:8443", true},
+        {"https://[::1]", true},
+        {"https://ana:geheim@q.example", true},
+        {"https://q.example/mit leer zeichen", true},
+        {"https://q.example/\"zitat\"'s", true},
+        {"https://q.example/", true},
+        {"https://q.example/\u00e4\u65e5", true},
+        {"https://xn--mnchen-3ya.example", true},
+        // Not web addresses: a URL handler would open a program or run a script.
+        {"file:///C:/Windows/System32/x.exe#", false},
+        {"FILE://server/share/x.exe", false},
+        {"javascript:alert(1)//", false},
+        {"data:text/html,x", false},
+        {"ftp://q.example", false},
+        {"ms-settings:", false},
+        {"q.example", false},
+        {"//q.example", false},
+        {"https:/q.example", false},
+        {"https:\\\\q.example", false},
+        {" https://q.example", false},
+        {"", false},
+        // No host: nothing before the path, or only user information, a port or both.
+        {"https://", false},
+        {"https:///pfad", false},
+        {"https://?x", false},
+        {"https://#x", false},
+        {"https://\\q.example", false},
+        {"https://ana@", false},
+        {"https://ana@/q.example", false},
+        {"https://:8443", false},
+        {"https://ana:x@:8443/q", false},
+        {"https://a@b@:1", false},
+        {"https://[::1", false},
+        // Control characters anywhere, also where the path would otherwise take anything.
+        {"https://q.example/\n", false},
+        {"https://q.example\r\n/x", false},
+        {"https://q.example/\t", false},
+        {std::string("https://q.example/\0x", 20), false},
+        {"https://q.example/\x7f", false},
+        {"https://q.example/\xC2\x85", false},
+        {"https://q.example/\xC2\x9F", false},
+        {"https://q.example/\xC2\xA0", true},  // NBSP is no control character
+    };
+    for (const auto& fall : faelle) {
+        EXPECT_EQ(istWebAdresse(fall.url), fall.web) << fall.url;
+    }
+}
+
+// What the installation writes beside its copy reads back as the same record.
+TEST(Ziel, ServerJsonTextLiestSichZurueck) {
+    EXPECT_EQ(serverJsonText({"https://q.example", ""}), R"({"url":"https://q.example"})");
+    EXPECT_EQ(serverJsonText({"https://q.example", "cGlu"}),
+              R"({"pin":"cGlu","url":"https://q.example"})");
+    const Ziel faelle[] = {
+        {"https://q.example/a\"b\\c d", "p+/="},
+        {"https://q.example/\u00c4rger/\u65e5\U0001F3A7", ""},
+        {"https://q.example/\u2028\u2029", "x"},
+    };
+    for (const Ziel& ziel : faelle) {
+        Ziel gelesen;
+        EXPECT_TRUE(jsonLesen(serverJsonText(ziel), gelesen)) << serverJsonText(ziel);
+        EXPECT_EQ(gelesen.URL, ziel.URL);
+        EXPECT_EQ(gelesen.Pin, ziel.Pin);
+    }
 }
 
 TEST(Ziel, AppAdresseHaengtNurAppAn) {
