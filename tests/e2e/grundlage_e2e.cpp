@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "../shared/quelldaten.h"
 #include "harness.h"
+#include "../shared/quelldaten.h"
 
 namespace quendrel::e2e {
 namespace {
@@ -126,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
         Quelle{"PinFalschUrlBleibt", std::string(kDownload),
                endBlock(R"({"url":"https://q.example","pin":1})"),
                {{"Downloads\\server.json", "{}"}}, kUrl},
+        // Only web addresses leave the launcher: a URL handler would start what file: names.
+        Quelle{"FileImEndblock", std::string(kDownload),
+               endBlock(urlJson("file:///C:/Windows/System32/calc.exe#")),
+               {{"Downloads\\server.json", urlJson(kAndere)}}, kAndere},
+        Quelle{"JavascriptImEndblock", std::string(kDownload),
+               endBlock(urlJson("javascript:alert(1)//")),
+               {{"Downloads\\server.json", urlJson(kAndere)}}, kAndere},
         // Damaged server.json files pass on to the next candidate.
         Quelle{"ServerJsonMitBom", "Paket\\MacOS\\Quendrel.exe", "",
                {{"Paket\\MacOS\\server.json", "\xEF\xBB\xBF" + urlJson(kAndere)},
@@ -216,7 +223,14 @@ INSTANTIATE_TEST_SUITE_P(
                             "\xEF\xBB\xBF{\"url\":\"https://a.example\"}"},
                            {"Paket\\Resources\\server.json", muell(70000)}}},
         Quelle{.name = "ServerJsonIstOrdner",
-               .dateien = {{"Downloads\\server.json\\server.json", urlJson(kAndere)}}}),
+               .dateien = {{"Downloads\\server.json\\server.json", urlJson(kAndere)}}},
+        Quelle{.name = "FileImEndblock",
+               .anhang = endBlock(urlJson("file:///C:/Windows/System32/calc.exe#"))},
+        Quelle{.name = "JavascriptImEndblock", .anhang = endBlock(urlJson("javascript:alert(1)//"))},
+        // The rejected address stays in the record and fails the next source too.
+        Quelle{.name = "FileImEndblockDanachLeeresServerJson",
+               .anhang = endBlock(urlJson("file:///C:/Windows/System32/calc.exe#")),
+               .dateien = {{"Downloads\\server.json", "{}"}}}),
     [](const auto& info) { return info.param.name; });
 // clang-format on
 

@@ -301,5 +301,31 @@ TEST(Installation, LaufendeInstallierteKopieBleibtUnberuehrt) {
     EXPECT_EQ(lauf.starts("rundll32.exe").size(), 1u) << "the run goes on to open the app";
 }
 
+// Installed from a folder whose server.json names the server: the record goes along beside the
+// copy, and the copy keeps opening that server once the download's server.json is gone.
+TEST(Installation, ServerJsonGehtMitInDenInstalliertenOrt) {
+    Fall fall;
+    fall.launcherAblegen(kDownload);
+    fall.schreiben("Downloads\\server.json",
+                   R"({"url":"https://json.example:8443/q","pin":"cGlu"})");
+    const Lauf erster = fall.launcherStarten();
+    ASSERT_TRUE(erster.beendet) << erster.bericht();
+    ASSERT_EQ(erster.boxen().size(), 1u) << erster.bericht();
+    EXPECT_EQ(erster.boxen()[0].text, kEingerichtet);
+    EXPECT_EQ(fall.lesen("local\\Quendrel\\server.json"),
+              R"({"pin":"cGlu","url":"https://json.example:8443/q"})");
+
+    ASSERT_TRUE(DeleteFileW(stuetze::w(fall.pfad("Downloads\\server.json")).c_str()));
+    const std::string kopie = fall.pfad("local\\Quendrel\\Quendrel.exe");
+    const Lauf lauf = fall.ausfuehren(kopie, "\"" + kopie + "\"");
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    EXPECT_TRUE(lauf.boxen().empty()) << "no message: the copy has its address\n" << lauf.bericht();
+    const auto url = lauf.starts("rundll32.exe");
+    ASSERT_EQ(url.size(), 1u) << lauf.bericht();
+    EXPECT_EQ(url[0].argumente, (std::vector<std::string>{"url.dll,FileProtocolHandler",
+                                                          "https://json.example:8443/q/app"}));
+}
+
 }  // namespace
 }  // namespace quendrel::e2e

@@ -65,7 +65,7 @@ void skriptPruefen(const std::string& lokal) {
     const std::string eigenerPfad = "C:\\Users\\ana\\Downloads\\Quendrel.exe";
     system.datei(eigenerPfad, "MZ");
     system.setzeUmgebung("LOCALAPPDATA", lokal);
-    installieren(system, eigenerPfad);
+    installieren(system, eigenerPfad, {{"https://q", ""}, Herkunft::endBlock});
 
     const Start* powershell = nullptr;
     for (const auto& start : system.starts) {

@@ -18,6 +18,7 @@
 
 #include "fake_system.h"
 #include "text.h"
+#include "web_adresse.h"
 #include "windows_stufen.h"
 #include "ziel.h"
 
@@ -138,17 +139,19 @@ std::vector<std::string> teilen(std::string_view rest) {
 }
 
 // The whole sequence of sources, built from the pieces that are tested one by one above.
-std::optional<Ziel> ladenErwartet(const std::string& datei,
-                                  const std::vector<const std::string*>& kandidaten) {
-    Ziel ziel;
+std::optional<GeladenesZiel> ladenErwartet(const std::string& datei,
+                                           const std::vector<const std::string*>& kandidaten) {
+    GeladenesZiel g;
     const std::string_view ende =
         std::string_view(datei).substr(datei.size() - std::min(datei.size(), kEndeFenster));
-    if (const auto block = blockNaiv(ende); block && jsonLesen(*block, ziel) && !ziel.URL.empty()) {
-        return ziel;
+    if (const auto block = blockNaiv(ende);
+        block && jsonLesen(*block, g.ziel) && istWebAdresse(g.ziel.URL)) {
+        return g;
     }
+    g.herkunft = Herkunft::serverJson;
     for (const std::string* inhalt : kandidaten) {
         const bool lesbar = inhalt && inhalt->size() <= kServerJsonHoechstens;
-        if (lesbar && jsonLesen(*inhalt, ziel) && !ziel.URL.empty()) return ziel;
+        if (lesbar && jsonLesen(*inhalt, g.ziel) && istWebAdresse(g.ziel.URL)) return g;
     }
     return std::nullopt;
 }
@@ -182,9 +185,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     const auto erwartet = ladenErwartet(datei, {beiDatei, inResources});
     pruefe(ziel.ok() == erwartet.has_value(), "ladeZiel findet anders als erwartet");
     if (ziel) {
-        pruefe(!ziel->URL.empty(), "ladeZiel meldet Erfolg ohne URL");
-        pruefe(ziel->URL == erwartet->URL && ziel->Pin == erwartet->Pin,
+        const Ziel& z = ziel->ziel;
+        pruefe(istWebAdresse(z.URL), "ladeZiel meldet Erfolg ohne Webadresse");
+        pruefe(z.URL == erwartet->ziel.URL && z.Pin == erwartet->ziel.Pin,
                "ladeZiel liefert ein anderes Ziel");
+        pruefe(ziel->herkunft == erwartet->herkunft, "ladeZiel nennt eine andere Herkunft");
+        // What the installation writes beside its copy reads back as the same record.
+        Ziel zurueck;
+        pruefe(
+            jsonLesen(serverJsonText(z), zurueck) && zurueck.URL == z.URL && zurueck.Pin == z.Pin,
+            "serverJsonText liest sich anders zurueck");
     } else {
         pruefe(ziel.fehler() == "keine Serveradresse gefunden",
                "ladeZiel meldet einen anderen Fehler");

@@ -308,6 +308,30 @@ TEST(Installation, ScheitertStillUndOeffnetDieApp) {
     }
 }
 
+// Installed from a folder whose server.json names the server: the record goes along beside the
+// copy, and the copy keeps opening that server once the download's server.json is gone.
+TEST(Installation, ServerJsonGehtMitInDenInstalliertenOrt) {
+    Fall fall;
+    fall.launcherAblegen(kDownload);
+    fall.schreiben("home/Downloads/server.json",
+                   R"({"url":"https://json.example:8443/q","pin":"cGlu"})");
+    const Lauf erster = fall.starten();
+    ASSERT_TRUE(erster.beendet) << erster.bericht();
+    EXPECT_EQ(erster.fehler, std::string(kEingerichtet) + "\n");
+    EXPECT_EQ(fall.lesen("data/quendrel/server.json"),
+              R"({"pin":"cGlu","url":"https://json.example:8443/q"})");
+
+    std::filesystem::remove(fall.pfad("home/Downloads/server.json"));
+    fall.launcherWaehlen("data/quendrel/quendrel");
+    const Lauf lauf = fall.starten();
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    EXPECT_EQ(lauf.fehler, "") << "no message: the copy has its address";
+    const auto oeffnen = lauf.starts("xdg-open");
+    ASSERT_EQ(oeffnen.size(), 1u) << lauf.bericht();
+    EXPECT_EQ(oeffnen[0].argumente, std::vector<std::string>{"https://json.example:8443/q/app"});
+}
+
 // ---- the installed copy ---------------------------------------------------------------------
 
 struct Installiert {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "../shared/quelldaten.h"
 #include "fall.h"
+#include "../shared/quelldaten.h"
 
 namespace quendrel::e2e {
 namespace {
@@ -94,6 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
         Quelle{"SpaetererEndblockKaputt", std::string(kDownload),
                endBlock(urlJson(kUrl)) + endBlock(R"({"url":"")"),
                {{"home/Downloads/server.json", urlJson(kAndere)}}, kAndere},
+        // Only web addresses leave the launcher: xdg-open would run what file: names.
+        Quelle{"FileImEndblock", std::string(kDownload),
+               endBlock(urlJson("file:///usr/bin/xcalc#")),
+               {{"home/Downloads/server.json", urlJson(kAndere)}}, kAndere},
+        Quelle{"JavascriptImEndblock", std::string(kDownload),
+               endBlock(urlJson("javascript:alert(1)//")),
+               {{"home/Downloads/server.json", urlJson(kAndere)}}, kAndere},
         // The rejected block's URL stays set; an empty server.json is then enough.
         Quelle{"PinFalschUrlBleibt", std::string(kDownload),
                endBlock(R"({"url":"https://q.example","pin":1})"),
@@ -154,6 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
                             urlJson(kAndere) + std::string(2 << 20, ' ')}}},
         Quelle{.name = "ServerJsonIstOrdner",
                .dateien = {{"home/Downloads/server.json/server.json", urlJson(kAndere)}}},
+        Quelle{.name = "FileImEndblock", .anhang = endBlock(urlJson("file:///usr/bin/xcalc#"))},
+        Quelle{.name = "JavascriptImEndblock", .anhang = endBlock(urlJson("javascript:alert(1)//"))},
+        // The rejected address stays in the record and fails the next source too.
+        Quelle{.name = "FileImEndblockDanachLeeresServerJson",
+               .anhang = endBlock(urlJson("file:///usr/bin/xcalc#")),
+               .dateien = {{"home/Downloads/server.json", "{}"}}},
         // The link's folder is not the program's.
         Quelle{.name = "UeberLinkServerJsonNurBeimLink", .exe = "opt/quendrel/quendrel",
                .dateien = {{"home/bin/server.json", urlJson(kAndere)}},
