@@ -2,14 +2,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "windows_dienste.h"
 
 namespace quendrel {
-
-// A PowerShell single-quoted literal that reads back as exactly `wert`.
-std::string powershellLiteral(std::string_view wert);
 
 // Copies the launcher to its installed place, writes the icon, makes the shortcuts and says so.
 // Does nothing when started from the installed place.
