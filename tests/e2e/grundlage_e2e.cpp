@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "harness.h"
 #include "../shared/quelldaten.h"
+#include "harness.h"
 
 namespace quendrel::e2e {
 namespace {
