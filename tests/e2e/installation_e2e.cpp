@@ -222,6 +222,8 @@ struct Profil {
     Zeichen zeichen;
 };
 
+void PrintTo(const Profil& p, std::ostream* aus) { *aus << p.name; }
+
 class Heruntergeladen : public ::testing::TestWithParam<Profil> {};
 
 TEST_P(Heruntergeladen, HeruntergeladeneKopieRichtetSichEinUndOeffnetDieApp) {
