@@ -5,7 +5,9 @@
 #   folder of a Wine prefix of its own; a stand-in browser that starts the host's Chromium is that
 #   prefix's default https handler; the downloaded copy is started: the installed message, then the
 #   app window with the page, its certificate accepted by the pin alone. A screenshot goes to
-#   build/demo/app-window.png. The pieces are the Chromium test's, in tests/chromium/.
+#   build/demo/app-window.png, and the two shortcuts it made (in build/demo/logs/Desktop and
+#   build/demo/logs/Programs, the prefix's shell folders) are shown as lnkinfo reads them. The
+#   pieces are the Chromium test's, in tests/chromium/.
 # On a desktop (DISPLAY set and answering, or QUENDREL_DISPLAY naming a display) the window shows
 # there, you confirm the message yourself, and the window stays open. Otherwise (or with
 # QUENDREL_DISPLAY set empty) all of it runs on a private Xvfb, the message is confirmed for you,
@@ -24,11 +26,12 @@ for programm in "$launcher" "$stempel"; do
 done
 chromium_helfer_pruefen
 command -v chromium >/dev/null || { chromium_sagen "chromium is missing: scripts/setup.sh installs it"; exit 1; }
+command -v lnkinfo >/dev/null || { chromium_sagen "lnkinfo is missing: scripts/setup.sh installs it"; exit 1; }
 
 mkdir -p "$ziel"
 ziel=$(cd "$ziel" && pwd)
 export WINEPREFIX=$ziel/prefix
-rm -f "$ziel/app-window.png"
+rm -rf "$ziel/app-window.png" "$ziel/logs/Desktop" "$ziel/logs/Programs"
 
 if [ -z "${QUENDREL_DISPLAY+gesetzt}" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   export QUENDREL_DISPLAY=$DISPLAY
@@ -75,6 +78,16 @@ if [ "$status" -ne 0 ]; then
 fi
 [ -f "$protokolle/boxes.txt" ] && sed 's/^/demo: message: /' "$protokolle/boxes.txt" >&2
 chromium_sagen "the page reported: $(cat "$ziel/report.json")"
+# The link's own fields, as a reader of link files sees them; the list of shell items after them
+# only spells out the target once more.
+for link in "$protokolle/Desktop/Quendrel.lnk" "$protokolle/Programs/Quendrel.lnk"; do
+  if [ -f "$link" ]; then
+    chromium_sagen "shortcut $link, as lnkinfo reads it:"
+    lnkinfo "$link" | sed -n '/^Link information:/,/^$/p' >&2
+  else
+    chromium_sagen "no shortcut $link"
+  fi
+done
 chromium_sagen "screenshot: $ziel/app-window.png"
 if [ -n "$desktop" ]; then
   chromium_sagen "the app window stays open; close it when you are done (the server has stopped)."

@@ -2,11 +2,16 @@
 # Runs a command with a Wine prefix of the project's own, a persistent wineserver and an X display.
 #   scripts/mit-wine.sh COMMAND [ARGS...]
 # Uses $DISPLAY when QUENDREL_DISPLAY is set to it; otherwise starts a private Xvfb. The prefix is
-# build/wineprefix unless WINEPREFIX is set.
+# build/wineprefix unless WINEPREFIX is set. Wine's menu builder is always off: it would turn every
+# shell link made on the Desktop or in the Start menu into a desktop entry in the real home.
 set -eu
 wurzel=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$wurzel/build/wineprefix}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+case ";$WINEDLLOVERRIDES;" in
+  *";winemenubuilder.exe=d;"*) ;;
+  *) WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" ;;
+esac
 export WINEDEBUG=${WINEDEBUG:--all}
 mkdir -p "$(dirname "$WINEPREFIX")"
 

@@ -10,7 +10,7 @@ packages=(
   python3
   clang libclang-rt-14-dev
   chromium imagemagick
-  osslsigncode desktop-file-utils binutils
+  osslsigncode desktop-file-utils binutils liblnk-utils
 )
 packages+=("$@")
 

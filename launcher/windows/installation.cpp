@@ -17,63 +17,26 @@ struct Orte {
     std::string symbol;
 };
 
-// PowerShell's tokenizer ends a single-quoted string at the apostrophe and at the four
-// typographic single quotes alike. In UTF-8 those four are E2 80 98 to E2 80 9B; E2 never
-// occurs inside another character's encoding, so matching the bytes finds exactly them.
-std::size_t anfuehrungsLaenge(std::string_view s, std::size_t i) {
-    if (s[i] == '\'') return 1;
-    if (i + 2 < s.size() && s[i] == '\xE2' && s[i + 1] == '\x80' && s[i + 2] >= '\x98' &&
-        s[i + 2] <= '\x9B') {
-        return 3;
-    }
-    return 0;
-}
-
-// clang-format off
-std::string verknuepfungsSkript(const Orte& orte) {
-    return "$shell = New-Object -ComObject WScript.Shell\n"
-           "$ordnerListe = @([Environment]::GetFolderPath('Desktop'), "
-           "(Join-Path ([Environment]::GetFolderPath('Programs')) ''))\n"
-           "foreach ($ordner in $ordnerListe) {\n"
-           "$link = $shell.CreateShortcut((Join-Path $ordner 'Quendrel.lnk'))\n"
-           "$link.TargetPath = " + powershellLiteral(orte.kopie) + "\n"
-           "$link.IconLocation = " + powershellLiteral(orte.symbol) + "\n"
-           "$link.WorkingDirectory = " + powershellLiteral(orte.ordner) + "\n"
-           "$link.Description = 'Quendrel'\n"
-           "$link.Save()\n"
-           "}";
-}
-// clang-format on
-
 bool symbolAnlegen(System& system, const std::string& symbol) {
     return sicherSchreiben(system, symbol, eingebautesSymbol(), Rechte::gewoehnlich);
 }
 
+// Each folder on its own: a link that cannot be made in one keeps none from the other, and
+// whether they came about changes nothing that follows.
 void verknuepfungenAnlegen(WindowsDienste& system, const Orte& orte) {
-    // Whether the shortcuts came about changes nothing that follows.
-    (void)system.starten(versteckt(Start{
-        .programm = "powershell",
-        .argumente = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
-                      verknuepfungsSkript(orte)},
-        .warten = Warten::bisEnde,
-    }));
+    for (const ShellOrdner ordner : {ShellOrdner::desktop, ShellOrdner::programme}) {
+        (void)system.verknuepfungAnlegen({
+            .ordner = ordner,
+            .name = "Quendrel.lnk",
+            .ziel = orte.kopie,
+            .symbol = orte.symbol,
+            .arbeitsordner = orte.ordner,
+            .beschreibung = "Quendrel",
+        });
+    }
 }
 
 }  // namespace
-
-std::string powershellLiteral(std::string_view wert) {
-    std::string r = "'";
-    for (std::size_t i = 0; i < wert.size();) {
-        const std::size_t n = anfuehrungsLaenge(wert, i);
-        if (n == 0) {
-            r += wert[i++];
-            continue;
-        }
-        r.append(wert.substr(i, n)).append(wert.substr(i, n));
-        i += n;
-    }
-    return r + "'";
-}
 
 void installieren(WindowsDienste& system, const std::string& eigenerPfad,
                   const GeladenesZiel& ziel) {

@@ -2,15 +2,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "windows_dienste.h"
 #include "ziel.h"
 
 namespace quendrel {
-
-// A PowerShell single-quoted literal that reads back as exactly `wert`.
-std::string powershellLiteral(std::string_view wert);
 
 // Copies the launcher to its installed place, with a server.json beside it when the record did
 // not come from the tail block alone, writes the icon, makes the shortcuts and says so. Does

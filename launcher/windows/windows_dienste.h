@@ -23,6 +23,31 @@ struct ElementInfo {
     std::string ziel;  // a link's target as stored: absolute, or relative to the link's folder
 };
 
+// ---- shell links ----
+
+// The current user's folders a shell link can be placed in, as the shell itself knows them: a
+// redirected Desktop is where the user has moved it.
+enum class ShellOrdner {
+    desktop,    // the Desktop
+    programme,  // the Start menu's Programs folder
+};
+
+// A shell link (.lnk) to a program: what the shell shows and starts.
+struct Verknuepfung {
+    ShellOrdner ordner = ShellOrdner::desktop;
+    std::string name;           // the link file's name inside the folder, "Quendrel.lnk"
+    std::string ziel;           // the program it starts
+    std::string symbol;         // the icon file; its first icon is shown
+    std::string arbeitsordner;  // the folder the program is started in
+    std::string beschreibung;   // the tooltip
+};
+
+enum class Verknuepft {
+    neu,         // no link was there before
+    ersetzt,     // a link of that name was replaced
+    ohneOrdner,  // the shell folder does not exist: nothing was made, and no folder either
+};
+
 class WindowsDienste : public System {
 public:
     // The last element of an absolute path whose earlier elements hold no links.
@@ -32,6 +57,10 @@ public:
     // A modal message box; returns when the user has dismissed it.
     virtual void nachrichtZeigen(const std::string& text, const std::string& titel,
                                  unsigned stil) = 0;
+
+    // Creates or replaces the link in its shell folder and tells the shell, so that a Desktop on
+    // screen shows it at once. A missing shell folder is not created.
+    virtual Ergebnis<Verknuepft> verknuepfungAnlegen(const Verknuepfung& link) = 0;
 };
 
 }  // namespace quendrel

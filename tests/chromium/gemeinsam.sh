@@ -68,9 +68,9 @@ chromium_server_beenden() {
 }
 
 # Wine links the prefix's Desktop, Downloads and the rest to the user's home. A home of the run's
-# own keeps the launcher's shortcuts and downloads out of the real one: HOME/Desktop,
-# HOME/Downloads. Call before the prefix is first made; exports HOME for Wine and the browser it
-# starts.
+# own keeps the downloads and whatever else lands in those folders out of the real one:
+# HOME/Desktop, HOME/Downloads (the launcher's shortcuts go to the shell folders lauf.sh sets).
+# Call before the prefix is first made; exports HOME for Wine and the browser it starts.
 chromium_heim() {
   local heim=$1
   mkdir -p "$heim/Desktop" "$heim/Downloads" "$heim/.config"

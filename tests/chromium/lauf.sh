@@ -2,9 +2,10 @@
 # One start of a downloaded launcher, as a user would do it, inside scripts/mit-wine.sh (which gives
 # the prefix, the wineserver and the display):
 #   tests/chromium/lauf.sh LAUNCHER EVENTS SECONDS LOGS
-# Makes the stand-in browser the prefix's default https handler, starts LAUNCHER, and waits up to
-# SECONDS for the page's report in the server's event log EVENTS (only reports that arrive after
-# the start count). The logs of the run go to the folder LOGS.
+# Makes the stand-in browser the prefix's default https handler, points the prefix's Desktop and
+# Programs folder at LOGS/Desktop and LOGS/Programs, starts LAUNCHER, and waits up to SECONDS for
+# the page's report in the server's event log EVENTS (only reports that arrive after the start
+# count). The logs of the run go to the folder LOGS, the launcher's shortcuts beside them.
 # Environment: QUENDREL_CONFIRM_BOXES=1 to confirm message boxes like a user,
 # QUENDREL_KEEP_BROWSER=1 to leave the browser running afterwards.
 # Exit status: 0 the report arrived, 3 it did not, 1 the run could not be set up.
@@ -34,6 +35,16 @@ befehl="\"$vertreter\" --single-argument %1"
 registrieren 'HKCU\Software\Microsoft\Windows\Shell\Associations\UrlAssociations\https\UserChoice' ProgId ChromeHTML
 registrieren 'HKCU\Software\Classes\ChromeHTML\shell\open\command' "" "$befehl"
 registrieren 'HKLM\Software\Classes\ChromeHTML\shell\open\command' "" "$befehl"
+
+# Wine links the prefix's Desktop to the home; the shortcuts the launcher makes belong to the run.
+shell_ordner() {
+  mkdir -p "$2"
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+    /v "$1" /t REG_EXPAND_SZ /d "$(winepath -w "$2" 2>/dev/null)" /f >/dev/null 2>&1 ||
+    { chromium_sagen "reg add User Shell Folders $1 failed"; exit 1; }
+}
+shell_ordner Desktop "$protokolle/Desktop"
+shell_ordner Programs "$protokolle/Programs"
 
 # The stand-in's switches for the browser; see tests/chromium/chrome_vertreter.cpp.
 if [ "$(id -u)" -eq 0 ]; then export QUENDREL_NO_SANDBOX=1; else unset QUENDREL_NO_SANDBOX; fi

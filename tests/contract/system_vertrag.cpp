@@ -1,6 +1,7 @@
 // The promises of the system interface, on whichever implementation the test program supplies.
 #include "system_vertrag.h"
 
+#include <utility>
 #include <vector>
 
 namespace quendrel::test {
@@ -321,6 +322,86 @@ TEST_F(SystemVertrag, UmgebungUnterscheidetFehlendVonLeer) {
     EXPECT_EQ(system().umgebungsVariable("quendrel_test_long"), lang);
     EXPECT_EQ(system().umgebungsVariable(""), std::nullopt);
     EXPECT_EQ(system().umgebungsVariable(std::string("QUENDREL_TEST_LONG\0x", 20)), std::nullopt);
+}
+
+// ---- shell links ----
+
+// A case's program and icon, and its two shell folders: a Desktop whose name no ANSI code page
+// holds, and a Programs folder.
+class SystemVertragLinks : public SystemVertrag {
+protected:
+    void SetUp() override {
+        SystemVertrag::SetUp();
+        ASSERT_TRUE(system().ordnerAnlegen(in("app")));
+        datei("app\\Quendrel.exe", "MZ");
+        datei("app\\icon.ico", "ico");
+        ASSERT_TRUE(system().ordnerAnlegen(desktop()));
+        ASSERT_TRUE(system().ordnerAnlegen(programme()));
+        stand_->shellOrdnerSetzen(ShellOrdner::desktop, desktop());
+        stand_->shellOrdnerSetzen(ShellOrdner::programme, programme());
+    }
+    std::string desktop() const { return in("Schreibtisch Łukasz 日本 🎧"); }
+    std::string programme() const { return in("Start\\Programs"); }
+
+    // Non-ASCII only where the link keeps Unicode: Wine stores the target's own path in the ANSI
+    // code page alone.
+    Verknuepfung link(ShellOrdner ordner, const std::string& beschreibung = "Quendrel") const {
+        return {.ordner = ordner,
+                .name = "Quendrel.lnk",
+                .ziel = in("app\\Quendrel.exe"),
+                .symbol = in("app\\icon.ico"),
+                .arbeitsordner = in("app"),
+                .beschreibung = beschreibung};
+    }
+    static GelesenerLink erwartet(const Verknuepfung& link) {
+        return {link.ziel, link.symbol, 0, link.arbeitsordner, link.beschreibung};
+    }
+};
+
+TEST_F(SystemVertragLinks, NeuerLinkInJedemShellOrdner) {
+    for (const auto& [ordner, pfad] : {std::pair{ShellOrdner::desktop, desktop()},
+                                       std::pair{ShellOrdner::programme, programme()}}) {
+        const auto gemacht = system().verknuepfungAnlegen(link(ordner));
+        ASSERT_TRUE(gemacht) << gemacht.fehler();
+        EXPECT_EQ(*gemacht, Verknuepft::neu) << pfad;
+        EXPECT_EQ(stand_->linkLesen(pfad + "\\Quendrel.lnk"), erwartet(link(ordner))) << pfad;
+    }
+}
+
+TEST_F(SystemVertragLinks, VorhandenerLinkWirdErsetzt) {
+    ASSERT_TRUE(system().verknuepfungAnlegen(link(ShellOrdner::desktop, "alt")));
+    const Verknuepfung neu = link(ShellOrdner::desktop, "Quendrel ’$`' ü");
+    const auto gemacht = system().verknuepfungAnlegen(neu);
+    ASSERT_TRUE(gemacht) << gemacht.fehler();
+    EXPECT_EQ(*gemacht, Verknuepft::ersetzt);
+    EXPECT_EQ(stand_->linkLesen(desktop() + "\\Quendrel.lnk"), erwartet(neu));
+
+    // Any file of that name is replaced, not only a link.
+    datei("Start\\Programs\\Quendrel.lnk", "kein Link");
+    EXPECT_EQ(*system().verknuepfungAnlegen(link(ShellOrdner::programme)), Verknuepft::ersetzt);
+    EXPECT_EQ(stand_->linkLesen(programme() + "\\Quendrel.lnk"),
+              erwartet(link(ShellOrdner::programme)));
+}
+
+TEST_F(SystemVertragLinks, EinOrdnerAnDerStelleDesLinksBleibt) {
+    const std::string pfad = desktop() + "\\Quendrel.lnk";
+    ASSERT_TRUE(system().ordnerAnlegen(pfad));
+    EXPECT_TRUE(nennt(system().verknuepfungAnlegen(link(ShellOrdner::desktop)), pfad));
+    EXPECT_TRUE(system().pfadPruefen(pfad).istOrdner);
+    // The other folder is not held up by it.
+    EXPECT_EQ(*system().verknuepfungAnlegen(link(ShellOrdner::programme)), Verknuepft::neu);
+}
+
+TEST_F(SystemVertragLinks, FehlenderShellOrdnerWirdNichtAngelegt) {
+    datei("eine Datei", "x");
+    for (const std::string& fehlt : {in("fehlt\\Desktop"), in("eine Datei")}) {
+        stand_->shellOrdnerSetzen(ShellOrdner::desktop, fehlt);
+        const auto gemacht = system().verknuepfungAnlegen(link(ShellOrdner::desktop));
+        ASSERT_TRUE(gemacht) << gemacht.fehler();
+        EXPECT_EQ(*gemacht, Verknuepft::ohneOrdner) << fehlt;
+    }
+    EXPECT_FALSE(gibtEs("fehlt"));
+    EXPECT_EQ(lesen("eine Datei"), "x");
 }
 
 // ---- starting ----

@@ -13,6 +13,17 @@
 
 namespace quendrel::test {
 
+// A shell link as a reader of link files finds it.
+struct GelesenerLink {
+    std::string ziel;
+    std::string symbol;
+    int symbolIndex = -1;
+    std::string arbeitsordner;
+    std::string beschreibung;
+
+    bool operator==(const GelesenerLink&) const = default;
+};
+
 // What a case needs beyond the interface: a folder of its own, and a way to prepare what the
 // interface itself cannot do.
 class Pruefstand {
@@ -32,6 +43,11 @@ public:
     // For the process, until the stand is gone; nothing: not defined.
     virtual void umgebungSetzen(const std::string& name,
                                 const std::optional<std::string>& wert) = 0;
+
+    // The shell folder at this path, until the stand is gone.
+    virtual void shellOrdnerSetzen(ShellOrdner ordner, const std::string& pfad) = 0;
+    // The link at the path, read back; nothing when there is none.
+    virtual std::optional<GelesenerLink> linkLesen(const std::string& pfad) = 0;
 };
 
 // Defined by each test program for the implementation it runs the cases on.

@@ -1,4 +1,4 @@
-// A stand-in for the outside programs the launcher starts (rundll32, reg, powershell, browsers).
+// A stand-in for the outside programs the launcher starts (rundll32, reg, browsers).
 // The end-to-end harness copies it under their names, and the signed-launcher test runs it as
 // rundll32. Each start appends one JSON line to the record file named by QUENDREL_RECORD_FILE:
 // what the program received, as the C run-time parsed it.

@@ -7,11 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "befehlszeile.h"
 #include "dateien.h"
 #include "fehler.h"
 #include "ordner.h"
 #include "pfad.h"
 #include "pfade.h"
+#include "prozesse.h"
 #include "systemtext.h"
 #include "text.h"
 
@@ -108,12 +110,13 @@ Fall::Fall() {
         basis + "\\" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++zaehler);
     if (auto angelegt = stuetze::frischerOrdner(ordner_); !angelegt)
         throw std::runtime_error(angelegt.fehler());
-    for (const char* unter :
-         {"\\bin", "\\local", "\\roaming", "\\programs", "\\programs86", "\\work"})
+    for (const char* unter : {"\\bin", "\\local", "\\roaming", "\\programs", "\\programs86",
+                              "\\desktop", "\\startmenu", "\\work"})
         if (!CreateDirectoryW(w(ordner_ + unter).c_str(), nullptr))
             stuetze::scheitern("CreateDirectoryW " + ordner_ + unter);
 
-    for (const char* name : {"rundll32.exe", "reg.exe", "powershell.exe"}) standInAblegen(name);
+    for (const char* name : {"rundll32.exe", "reg.exe"}) standInAblegen(name);
+    shellOrdnerSetzen("desktop", "startmenu");
 
     const std::string system = stuetze::umgebungsWert("SystemRoot").value_or("");
     const std::string windows = system.empty() ? "C:\\windows" : system;
@@ -129,6 +132,8 @@ Fall::Fall() {
 }
 
 Fall::~Fall() {
+    desktop_.reset();
+    programme_.reset();
     if (stuetze::umgebungsWert("QUENDREL_E2E_KEEP") == "1") return;
     stuetze::baumLoeschen(ordner_);
 }
@@ -189,6 +194,35 @@ void Fall::umgebungSetzen(const std::string& name, std::optional<std::string> we
     std::erase_if(umgebung_,
                   [&](const auto& eintrag) { return text::gleichOhneGross(eintrag.first, name); });
     umgebung_[name] = std::move(wert);
+}
+
+void Fall::shellOrdnerSetzen(std::string_view desktop, std::string_view programme) {
+    // The old values come back first, so that the last one standing restores the prefix's own.
+    desktop_.reset();
+    programme_.reset();
+    desktop_ = std::make_unique<stuetze::ShellOrdnerUmleitung>("Desktop", pfad(desktop));
+    programme_ = std::make_unique<stuetze::ShellOrdnerUmleitung>("Programs", pfad(programme));
+}
+
+std::string Fall::linuxAusgabe(const std::string& programm,
+                               const std::vector<std::string>& argumente) {
+    // Wine may report the end of a Linux program before it has written everything, and nothing
+    // ties its output to a pipe of ours: it writes into a file under another name, and the rename
+    // after its end is the sign that the file is whole.
+    const std::string ausgabe = pfad("linux-" + std::to_string(++linuxLaeufe_) + ".txt");
+    const auto ausgabeUnix = stuetze::unixPfad(ausgabe);
+    if (!ausgabeUnix) throw std::runtime_error("no Unix path for " + ausgabe + ": not under Wine?");
+    std::vector<std::string> befehl = {
+        "-c", R"(aus=$1; shift; "$@" >"$aus.tmp" 2>&1; mv "$aus.tmp" "$aus")", "sh", *ausgabeUnix,
+        programm};
+    befehl.insert(befehl.end(), argumente.begin(), argumente.end());
+    auto prozess = stuetze::prozessStarten({.programm = stuetze::windowsPfad("/bin/sh"),
+                                            .befehlszeile = befehlszeileBauen("/bin/sh", befehl)});
+    if (!prozess) throw std::runtime_error(prozess.fehler());
+    for (int i = 0; i < 500 && !gibtEs(ausgabe); ++i) Sleep(20);
+    auto text = lesen(ausgabe);
+    if (!text) throw std::runtime_error(programm + " wrote nothing within 10 s");
+    return *text;
 }
 
 Lauf Fall::launcherStarten(std::chrono::milliseconds grenze) {

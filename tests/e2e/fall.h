@@ -3,12 +3,14 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lauf.h"
+#include "shell_ordner.h"
 #include "umgebung.h"
 
 namespace quendrel::e2e {
@@ -25,11 +27,14 @@ std::vector<Ereignis> aufzeichnungLesen(std::string_view inhalt);
 
 // One test case: a fresh folder under the temporary folder, removed again at the end unless the
 // environment variable QUENDREL_E2E_KEEP is 1. Inside it:
-//   bin\          stand-ins, first on PATH (rundll32.exe, reg.exe, powershell.exe from the start)
+//   bin\          stand-ins, first on PATH (rundll32.exe, reg.exe from the start)
 //   local\        LOCALAPPDATA        roaming\      APPDATA
 //   programs\     ProgramFiles and ProgramW6432     programs86\   ProgramFiles(x86)
+//   desktop\      the shell's Desktop  startmenu\    the Start menu's Programs folder
 //   work\         the current folder of every run
 //   record.jsonl  the record (QUENDREL_RECORD_FILE)
+// The shell folders are the prefix's, in the registry: a case moves them for its life, so cases
+// that run side by side in one prefix would share them (CTest runs these programs one at a time).
 class Fall {
 public:
     Fall();
@@ -61,6 +66,15 @@ public:
     // Names compare without regard to case: a later change replaces an earlier one.
     void umgebungSetzen(const std::string& name, std::optional<std::string> wert);
 
+    // Points the shell's Desktop and Programs folder at these paths (relative: in the case's
+    // folder), until the case ends or the next call. The folders are not made.
+    void shellOrdnerSetzen(std::string_view desktop, std::string_view programme);
+
+    // Runs a Linux program with these arguments (Unix paths, as the program takes them) and
+    // returns what it wrote to its standard output and error; only under Wine.
+    std::string linuxAusgabe(const std::string& programm,
+                             const std::vector<std::string>& argumente);
+
     // Runs the last placed launcher and waits for it and for every process it started.
     Lauf launcherStarten(std::chrono::milliseconds grenze = std::chrono::seconds(30));
     // Runs any program the same way; `befehlszeile` is the whole command line it receives.
@@ -71,6 +85,8 @@ private:
     std::string ordner_;
     std::string launcher_;
     stuetze::Umgebungsaenderungen umgebung_;
+    std::unique_ptr<stuetze::ShellOrdnerUmleitung> desktop_, programme_;
+    int linuxLaeufe_ = 0;  // names each output file apart
 };
 
 // The files of the build, as Windows paths.

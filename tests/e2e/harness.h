@@ -5,7 +5,7 @@
 // box watcher (boxen.h); the tests include this header alone.
 //
 // Typical use:
-//   Fall fall;                                      // fresh folder, stand-ins rundll32/reg/powershell
+//   Fall fall;                                      // fresh folder, stand-ins rundll32/reg
 //   fall.launcherAblegen(kDownload, endBlock(R"({"url":"https://a.example"})"));
 //   Lauf lauf = fall.launcherStarten();
 //   EXPECT_EQ(lauf.starts("rundll32.exe").size(), 1u);

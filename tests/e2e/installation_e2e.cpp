@@ -1,6 +1,7 @@
 // Self-installation end to end: the real launcher, started from a download, copies itself into
-// the case's LOCALAPPDATA, writes its icon, runs a recording powershell stand-in and says so;
-// the installed copy skips all of it; a running installed copy is left alone.
+// the case's LOCALAPPDATA, writes its icon, makes its shortcuts in the case's shell folders
+// (read back by lnkinfo, a reader of link files nobody here wrote) and says so; the installed
+// copy skips all of it; a running installed copy is left alone.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "bytes.h"
 #include "handle.h"
 #include "harness.h"
+#include "pfade.h"
 #include "prozesse.h"
 #include "symbol_daten.h"
 #include "texte.h"
@@ -25,23 +29,6 @@ namespace {
 constexpr const char* kUrl = "https://q.example";
 
 std::string block() { return endBlock(std::string(R"({"url":")") + kUrl + R"("})"); }
-
-// The script as the shortcuts need it; the paths are given already written as literals.
-// clang-format off
-std::string erwartetesSkript(const std::string& ordnerLiteral) {
-    return "$shell = New-Object -ComObject WScript.Shell\n"
-           "$ordnerListe = @([Environment]::GetFolderPath('Desktop'), "
-           "(Join-Path ([Environment]::GetFolderPath('Programs')) ''))\n"
-           "foreach ($ordner in $ordnerListe) {\n"
-           "$link = $shell.CreateShortcut((Join-Path $ordner 'Quendrel.lnk'))\n"
-           "$link.TargetPath = '" + ordnerLiteral + "\\Quendrel.exe'\n"
-           "$link.IconLocation = '" + ordnerLiteral + "\\icon.ico'\n"
-           "$link.WorkingDirectory = '" + ordnerLiteral + "'\n"
-           "$link.Description = 'Quendrel'\n"
-           "$link.Save()\n"
-           "}";
-}
-// clang-format on
 
 // The sizes of an ICO file whose every image is a 32-bit RGBA PNG; empty when it is not one.
 std::set<unsigned> pngIconGroessen(const std::string& ico) {
@@ -162,19 +149,97 @@ struct Wegraeumen {
     }
 };
 
-struct Ort {
+// ---- the shortcuts, as a reader of link files finds them ----
+
+// The fields of lnkinfo's report, "\tName\t\t: value" each; the first of each name, which for the
+// fields read here is the link's own part of the report.
+std::map<std::string, std::string> lnkinfoFelder(const std::string& bericht) {
+    std::map<std::string, std::string> felder;
+    std::size_t anfang = 0;
+    for (std::size_t ende; anfang < bericht.size(); anfang = ende + 1) {
+        ende = bericht.find('\n', anfang);
+        if (ende == std::string::npos) ende = bericht.size();
+        const std::string zeile = bericht.substr(anfang, ende - anfang);
+        const std::size_t trenner = zeile.find(": ");
+        const std::size_t name = zeile.find_first_not_of('\t');
+        if (trenner == std::string::npos || name == std::string::npos || name > trenner) continue;
+        const std::size_t nameEnde = zeile.find_last_not_of('\t', trenner - 1);
+        felder.emplace(zeile.substr(name, nameEnde + 1 - name), zeile.substr(trenner + 2));
+    }
+    return felder;
+}
+
+// Whether the link file holds exactly the text as one of its Unicode strings: the count of its
+// UTF-16 units, then the units, little-endian. Wine counts a terminating zero that it writes as
+// well; the format itself has none, and either form is taken.
+bool haeltUtf16Text(const std::string& link, const std::string& text) {
+    const std::wstring weit = stuetze::w(text);
+    std::string einheiten;
+    for (const wchar_t c : weit) {
+        einheiten += static_cast<char>(c & 0xFF);
+        einheiten += static_cast<char>((c >> 8) & 0xFF);
+    }
+    const auto zahl = [](std::size_t n) {
+        return std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)};
+    };
+    const std::string ohneNull = zahl(weit.size()) + einheiten;
+    const std::string mitNull = zahl(weit.size() + 1) + einheiten + std::string(2, '\0');
+    return link.find(ohneNull) != std::string::npos || link.find(mitNull) != std::string::npos;
+}
+
+// How far lnkinfo can be the judge. Wine stores a target's own path in the ANSI code page alone,
+// so only an ASCII path comes back exactly; and lnkinfo of Debian 12 misreads characters beyond
+// the Basic Multilingual Plane, whose strings are then looked for in the file itself.
+enum class Zeichen { ascii, unicode, jenseitsBmp };
+
+void linkPruefen(Fall& fall, const std::string& link, const std::string& ordner, Zeichen zeichen) {
+    SCOPED_TRACE(link);
+    const auto inhalt = fall.lesen(link);
+    ASSERT_TRUE(inhalt) << "no link";
+    const auto unix = stuetze::unixPfad(link);
+    ASSERT_TRUE(unix);
+    const std::string bericht =
+        fall.linuxAusgabe("/usr/bin/lnkinfo", std::vector<std::string>{*unix});
+    auto felder = lnkinfoFelder(bericht);
+    EXPECT_EQ(felder["Icon index"], "0") << bericht;
+    if (zeichen == Zeichen::jenseitsBmp) {
+        EXPECT_TRUE(haeltUtf16Text(*inhalt, "Quendrel")) << "description";
+        EXPECT_TRUE(haeltUtf16Text(*inhalt, ordner)) << "working folder " << ordner;
+        EXPECT_TRUE(haeltUtf16Text(*inhalt, ordner + "\\icon.ico")) << "icon location";
+        return;
+    }
+    EXPECT_EQ(felder["Description"], "Quendrel") << bericht;
+    EXPECT_EQ(felder["Working directory"], ordner) << bericht;
+    EXPECT_EQ(felder["Icon location"], ordner + "\\icon.ico") << bericht;
+    if (zeichen == Zeichen::ascii) {
+        EXPECT_EQ(felder["Local path"], ordner + "\\Quendrel.exe") << bericht;
+    }
+}
+
+struct Profil {
     const char* name;
-    const char* lokal;            // LOCALAPPDATA inside the case's folder
-    const char* lokalAlsLiteral;  // the same, as it must stand inside the script's literals
+    const char* benutzer;  // the user's folder name, which every path below holds
+    Zeichen zeichen;
 };
 
-class Heruntergeladen : public ::testing::TestWithParam<Ort> {};
+void PrintTo(const Profil& p, std::ostream* aus) { *aus << p.name; }
+
+class Heruntergeladen : public ::testing::TestWithParam<Profil> {};
 
 TEST_P(Heruntergeladen, HeruntergeladeneKopieRichtetSichEinUndOeffnetDieApp) {
     Fall fall;
     const std::string geladen = fall.launcherAblegen(kDownload, block());
-    fall.umgebungSetzen("LOCALAPPDATA", fall.pfad(GetParam().lokal));
-    const std::string ordner = fall.pfad(GetParam().lokal) + "\\Quendrel";
+    // A user profile of the case's own, as the shell and the environment give its folders.
+    const std::string profil = fall.pfad(std::string("Users\\") + GetParam().benutzer);
+    const std::string desktop = profil + "\\Desktop";
+    const std::string programme =
+        profil + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+    for (const auto& o : {desktop, programme}) std::filesystem::create_directories(stuetze::w(o));
+    fall.shellOrdnerSetzen(desktop, programme);
+    fall.umgebungSetzen("LOCALAPPDATA", profil + "\\AppData\\Local");
+    const std::string ordner = profil + "\\AppData\\Local\\Quendrel";
+    // Were the launcher to run one, it would be this one, first on PATH.
+    fall.standInAblegen("powershell.exe");
 
     const Lauf lauf = fall.launcherStarten();
 
@@ -192,13 +257,15 @@ TEST_P(Heruntergeladen, HeruntergeladeneKopieRichtetSichEinUndOeffnetDieApp) {
               (std::vector<std::string>{"Quendrel.exe", "icon.ico"}))
         << "no temporary file left";
 
-    const auto ps = lauf.starts("powershell.exe");
-    ASSERT_EQ(ps.size(), 1u) << lauf.bericht();
-    EXPECT_EQ(ps[0].argumente,
-              (std::vector<std::string>{
-                  "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
-                  erwartetesSkript(fall.pfad(GetParam().lokalAlsLiteral) + "\\Quendrel")}));
-    EXPECT_TRUE(ps[0].versteckt());
+    EXPECT_EQ(fall.dateienUnter(desktop), std::vector<std::string>{"Quendrel.lnk"});
+    EXPECT_EQ(fall.dateienUnter(programme), std::vector<std::string>{"Quendrel.lnk"});
+    linkPruefen(fall, desktop + "\\Quendrel.lnk", ordner, GetParam().zeichen);
+    linkPruefen(fall, programme + "\\Quendrel.lnk", ordner, GetParam().zeichen);
+    EXPECT_TRUE(fall.dateienUnter("desktop").empty()) << "the case's default Desktop is unused";
+
+    // The browser lookup and the URL handler, nothing else: no script host for the shortcuts.
+    for (const auto& start : lauf.starts())
+        EXPECT_TRUE(start.name == "reg.exe" || start.name == "rundll32.exe") << start.roh;
 
     const auto boxen = lauf.boxen();
     ASSERT_EQ(boxen.size(), 1u) << lauf.bericht();
@@ -206,7 +273,6 @@ TEST_P(Heruntergeladen, HeruntergeladeneKopieRichtetSichEinUndOeffnetDieApp) {
     EXPECT_EQ(boxen[0].titel, "Quendrel");
     const auto reg = lauf.starts("reg.exe");
     ASSERT_FALSE(reg.empty()) << lauf.bericht();
-    EXPECT_LT(stelle(lauf, ps[0]), stelle(lauf, boxen[0])) << lauf.bericht();
     EXPECT_LT(stelle(lauf, boxen[0]), stelle(lauf, reg[0]))
         << "the box is over before the browser lookup";
 
@@ -219,12 +285,36 @@ TEST_P(Heruntergeladen, HeruntergeladeneKopieRichtetSichEinUndOeffnetDieApp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Orte, Heruntergeladen,
-    ::testing::Values(Ort{"schlicht", "local", "local"},
-                      // Every quote PowerShell knows, each written twice, so the literal holds.
-                      Ort{"Anfuehrungszeichen", "local\\O\u2019Brien's \u2018\u201A\u201B",
-                          "local\\O\u2019\u2019Brien''s \u2018\u2018\u201A\u201A\u201B\u201B"}),
-    [](const ::testing::TestParamInfo<Ort>& info) { return std::string(info.param.name); });
+    Profile, Heruntergeladen,
+    ::testing::Values(Profil{"schlicht", "ana", Zeichen::ascii},
+                      // What a shell or a script language would take for its own.
+                      Profil{"Sonderzeichen", "O'Brien $HOME `x`", Zeichen::ascii},
+                      Profil{"Typografisch", "O\u2019Brien \u2018\u201A\u201B", Zeichen::unicode},
+                      // Outside every ANSI code page, and beyond the BMP.
+                      Profil{"Unicode", "\u0141ukasz \u00C7a\u011Flar \u65E5\u672C",
+                             Zeichen::unicode},
+                      Profil{"JenseitsBmp", "\u0141ukasz \u00C7a\u011Flar \u65E5\u672C \U0001F3A7",
+                             Zeichen::jenseitsBmp}),
+    [](const ::testing::TestParamInfo<Profil>& info) { return std::string(info.param.name); });
+
+// A link left by an earlier installation is replaced; a shell folder that is not there is not
+// made, and the other link comes about all the same.
+TEST(Installation, VorhandenerLinkErsetztFehlenderOrdnerUebergangen) {
+    Fall fall;
+    fall.launcherAblegen(kDownload, block());
+    fall.schreiben("startmenu\\Quendrel.lnk", "alt");
+    fall.shellOrdnerSetzen("fehlt\\Desktop", "startmenu");
+
+    const Lauf lauf = fall.launcherStarten();
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    EXPECT_FALSE(fall.gibtEs("fehlt"));
+    linkPruefen(fall, fall.pfad("startmenu\\Quendrel.lnk"), fall.pfad("local\\Quendrel"),
+                Zeichen::ascii);
+    const auto boxen = lauf.boxen();
+    ASSERT_EQ(boxen.size(), 1u) << lauf.bericht();
+    EXPECT_EQ(boxen[0].text, kEingerichtet);
+}
 
 // Memory does not grow with the file: a download of 1 GiB is copied whole, byte for byte, while
 // the launcher's working set stays small.
@@ -256,6 +346,10 @@ TEST(Installation, InstallierteKopieRichtetNichtsMehrEin) {
     Fall fall;
     fall.launcherAblegen(kDownload, block());
     ASSERT_TRUE(fall.launcherStarten().beendet);
+    // The shortcuts of that first run go, so that any made again would show.
+    ASSERT_EQ(fall.dateienUnter("desktop"), std::vector<std::string>{"Quendrel.lnk"});
+    DeleteFileW(stuetze::w(fall.pfad("desktop\\Quendrel.lnk")).c_str());
+    DeleteFileW(stuetze::w(fall.pfad("startmenu\\Quendrel.lnk")).c_str());
     const std::string kopie = fall.pfad("local\\Quendrel\\Quendrel.exe");
     const std::string symbol = fall.pfad("local\\Quendrel\\icon.ico");
     const auto kopieVorher = fall.lesen(kopie);
@@ -267,7 +361,8 @@ TEST(Installation, InstallierteKopieRichtetNichtsMehrEin) {
     const Lauf lauf = fall.ausfuehren(anders, "\"" + anders + "\"");
 
     ASSERT_TRUE(lauf.beendet) << lauf.bericht();
-    EXPECT_TRUE(lauf.starts("powershell.exe").empty()) << lauf.bericht();
+    EXPECT_TRUE(fall.dateienUnter("desktop").empty()) << "no shortcut made again";
+    EXPECT_TRUE(fall.dateienUnter("startmenu").empty()) << "no shortcut made again";
     EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
     EXPECT_EQ(lauf.starts("rundll32.exe").size(), 1u) << lauf.bericht();
     EXPECT_TRUE(fall.lesen(kopie) == kopieVorher);
@@ -296,7 +391,7 @@ TEST(Installation, LaufendeInstallierteKopieBleibtUnberuehrt) {
     EXPECT_EQ(sortiert(fall.dateienUnter("local\\Quendrel")),
               (std::vector<std::string>{"Quendrel.exe", "Quendrel.meldung", "icon.ico"}))
         << "no temporary file left";
-    EXPECT_TRUE(lauf.starts("powershell.exe").empty()) << lauf.bericht();
+    EXPECT_TRUE(fall.dateienUnter("desktop").empty()) << "no shortcut without a copy";
     EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
     EXPECT_EQ(lauf.starts("rundll32.exe").size(), 1u) << "the run goes on to open the app";
 }

@@ -339,4 +339,29 @@ void FakeSystem::nachrichtZeigen(const std::string& text, const std::string& tit
     meldungen.push_back({text, titel, stil});
 }
 
+void FakeSystem::shellOrdnerAnlegen() {
+    for (const auto& [art, pfad] : shellOrdner) ordner(pfad);
+}
+
+Ergebnis<Verknuepft> FakeSystem::verknuepfungAnlegen(const Verknuepfung& link) {
+    const char* art = link.ordner == ShellOrdner::desktop ? "desktop " : "programme ";
+    protokollieren("verknuepfung " + std::string(art) + link.name);
+    const auto ort = shellOrdner.find(link.ordner);
+    const Eintrag* ordner = ort == shellOrdner.end() ? nullptr : folgen(ort->second);
+    if (!ordner || ordner->art != Art::ordner) return Verknuepft::ohneOrdner;
+    const std::string pfad = pfad::verbinden({ort->second, link.name});
+    const Eintrag* vorher = finden(pfad);
+    if (vorher && vorher->art != Art::datei) return Fehler{"keine Datei: " + pfad};
+    if (offenZumSchreiben_.count(schluessel(pfad))) return Fehler{"schon offen: " + pfad};
+    const bool ersetzt = vorher != nullptr;
+    eintragen(pfad, {Art::datei, {}, {}, {}});
+    links_[schluessel(pfad)] = link;
+    return ersetzt ? Verknuepft::ersetzt : Verknuepft::neu;
+}
+
+const Verknuepfung* FakeSystem::verknuepfungLesen(const std::string& pfad) const {
+    const auto it = links_.find(schluessel(pfad));
+    return it != links_.end() && finden(pfad) ? &it->second : nullptr;
+}
+
 }  // namespace quendrel::test

@@ -102,7 +102,25 @@ public:
     std::string ausOemCodeseite(const Bytes& text) override;
     void nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) override;
 
+    // --- shell links --------------------------------------------------------------------------
+    // Where the shell folders lie. One taken out of the map, or whose folder is not there, is
+    // missing, as the shell reports it.
+    std::map<ShellOrdner, std::string> shellOrdner = {
+        {ShellOrdner::desktop, "C:\\Users\\ana\\Desktop"},
+        {ShellOrdner::programme,
+         "C:\\Users\\ana\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
+    };
+    // Makes the folders of the map, as a user's profile has them.
+    void shellOrdnerAnlegen();
+    // Protocol "verknuepfung desktop NAME" or "verknuepfung programme NAME"; the link is a file in
+    // its folder, its fields kept apart.
+    Ergebnis<Verknuepft> verknuepfungAnlegen(const Verknuepfung& link) override;
+    // The fields of the link last made at the path (any spelling); nullptr when none was.
+    const Verknuepfung* verknuepfungLesen(const std::string& pfad) const;
+
 private:
+    std::map<std::string, Verknuepfung> links_;  // key of the link file -> its fields
+
     class Leser;
     class Schreiber;
 

@@ -95,13 +95,9 @@ TEST(Ablauf, SpeichermangelEndetNurSeineStufe) {
         {"target", std::string("ende ") + kExe, {}, {kKeineAdresse}, false},
         // Both default-browser keys are asked, the newer one first; neither names a browser.
         {"copy", std::string("oeffnen ") + kExe, {"reg", "reg", "rundll32"}, {}, false},
-        {"shortcuts", "start powershell", {"powershell", "reg", "reg", "rundll32"}, {}, true},
-        {"browser lookup", "start reg", {"powershell", "reg", "rundll32"}, {kEingerichtet}, true},
-        {"URL handler",
-         "start rundll32",
-         {"powershell", "reg", "reg", "rundll32"},
-         {kEingerichtet},
-         true},
+        {"shortcuts", "verknuepfung desktop Quendrel.lnk", {"reg", "reg", "rundll32"}, {}, true},
+        {"browser lookup", "start reg", {"reg", "rundll32"}, {kEingerichtet}, true},
+        {"URL handler", "start rundll32", {"reg", "reg", "rundll32"}, {kEingerichtet}, true},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);

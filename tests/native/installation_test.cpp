@@ -1,5 +1,5 @@
 // Self-installation over the fake system: where it counts as installed, what it writes and in
-// which order, what a failure leaves behind, and the shortcut script as PowerShell reads it.
+// which order, what a failure leaves behind, and the shortcuts it asks the system for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +26,10 @@ constexpr const char* kOrdner = "C:\\Users\\ana\\AppData\\Local\\Quendrel";
 constexpr const char* kKopie = "C:\\Users\\ana\\AppData\\Local\\Quendrel\\Quendrel.exe";
 constexpr const char* kSymbol = "C:\\Users\\ana\\AppData\\Local\\Quendrel\\icon.ico";
 constexpr const char* kGeladen = "C:\\Users\\ana\\Downloads\\Quendrel.exe";
+// Where the fake's shell folders put the shortcuts.
+constexpr const char* kDesktopLink = "C:\\Users\\ana\\Desktop\\Quendrel.lnk";
+constexpr const char* kProgrammeLink =
+    "C:\\Users\\ana\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Quendrel.lnk";
 
 // Binary bytes with a zero inside and a tail block at the end: the copy must keep them all.
 const Bytes kEigeneBytes =
@@ -36,6 +40,7 @@ struct Aufbau {
     explicit Aufbau(const std::string& lokal = kLokal, const std::string& eigen = kGeladen) {
         system.setzeUmgebung("LOCALAPPDATA", lokal);
         system.datei(eigen, kEigeneBytes);
+        system.shellOrdnerAnlegen();
     }
 };
 
@@ -168,7 +173,8 @@ TEST(Installation, KopieSymbolVerknuepfungenMeldungInDieserFolge) {
                                       "anlegen " + kSymbolNeu,
                                       "sichern " + kSymbolNeu,
                                       "ersetzen " + kSymbolNeu + " -> " + kSymbol,
-                                      "start powershell",
+                                      "verknuepfung desktop Quendrel.lnk",
+                                      "verknuepfung programme Quendrel.lnk",
                                       std::string("meldung ") + kEingerichtet,
                                   }));
     EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
@@ -177,13 +183,7 @@ TEST(Installation, KopieSymbolVerknuepfungenMeldungInDieserFolge) {
     EXPECT_FALSE(a.system.finden(kSymbol)->ungesichert) << "flushed before the move";
     EXPECT_EQ(a.system.unter(kOrdner), kNurKopieUndSymbol);
 
-    ASSERT_EQ(a.system.starts.size(), 1u);
-    const Start& ps = a.system.starts[0];
-    ASSERT_EQ(ps.argumente.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(ps.argumente.begin(), ps.argumente.begin() + 4),
-              (std::vector<std::string>{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command"}));
-    EXPECT_TRUE(ps.verborgen);
-    EXPECT_EQ(ps.warten, Warten::bisEnde);
+    EXPECT_TRUE(a.system.starts.empty()) << "no program is run for the shortcuts";
 
     ASSERT_EQ(a.system.meldungen.size(), 1u);
     EXPECT_EQ(
@@ -364,10 +364,10 @@ TEST(Installation, OhneSymbolOderVerknuepfungenKommtDieMeldungDennoch) {
         {"icon not replaceable", [](FakeSystem& s) { s.ersetzenFehler.insert(kSymbol); }},
         {"out of memory for the icon",
          [](FakeSystem& s) { s.speicherMangelBei = "sichern " + kSymbolNeu; }},
-        {"powershell fails",
-         [](FakeSystem& s) {
-             s.beimStart = [](const Start&) -> Ergebnis<Bytes> { return Fehler{"nicht gefunden"}; };
-         }},
+        {"no Desktop", [](FakeSystem& s) { s.shellOrdner.erase(ShellOrdner::desktop); }},
+        {"no Programs folder",
+         [](FakeSystem& s) { s.shellOrdner[ShellOrdner::programme] = "C:\\fehlt\\Programs"; }},
+        {"a folder where the Desktop link goes", [](FakeSystem& s) { s.ordner(kDesktopLink); }},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -379,125 +379,70 @@ TEST(Installation, OhneSymbolOderVerknuepfungenKommtDieMeldungDennoch) {
 
         EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
         EXPECT_FALSE(a.system.finden(kSymbolNeu));
-        EXPECT_EQ(a.system.nur("start"), std::vector<std::string>{"start powershell"});
+        EXPECT_EQ(a.system.nur("verknuepfung").size(), 2u);
         EXPECT_EQ(a.system.protokoll.back(), std::string("meldung ") + kEingerichtet);
     }
 }
 
-// --- the shortcut script, read back as PowerShell reads it -----------------------------------
+// --- the shortcuts ---------------------------------------------------------------------------
 
-bool istAnfuehrung(char32_t c) { return c == U'\'' || (c >= 0x2018 && c <= 0x201B); }
-
-struct Gelesen {
-    std::u32string wert;
-    std::u32string rest;
-};
-
-// PowerShell's tokenizer: any of the five quotes opens and closes a single-quoted string; one
-// of them followed by another of them stands for the second, and nothing else is special.
-std::optional<Gelesen> literalLesen(std::u32string_view s) {
-    if (s.empty() || !istAnfuehrung(s[0])) return std::nullopt;
-    std::u32string wert;
-    for (std::size_t i = 1; i < s.size(); ++i) {
-        if (istAnfuehrung(s[i])) {
-            if (i + 1 < s.size() && istAnfuehrung(s[i + 1])) {
-                wert += s[++i];
-                continue;
-            }
-            return Gelesen{wert, std::u32string(s.substr(i + 1))};
-        }
-        wert += s[i];
-    }
-    return std::nullopt;
-}
-
-std::vector<std::string> zeilen(const std::string& s) {
-    std::vector<std::string> r;
-    std::size_t a = 0;
-    for (std::size_t e; (e = s.find('\n', a)) != s.npos; a = e + 1) r.push_back(s.substr(a, e - a));
-    r.push_back(s.substr(a));
-    return r;
-}
-
-// The value a line "<anfang><literal>" assigns; fails unless the literal ends the line.
-std::string zugewiesen(const std::string& zeile, const std::string& anfang) {
-    EXPECT_EQ(zeile.substr(0, anfang.size()), anfang);
-    auto gelesen = literalLesen(text::dekodieren(zeile.substr(anfang.size())));
-    if (!gelesen) {
-        ADD_FAILURE() << "unterminated: " << zeile;
-        return {};
-    }
-    EXPECT_TRUE(gelesen->rest.empty()) << "the literal ended early: " << zeile;
-    return text::kodieren(gelesen->wert);
-}
-
-std::string skriptFuer(const std::string& lokal) {
-    Aufbau a(lokal);
+TEST(Verknuepfungen, BeideZeigenAufDieKopieMitIhremSymbol) {
+    Aufbau a;
     installieren(a.system, kGeladen);
-    if (a.system.starts.size() != 1 || a.system.starts[0].argumente.size() != 5) return {};
-    return a.system.starts[0].argumente[4];
-}
-
-TEST(Verknuepfungen, SkriptFuerEinenSchlichtenPfad) {
-    EXPECT_EQ(skriptFuer(kLokal),
-              "$shell = New-Object -ComObject WScript.Shell\n"
-              "$ordnerListe = @([Environment]::GetFolderPath('Desktop'), "
-              "(Join-Path ([Environment]::GetFolderPath('Programs')) ''))\n"
-              "foreach ($ordner in $ordnerListe) {\n"
-              "$link = $shell.CreateShortcut((Join-Path $ordner 'Quendrel.lnk'))\n"
-              "$link.TargetPath = 'C:\\Users\\ana\\AppData\\Local\\Quendrel\\Quendrel.exe'\n"
-              "$link.IconLocation = 'C:\\Users\\ana\\AppData\\Local\\Quendrel\\icon.ico'\n"
-              "$link.WorkingDirectory = 'C:\\Users\\ana\\AppData\\Local\\Quendrel'\n"
-              "$link.Description = 'Quendrel'\n"
-              "$link.Save()\n"
-              "}");
-}
-
-TEST(Verknuepfungen, JedesAnfuehrungszeichenKommtUnveraendertAn) {
-    const std::vector<std::string> lokale = {
-        "C:\\Users\\O'Brien\\AppData\\Local",
-        "C:\\Users\\O\u2018Brien\\AppData\\Local",
-        "C:\\Users\\O\u2019Brien\\AppData\\Local",
-        "C:\\Users\\O\u201ABrien\\AppData\\Local",
-        "C:\\Users\\O\u201BBrien\\AppData\\Local",
-        "C:\\Users\\'\u2019\u2018'\u201A\u201B\\AppData\\Local",  // mixed neighbours
-        "C:\\'\\Local'",                                          // at both ends of an element
-        "C:\\Users\\a' ; Remove-Item C:\\ ; '\\Local",            // an attempt to end the literal
-        "C:\\Users\\\u201C$(x)`n\u201D\u2014\\Local",  // not quotes here: kept as they are
-    };
-    const auto schlicht = zeilen(skriptFuer(kLokal));
-    for (const auto& lokal : lokale) {
-        SCOPED_TRACE(lokal);
-        const auto z = zeilen(skriptFuer(lokal));
-        ASSERT_EQ(z.size(), schlicht.size());
-        EXPECT_EQ(zugewiesen(z[4], "$link.TargetPath = "), lokal + "\\Quendrel\\Quendrel.exe");
-        EXPECT_EQ(zugewiesen(z[5], "$link.IconLocation = "), lokal + "\\Quendrel\\icon.ico");
-        EXPECT_EQ(zugewiesen(z[6], "$link.WorkingDirectory = "), lokal + "\\Quendrel");
-        for (const std::size_t i : {0u, 1u, 2u, 3u, 7u, 8u, 9u}) EXPECT_EQ(z[i], schlicht[i]);
+    for (const char* link : {kDesktopLink, kProgrammeLink}) {
+        SCOPED_TRACE(link);
+        const Verknuepfung* v = a.system.verknuepfungLesen(link);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->ziel, kKopie);
+        EXPECT_EQ(v->symbol, kSymbol);
+        EXPECT_EQ(v->arbeitsordner, kOrdner);
+        EXPECT_EQ(v->beschreibung, "Quendrel");
     }
 }
 
-TEST(Verknuepfungen, LiteralLiestSichZurueck) {
-    const std::vector<std::string> werte = {
-        "",
-        "'",
-        "''",
-        "\u2018",
-        "\u2019\u2019",
-        "\u201A'\u201B",
-        "a'b\u2019c",
-        "\xE2\x80",
-        "x\xE2\x80\x9C",
-        "\xE2'",
-        "\xE2\x80\x98\xE2",
+// A link that cannot be made in one folder keeps none from the other, whichever it is.
+TEST(Verknuepfungen, JederOrdnerFuerSich) {
+    struct Fall {
+        const char* name;
+        void (*stoeren)(FakeSystem&);
+        const char* bleibt;  // the link still made
     };
-    for (const auto& wert : werte) {
-        SCOPED_TRACE(wert);
-        const std::string literal = powershellLiteral(wert);
-        auto gelesen = literalLesen(text::dekodieren(literal));
-        ASSERT_TRUE(gelesen);
-        EXPECT_TRUE(gelesen->rest.empty());
-        EXPECT_EQ(gelesen->wert, text::dekodieren(wert));
+    const Fall faelle[] = {
+        {"no Desktop", [](FakeSystem& s) { s.shellOrdner.erase(ShellOrdner::desktop); },
+         kProgrammeLink},
+        {"a folder at the Desktop link", [](FakeSystem& s) { s.ordner(kDesktopLink); },
+         kProgrammeLink},
+        {"Programs folder gone",
+         [](FakeSystem& s) { s.shellOrdner[ShellOrdner::programme] = "C:\\fehlt"; }, kDesktopLink},
+        {"a folder at the Programs link", [](FakeSystem& s) { s.ordner(kProgrammeLink); },
+         kDesktopLink},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Aufbau a;
+        fall.stoeren(a.system);
+        installieren(a.system, kGeladen);
+        EXPECT_EQ(a.system.nur("verknuepfung"),
+                  (std::vector<std::string>{"verknuepfung desktop Quendrel.lnk",
+                                            "verknuepfung programme Quendrel.lnk"}));
+        ASSERT_TRUE(a.system.verknuepfungLesen(fall.bleibt));
+        EXPECT_EQ(a.system.verknuepfungLesen(fall.bleibt)->ziel, kKopie);
+        EXPECT_FALSE(a.system.finden("C:\\fehlt")) << "a missing shell folder is not made";
+    }
+}
+
+// Paths arrive as they are, whatever characters they hold.
+TEST(Verknuepfungen, PfadeKommenUnveraendertAn) {
+    for (const std::string lokal :
+         {"C:\\Users\\O'Brien ’$`\\AppData\\Local", "C:\\Users\\Łukasz Çağlar 日本 🎧\\Local"}) {
+        SCOPED_TRACE(lokal);
+        Aufbau a(lokal);
+        installieren(a.system, kGeladen);
+        const Verknuepfung* v = a.system.verknuepfungLesen(kDesktopLink);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->ziel, lokal + "\\Quendrel\\Quendrel.exe");
+        EXPECT_EQ(v->symbol, lokal + "\\Quendrel\\icon.ico");
+        EXPECT_EQ(v->arbeitsordner, lokal + "\\Quendrel");
     }
 }
 
@@ -560,7 +505,7 @@ TEST(Installation, MisslingtServerJsonEndetDieStufeStill) {
         EXPECT_EQ(a.system.unter(kOrdner),
                   (std::vector<std::string>{"Quendrel.exe", "server.json"}))
             << "no icon, no temporary file";
-        EXPECT_TRUE(a.system.starts.empty());
+        EXPECT_TRUE(a.system.nur("verknuepfung").empty()) << "no shortcuts";
         EXPECT_TRUE(a.system.meldungen.empty());
     }
 }
@@ -603,7 +548,7 @@ TEST(Installation, NachDerZielpruefungUndVorDerBrowsersuche) {
     ASSERT_LT(reg, p.size()) << "the browser lookup runs after the installation";
     EXPECT_LT(stelle(p, std::string("ende ") + kGeladen),
               stelle(p, std::string("ordner ") + kOrdner));
-    EXPECT_LT(stelle(p, "start powershell"), meldung);
+    EXPECT_LT(stelle(p, "verknuepfung programme Quendrel.lnk"), meldung);
     EXPECT_LT(meldung, reg);
     EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
 }
@@ -616,7 +561,7 @@ TEST(Installation, DieInstallierteKopieInstalliertNichtErneut) {
     EXPECT_TRUE(a.system.nur("schreiben").empty());
     EXPECT_EQ(stelle(a.system.protokoll, std::string("ordner ") + kOrdner),
               a.system.protokoll.size());
-    EXPECT_EQ(stelle(a.system.protokoll, "start powershell"), a.system.protokoll.size());
+    EXPECT_TRUE(a.system.nur("verknuepfung").empty());
     EXPECT_TRUE(a.system.meldungen.empty());
     EXPECT_FALSE(a.system.nur("start").empty()) << "the run goes on to open the app";
 }

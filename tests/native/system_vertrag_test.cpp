@@ -22,6 +22,15 @@ public:
         if (wert) system_.setzeUmgebung(name, *wert);
         else system_.loescheUmgebung(name);
     }
+    void shellOrdnerSetzen(ShellOrdner ordner, const std::string& pfad) override {
+        system_.shellOrdner[ordner] = pfad;
+    }
+    // The fake keeps what it was given; the first icon is the only one a link names.
+    std::optional<GelesenerLink> linkLesen(const std::string& pfad) override {
+        const Verknuepfung* link = system_.verknuepfungLesen(pfad);
+        if (!link) return std::nullopt;
+        return GelesenerLink{link->ziel, link->symbol, 0, link->arbeitsordner, link->beschreibung};
+    }
 
 private:
     FakeSystem system_;

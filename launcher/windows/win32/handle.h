@@ -1,11 +1,14 @@
 // Move-only owners for the handles of the Win32 layer. File handles and kernel handles differ in
 // what "none" looks like (INVALID_HANDLE_VALUE against null), so each kind has its own type and
-// one can never be mistaken for the other.
+// one can never be mistaken for the other. COM interfaces and the apartment have owners of their
+// own at the end.
 #pragma once
 
 #include <utility>
 
 #include "win32.h"
+
+#include <objbase.h>  // IUnknown and the apartment kinds, left out by WIN32_LEAN_AND_MEAN
 
 namespace quendrel::win {
 
@@ -112,6 +115,78 @@ private:
     AktKontextHandle kontext_;
     ULONG_PTR cookie_ = 0;
     bool aktiv_ = false;
+};
+
+// ---- COM ----
+
+// An owned reference to a COM interface: released when the owner goes, so that a call that fails
+// halfway returns early without leaking what it had. Release is a call through the object's own
+// table; no library is needed for it.
+template <class Schnittstelle>
+class ComZeiger {
+public:
+    ComZeiger() noexcept = default;
+    ComZeiger(ComZeiger&& anderer) noexcept : zeiger_(std::exchange(anderer.zeiger_, nullptr)) {}
+    ComZeiger& operator=(ComZeiger&& anderer) noexcept {
+        if (this != &anderer) zuruecksetzen(std::exchange(anderer.zeiger_, nullptr));
+        return *this;
+    }
+    ComZeiger(const ComZeiger&) = delete;
+    ComZeiger& operator=(const ComZeiger&) = delete;
+    ~ComZeiger() { zuruecksetzen(); }
+
+    explicit operator bool() const noexcept { return zeiger_ != nullptr; }
+    [[nodiscard]] Schnittstelle* get() const noexcept { return zeiger_; }
+    Schnittstelle* operator->() const noexcept { return zeiger_; }
+
+    // Where a call that hands out a reference puts it; what was held before is released first.
+    [[nodiscard]] void** ablage() noexcept {
+        zuruecksetzen();
+        return reinterpret_cast<void**>(&zeiger_);
+    }
+
+    // The same object through another of its interfaces.
+    template <class Andere>
+    [[nodiscard]] HRESULT fragen(REFIID kennung, ComZeiger<Andere>& aus) const noexcept {
+        return zeiger_->QueryInterface(kennung, aus.ablage());
+    }
+
+private:
+    void zuruecksetzen(Schnittstelle* neu = nullptr) noexcept {
+        if (zeiger_) zeiger_->Release();
+        zeiger_ = neu;
+    }
+    Schnittstelle* zeiger_ = nullptr;
+};
+
+// A COM apartment of the calling thread for the life of the object. The system wants every
+// successful CoInitializeEx undone on the same thread, so the object can be neither moved nor
+// copied; it is made first in the function that uses COM, so that its interfaces go before it.
+// The two functions are handed in: the library they come from is loaded only where COM is needed.
+class ComRaum {
+public:
+    using Beginnen = HRESULT(WINAPI*)(LPVOID, DWORD);
+    using Beenden = void(WINAPI*)();
+
+    ComRaum(Beginnen beginnen, Beenden beenden) noexcept : beenden_(beenden) {
+        ergebnis_ = beginnen(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    }
+    ComRaum(const ComRaum&) = delete;
+    ComRaum& operator=(const ComRaum&) = delete;
+    ~ComRaum() {
+        if (SUCCEEDED(ergebnis_)) beenden_();
+    }
+
+    // Whether COM can be used: also when the thread was in another apartment already, which then
+    // stays as it was.
+    [[nodiscard]] bool bereit() const noexcept {
+        return SUCCEEDED(ergebnis_) || ergebnis_ == RPC_E_CHANGED_MODE;
+    }
+    [[nodiscard]] HRESULT ergebnis() const noexcept { return ergebnis_; }
+
+private:
+    Beenden beenden_;
+    HRESULT ergebnis_ = E_FAIL;
 };
 
 }  // namespace quendrel::win

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "bibliothek.h"
 #include "handle.h"
 #include "pfad.h"
 #include "systemtext.h"
@@ -17,6 +18,7 @@ namespace quendrel {
 
 using win::breit;
 using win::DateiHandle;
+using win::funktionHolen;
 using win::schmal;
 using win::systemFehler;
 
@@ -372,11 +374,6 @@ bool WindowsSystem::gleicheDatei(const std::string& a, const std::string& b) {
 namespace {
 
 // ---- the message box ----
-
-template <class Typ>
-Typ funktionHolen(HMODULE modul, const char* name) {
-    return reinterpret_cast<Typ>(reinterpret_cast<void*>(GetProcAddress(modul, name)));
-}
 
 // Without this Windows draws the box at 96 dpi and stretches the bitmap on a scaled display, so its
 // text is blurred. Older Windows 10 lacks the function and keeps the box as it was. The awareness is

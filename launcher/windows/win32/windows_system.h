@@ -25,6 +25,9 @@ public:
     Ergebnis<Bytes> starten(const Start& start) override;
     std::string ausOemCodeseite(const Bytes& text) override;
     void nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) override;
+
+    // Shell links (verknuepfung.cpp).
+    Ergebnis<Verknuepft> verknuepfungAnlegen(const Verknuepfung& link) override;
 };
 
 }  // namespace quendrel
