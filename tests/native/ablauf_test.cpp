@@ -93,15 +93,11 @@ TEST(Ablauf, SpeichermangelEndetNurSeineStufe) {
     };
     const Fall faelle[] = {
         {"target", std::string("ende ") + kExe, {}, {kKeineAdresse}, false},
-        // Both default-browser keys are asked, the newer one first; neither names a browser.
-        {"copy", std::string("oeffnen ") + kExe, {"reg", "reg", "rundll32"}, {}, false},
-        {"shortcuts", "start powershell", {"powershell", "reg", "reg", "rundll32"}, {}, true},
+        // One export shows both default-browser keys; neither names a browser.
+        {"copy", std::string("oeffnen ") + kExe, {"reg", "rundll32"}, {}, false},
+        {"shortcuts", "start powershell", {"powershell", "reg", "rundll32"}, {}, true},
         {"browser lookup", "start reg", {"powershell", "reg", "rundll32"}, {kEingerichtet}, true},
-        {"URL handler",
-         "start rundll32",
-         {"powershell", "reg", "reg", "rundll32"},
-         {kEingerichtet},
-         true},
+        {"URL handler", "start rundll32", {"powershell", "reg", "rundll32"}, {kEingerichtet}, true},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
