@@ -12,6 +12,7 @@
 #include "browser_art.h"
 #include "reg_datei.h"
 #include "text.h"
+#include "../shared/reg_export.h"
 
 namespace {
 
@@ -43,12 +44,8 @@ void utf16Pruefen(std::string_view eingabe) {
     pruefe(text.has_value(), "ausUtf16Datei verwirft eine Datei mit Marke");
     pruefe(text::istUtf8(*text), "ausUtf16Datei liefert kein UTF-8");
     if (!text::istUtf8(eingabe)) return;
-    std::string bytes = "\xff\xfe";
-    for (const char16_t einheit : text::utf16(eingabe)) {
-        bytes += static_cast<char>(einheit & 0xff);
-        bytes += static_cast<char>(einheit >> 8);
-    }
-    pruefe(ausUtf16Datei(bytes) == std::string(eingabe), "UTF-16 kommt nicht genau zurueck");
+    pruefe(ausUtf16Datei(alsExportDatei(eingabe)) == std::string(eingabe),
+           "UTF-16 kommt nicht genau zurueck");
 }
 
 // Every value belongs to a key line of the text; there are never more values than lines.
@@ -61,22 +58,6 @@ void regDateiPruefen(std::string_view text) {
         pruefe(text.find("[" + wert.schluessel + "]") != text.npos,
                "regDateiLesen: Schluessel steht nicht im Text");
     }
-}
-
-// A string as reg writes it in an export, line breaks and zeroes as Wine escapes them.
-std::string regZitat(std::string_view s) {
-    std::string aus = "\"";
-    for (const char c : s) {
-        switch (c) {
-            case '\\': aus += "\\\\"; break;
-            case '"': aus += "\\\""; break;
-            case '\n': aus += "\\n"; break;
-            case '\r': aus += "\\r"; break;
-            case '\0': aus += "\\0"; break;
-            default: aus += c;
-        }
-    }
-    return aus + "\"";
 }
 
 // Any name and data, written as reg writes them, are read back exactly, also after a wrapped

@@ -14,6 +14,7 @@
 #include "text.h"
 #include "windows_stufen.h"
 #include "../shared/app_schalter.h"
+#include "../shared/reg_export.h"
 
 namespace quendrel {
 namespace {
@@ -80,7 +81,7 @@ TEST(ExeAusBefehl, NimmtDenProgrammpfadVomAnfang) {
         {"browser\xc2\xa0--x", "browser"},
         {"browser\xe3\x80\x80--x", "browser"},
         {"C:\\Bröwser\\b.exe %1", "C:\\Bröwser\\b.exe"},
-        // Bytes that are not UTF-8 (a console code page) neither end the field nor hide a space.
+        // Bytes that are not UTF-8 neither end the field nor hide a space.
         {"Br\x94wser -x", "Br\x94wser"},
         {"ab\xe0 -x", "ab\xe0"},
     };
@@ -234,29 +235,9 @@ struct Registrierung {
     std::optional<std::string> befehlNeu = std::nullopt;
 };
 
-// A string as reg writes it in an export: quoted, with backslashes and quotes escaped.
-std::string regZitat(const std::string& s) {
-    std::string aus = "\"";
-    for (const char c : s) {
-        if (c == '\\' || c == '"') aus += '\\';
-        aus += c;
-    }
-    return aus + "\"";
-}
-
-// The file reg writes: UTF-16 after its byte-order mark.
-Bytes alsUtf16(const std::string& text) {
-    Bytes bytes = "\xff\xfe";
-    for (const char16_t einheit : text::utf16(text)) {
-        bytes += static_cast<char>(einheit & 0xff);
-        bytes += static_cast<char>(einheit >> 8);
-    }
-    return bytes;
-}
-
 // REG_EXPAND_SZ data as reg writes it: its UTF-16 bytes in hex, wrapped after a backslash.
 std::string hexZeilen(const std::string& text) {
-    const Bytes bytes = alsUtf16(text).substr(2) + std::string(2, '\0');
+    const Bytes bytes = alsExportDatei(text).substr(2) + std::string(2, '\0');
     std::string aus = "hex(2):";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         char stueck[4];
@@ -302,7 +283,7 @@ void regSpielen(FakeSystem& system, const Registrierung& reg,
         if (start.programm != "reg") return browserStart;
         if (reg.regFehlt) return Fehler{"reg: nicht gefunden"};
         const std::string text = exportText(reg, start.argumente.at(1));
-        if (!text.empty()) system.datei(start.argumente.at(2), alsUtf16(text));
+        if (!text.empty()) system.datei(start.argumente.at(2), alsExportDatei(text));
         return Bytes{};
     };
 }
@@ -540,13 +521,13 @@ TEST(StandardBrowserFinden, ExportOhneErgebnis) {
          0},
         {"Datei nicht anlegbar", [](FakeSystem& s) { s.schreibFehler.insert(kExport); }, 0},
         {"Datei unlesbar", [](FakeSystem& s) { s.unlesbar.insert(kExport); }, 1},
-        {"größer als 1 MiB", regSchreibt(alsUtf16(chromeWahl) + Bytes(1 << 20, ' ')), 1},
+        {"größer als 1 MiB", regSchreibt(alsExportDatei(chromeWahl) + Bytes(1 << 20, ' ')), 1},
         {"ohne Byte-Folge-Marke", regSchreibt(chromeWahl), 1},
         {"reg startet nicht",
          [](FakeSystem& s) { s.beimStart = [](const Start&) { return Fehler{"reg: fehlt"}; }; }, 1},
         // An earlier run under the same process id left its file: it is no answer.
         {"Rest eines früheren Laufs",
-         [&](FakeSystem& s) { s.datei(kExport, alsUtf16(chromeWahl)); }, 1},
+         [&](FakeSystem& s) { s.datei(kExport, alsExportDatei(chromeWahl)); }, 1},
     };
     for (const auto& f : faelle) {
         FakeSystem system;

@@ -9,6 +9,7 @@
 
 #include "reg_datei.h"
 #include "text.h"
+#include "../shared/reg_export.h"
 
 namespace quendrel {
 
@@ -261,12 +262,7 @@ TEST(RegDatei, Utf16MitByteFolgeMarke) {
 // Every character of the registry comes through, the ones beyond the BMP too.
 TEST(RegDatei, Utf16HinUndZurueck) {
     const std::string text = "@=\"C:\\\\Users\\\\Łukasz Дмитрий 日本 😀\\\\chrome.exe\"\r\n";
-    std::string bytes = "\xff\xfe";
-    for (const char16_t einheit : text::utf16(text)) {
-        bytes += static_cast<char>(einheit & 0xff);
-        bytes += static_cast<char>(einheit >> 8);
-    }
-    EXPECT_EQ(ausUtf16Datei(bytes), text);
+    EXPECT_EQ(ausUtf16Datei(alsExportDatei(text)), text);
 }
 
 }  // namespace
