@@ -1,6 +1,6 @@
 // What the Windows stages need of the system beyond the portable operations: the link walk of the
-// own path, the message box, and a file of the run's own for what `reg` exports. WindowsSystem (win32/) is the real
-// one; the native tests use a fake.
+// own path, the message box, and a fresh file for what reg exports. WindowsSystem (win32/) is the
+// real one; the native tests use a fake.
 #pragma once
 
 #include <string>

@@ -13,11 +13,11 @@
 
 namespace quendrel {
 
-bool operator==(const RegWert& a, const RegWert& b) {
+inline bool operator==(const RegWert& a, const RegWert& b) {
     return a.schluessel == b.schluessel && a.name == b.name && a.daten == b.daten;
 }
 
-std::ostream& operator<<(std::ostream& aus, const RegWert& w) {
+inline std::ostream& operator<<(std::ostream& aus, const RegWert& w) {
     return aus << "[" << w.schluessel << "] \"" << w.name << "\"=\"" << w.daten << "\"";
 }
 
