@@ -12,11 +12,11 @@
 # - The launcher runs as the installed copy (%LOCALAPPDATA%\Quendrel\Quendrel.exe, with a tail
 #   block), so the installation is skipped.
 # - "Nothing to find": no default browser in the registry and empty search roots, so the launcher
-#   runs the real reg twice (both keys of the default browser empty end the lookup) and hands the
+#   runs the real reg once (one export shows both keys of the default browser empty) and hands the
 #   address to rundll32. A copy of the empty program stands in for rundll32: the real one would
 #   open a browser.
 # - The default browser is a copy of the empty program at a Chrome path, registered as the https
-#   handler for the real reg to find in the older key (three reg runs, then the browser).
+#   handler for the real reg to find in the older key (two reg runs, then the browser).
 # - The empty GUI program is built and linked like the launcher, and runs from the same kind of
 #   place with the same environment.
 # The runner (bench-laeufer.exe) times each start from CreateProcessW to the end of the last

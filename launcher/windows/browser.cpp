@@ -6,18 +6,22 @@
 
 #include "browser_art.h"
 #include "pfad.h"
+#include "reg_datei.h"
 #include "text.h"
 
 namespace quendrel {
 
 namespace {
 
-constexpr const char* kUserChoice =
-    "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
+// Both choices lie below this key: one export gives them both.
+constexpr std::string_view kHttps =
+    "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https";
 // Where Windows 11 keeps the choice from 24H2 on; its sub-key and its value are both "ProgId".
-constexpr const char* kUserChoiceLatest =
-    "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\"
-    "UserChoiceLatest\\ProgId";
+constexpr std::string_view kUserChoiceLatest = "\\UserChoiceLatest\\ProgId";
+constexpr std::string_view kUserChoice = "\\UserChoice";
+
+// An export of the few keys read here is a few KiB; more is no export of them.
+constexpr std::uint64_t kGroessterExport = 1 << 20;
 
 // Tried root by root, so that a browser in the 32-bit folder wins over another in the 64-bit one.
 constexpr std::array<const char*, 3> kSuchWurzeln = {"ProgramFiles(x86)", "ProgramFiles",
@@ -50,57 +54,75 @@ std::size_t exeFinden(std::string_view s) {
     return std::string_view::npos;
 }
 
-// One pair of parentheses round the whole text and none inside it.
-bool inKlammern(std::string_view s) {
-    return s.size() >= 2 && s.front() == '(' && s.find_first_of("()", 1) == s.size() - 1;
-}
+// The export file is removed on every way out, also when memory runs out while it is read.
+class EigeneDatei {
+public:
+    EigeneDatei(WindowsDienste& system, std::string pfad)
+        : system_(system), pfad_(std::move(pfad)) {}
+    EigeneDatei(const EigeneDatei&) = delete;
+    EigeneDatei& operator=(const EigeneDatei&) = delete;
+    ~EigeneDatei() { system_.dateiLoeschen(pfad_); }
+    const std::string& pfad() const { return pfad_; }
 
-// reg prints into a console of its own, and a new console writes in the OEM code page (850 on
-// German systems), so a path below "C:\Users\Jürgen" would arrive as bytes that are not UTF-8.
-// Output that is UTF-8 already (ASCII, or a system switched to UTF-8) is taken as it is.
-std::string konsolenText(WindowsDienste& system, Bytes ausgabe) {
-    return text::istUtf8(ausgabe) ? std::move(ausgabe) : system.ausOemCodeseite(ausgabe);
-}
+private:
+    WindowsDienste& system_;
+    std::string pfad_;
+};
 
-// Runs `reg query ARGS` hidden and reads the first string value it prints. Its exit status and
-// a failed start mean nothing here: what was printed (possibly nothing) decides.
-std::string regAbfragen(WindowsDienste& system, std::vector<std::string> argumente) {
-    argumente.insert(argumente.begin(), "query");
-    auto ausgabe = system.starten(versteckt(Start{
+// The string values below the key, as `reg export` writes them: into a file, in UTF-16, so that
+// every character arrives as the registry holds it (what `reg query` prints passes through the
+// console's code page, which lacks most of them). The file is this run's own: named after the
+// process, made fresh before reg writes over it, so that nothing another program or an earlier
+// run left there is taken for the answer. reg's exit status means nothing here: a key that is
+// not there leaves the file empty, and a file that cannot be made or read gives nothing.
+std::vector<RegWert> regExportieren(WindowsDienste& system, std::string_view schluessel) {
+    const std::string ordner = system.tempOrdner();
+    if (ordner.empty()) return {};
+    const std::string name = "Quendrel-" + std::to_string(system.prozessKennung()) + ".reg";
+    const std::string pfad = pfad::verbinden({ordner, name});
+    // Left by an earlier run under the same process id that ended before it could remove it.
+    system.dateiLoeschen(pfad);
+    if (!system.dateiNeuAnlegen(pfad)) return {};
+    const EigeneDatei datei(system, pfad);
+    // Without /y reg asks before it overwrites, and with no one to answer it would never end.
+    (void)system.starten(versteckt(Start{
         .programm = "reg",
-        .argumente = std::move(argumente),
-        .warten = Warten::mitAusgabe,
+        .argumente = {"export", std::string(schluessel), datei.pfad(), "/y"},
+        .warten = Warten::bisEnde,
     }));
-    return ausgabe ? regWert(konsolenText(system, std::move(*ausgabe))) : std::string{};
+    const auto inhalt = system.dateiLesen(datei.pfad(), kGroessterExport);
+    if (!inhalt) return {};
+    const auto text = ausUtf16Datei(*inhalt);
+    if (!text) return {};
+    return regDateiLesen(*text);
 }
 
-// Windows 11 from 24H2 on writes the user's choice to the newer key only and may leave the old
-// one naming a browser given up long ago; older systems have only the old key.
-std::string progIdFinden(WindowsDienste& system) {
-    std::string progId = regAbfragen(system, {kUserChoiceLatest, "/v", "ProgId"});
-    if (progId.empty()) progId = regAbfragen(system, {kUserChoice, "/v", "ProgId"});
-    return progId;
+// The user's two choices of https handler, "" where one is not made.
+struct Wahl {
+    std::string neu;  // Windows 11 from 24H2 on
+    std::string alt;
+};
+
+Wahl wahlLesen(WindowsDienste& system) {
+    const std::vector<RegWert> werte = regExportieren(system, kHttps);
+    auto progId = [&](std::string_view unter) {
+        const std::string schluessel = std::string(kHttps) + std::string(unter);
+        return std::string(text::trimmen(regZeichenkette(werte, schluessel, "ProgId")));
+    };
+    return {progId(kUserChoiceLatest), progId(kUserChoice)};
+}
+
+// The browser the class opens addresses with. A class without a usable open command still
+// tells the family by its name.
+StandardBrowserInfo ausKlasse(WindowsDienste& system, const std::string& progId) {
+    const std::string schluessel = "HKEY_CLASSES_ROOT\\" + progId + "\\shell\\open\\command";
+    const std::string programm =
+        exeAusBefehl(regZeichenkette(regExportieren(system, schluessel), schluessel, ""));
+    if (programm.empty()) return {{}, browserArt(progId)};
+    return {{programm}, browserArt(programm)};
 }
 
 }  // namespace
-
-// A key without a default value still gets a line from reg: "(Default)    REG_SZ    (value not
-// set)", both texts in the system's language. That remark is no data, so it reads as empty; any
-// other line is taken as printed.
-std::string regWert(std::string_view ausgabe) {
-    constexpr std::string_view typ = "REG_SZ";
-    while (true) {
-        const std::size_t ende = ausgabe.find('\n');
-        const std::string_view zeile = ausgabe.substr(0, ende);
-        if (const std::size_t stelle = zeile.find(typ); stelle != std::string_view::npos) {
-            const std::string_view daten = text::trimmen(zeile.substr(stelle + typ.size()));
-            if (inKlammern(text::trimmen(zeile.substr(0, stelle))) && inKlammern(daten)) return {};
-            return std::string(daten);
-        }
-        if (ende == std::string_view::npos) return {};
-        ausgabe.remove_prefix(ende + 1);
-    }
-}
 
 std::string exeAusBefehl(std::string_view befehl) {
     befehl = text::trimmen(befehl);
@@ -133,14 +155,18 @@ std::string browserSuchen(System& system) {
     return {};
 }
 
+// Windows 11 from 24H2 on writes the user's choice to the newer key only and may leave the old
+// one naming a browser given up long ago; older systems have only the old key. A newer choice
+// whose class opens nothing names a browser removed since: the old one is asked as if the newer
+// were not there.
 StandardBrowserInfo standardBrowserFinden(WindowsDienste& system) {
-    const std::string progId = progIdFinden(system);
-    if (progId.empty()) return {};
-    const std::string programm =
-        exeAusBefehl(regAbfragen(system, {"HKCR\\" + progId + "\\shell\\open\\command", "/ve"}));
-    // A class without a usable open command still tells the family by its name.
-    if (programm.empty()) return {{}, browserArt(progId)};
-    return {{programm}, browserArt(programm)};
+    const Wahl wahl = wahlLesen(system);
+    if (!wahl.neu.empty()) {
+        StandardBrowserInfo neu = ausKlasse(system, wahl.neu);
+        if (!neu.befehl.empty() || text::gleichOhneGross(wahl.neu, wahl.alt)) return neu;
+    }
+    if (wahl.alt.empty()) return {};
+    return ausKlasse(system, wahl.alt);
 }
 
 }  // namespace quendrel

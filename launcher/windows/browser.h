@@ -11,8 +11,6 @@
 
 namespace quendrel {
 
-// The data of the first REG_SZ value in `reg query` output, or "".
-std::string regWert(std::string_view ausgabe);
 // The program path at the start of a command line, or "".
 std::string exeAusBefehl(std::string_view befehl);
 

@@ -1,6 +1,6 @@
 // What the Windows stages need of the system beyond the portable operations: the link walk of the
-// own path, console output's code page, and the message box. WindowsSystem (win32/) is the real
-// one; the native tests use a fake.
+// own path, the message box, and a fresh file for what reg exports. WindowsSystem (win32/) is the
+// real one; the native tests use a fake.
 #pragma once
 
 #include <string>
@@ -52,8 +52,6 @@ class WindowsDienste : public System {
 public:
     // The last element of an absolute path whose earlier elements hold no links.
     virtual ElementInfo elementPruefen(const std::string& pfad) = 0;
-    // Text in the OEM code page, the one a new console prints in, as UTF-8.
-    virtual std::string ausOemCodeseite(const Bytes& text) = 0;
     // A modal message box; returns when the user has dismissed it.
     virtual void nachrichtZeigen(const std::string& text, const std::string& titel,
                                  unsigned stil) = 0;
@@ -61,6 +59,11 @@ public:
     // Creates or replaces the link in its shell folder and tells the shell, so that a Desktop on
     // screen shows it at once. A missing shell folder is not created.
     virtual Ergebnis<Verknuepft> verknuepfungAnlegen(const Verknuepfung& link) = 0;
+
+    // The user's folder for temporary files; "" when the system names none.
+    virtual std::string tempOrdner() = 0;
+    // Creates an empty file, closed again at once; fails when anything is there by that name.
+    virtual Ergebnis<void> dateiNeuAnlegen(const std::string& pfad) = 0;
 };
 
 }  // namespace quendrel

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "pfad.h"
+
 namespace quendrel::test {
 namespace {
 
@@ -415,6 +417,34 @@ TEST_F(SystemVertrag, StartOhneProgrammScheitertUndNenntEs) {
             EXPECT_TRUE(nennt(system().starten(start), programm));
         }
     }
+}
+
+// ---- a file of the run's own ----
+
+TEST_F(SystemVertrag, TempOrdnerIstEinOrdner) {
+    const std::string ordner = system().tempOrdner();
+    ASSERT_FALSE(ordner.empty());
+    EXPECT_TRUE(pfad::istAbsolut(ordner)) << ordner;
+    const PfadArt art = system().pfadPruefen(ordner);
+    EXPECT_TRUE(art.gibtEs && art.istOrdner) << ordner;
+}
+
+// Made only where nothing is: what another program placed there stays as it was.
+TEST_F(SystemVertrag, NeuAnlegenNurWoNichtsIst) {
+    ASSERT_TRUE(system().dateiNeuAnlegen(in("neu.reg")));
+    EXPECT_EQ(lesen("neu.reg"), Bytes{});
+
+    datei("alt.reg", "von anderen");
+    ASSERT_TRUE(system().ordnerAnlegen(in("ordner.reg")));
+    for (const char* name : {"neu.reg", "alt.reg", "ordner.reg", "fehlt\\x.reg"})
+        EXPECT_TRUE(nennt(system().dateiNeuAnlegen(in(name)), in(name)));
+    EXPECT_EQ(lesen("alt.reg"), Bytes("von anderen"));
+    EXPECT_TRUE(system().pfadPruefen(in("ordner.reg")).istOrdner);
+    EXPECT_FALSE(gibtEs("fehlt"));
+
+    // Closed again at once: it can be deleted right away.
+    system().dateiLoeschen(in("neu.reg"));
+    EXPECT_FALSE(gibtEs("neu.reg"));
 }
 
 }  // namespace

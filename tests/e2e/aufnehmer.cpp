@@ -7,8 +7,12 @@
 //   NAME.ausgabe  bytes written to standard output, unchanged (a reg stand-in's answer)
 //   NAME.status   the exit code, as a decimal number (0 without the file)
 //   NAME.meldung  UTF-8 text shown in a message box before exiting (to test the harness's watcher)
+//   NAME.weiter   the path of a real program to pass the start on to once it is recorded: it gets
+//                 the same arguments and standard handles, and its exit code is the stand-in's
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +20,8 @@
 
 #include "dateien.h"
 #include "fehler.h"
+#include "prozesse.h"
+#include "systemtext.h"
 #include "umgebung.h"
 #include "windows_system.h"
 
@@ -97,6 +103,34 @@ void ausgeben(std::string_view bytes) {
     }
 }
 
+// The command line after argv[0], as the C run-time finds where argv[0] ends: at the closing
+// quote when it begins with one, else at the first space or tab. The rest is passed on as it came.
+std::wstring_view nachProgrammname(std::wstring_view zeile) {
+    std::size_t ende = 0;
+    if (!zeile.empty() && zeile[0] == L'"') {
+        ende = zeile.find(L'"', 1);
+        ende = ende == std::wstring_view::npos ? zeile.size() : ende + 1;
+    } else {
+        ende = std::min(zeile.find_first_of(L" \t"), zeile.size());
+    }
+    return zeile.substr(ende);
+}
+
+// Runs the real program with this start's arguments and standard handles, and waits for it.
+int weiterreichen(const std::string& programm) {
+    const std::wstring rest(nachProgrammname(GetCommandLineW()));
+    auto prozess = quendrel::stuetze::prozessStarten({
+        .programm = programm,
+        .befehlszeile = "\"" + programm + "\"" + quendrel::win::schmal(rest),
+        .standardHandlesErben = true,
+    });
+    if (!prozess) return 9009;
+    if (!quendrel::stuetze::endeAbwarten(prozess->prozess, std::chrono::minutes(5))) return 1460;
+    DWORD code = 1;
+    GetExitCodeProcess(prozess->prozess.get(), &code);
+    return static_cast<int>(code);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -112,6 +146,7 @@ int wmain(int argc, wchar_t** argv) {
         punkt != std::string::npos && stamm.find_first_of("\\/", punkt) == std::string::npos)
         stamm.resize(punkt);
 
+    if (const auto weiter = dateiLesen(stamm + ".weiter")) return weiterreichen(*weiter);
     if (const auto inhalt = dateiLesen(stamm + ".ausgabe")) ausgeben(*inhalt);
     if (const auto meldung = dateiLesen(stamm + ".meldung"))
         MessageBoxW(nullptr, w(*meldung).c_str(), L"Aufnehmer", MB_OK | MB_ICONINFORMATION);

@@ -1,6 +1,8 @@
-// The app window end to end: the real launcher asks Wine's real reg.exe for the default browser,
-// searches the program folders the case points it at, and starts recording stand-ins in their
-// place. Each case writes the registry keys it needs and removes them again.
+// The app window end to end: the real launcher asks Wine's real reg.exe for the default browser
+// (through a stand-in that records each start and passes it on), searches the program folders the
+// case points it at, and starts recording stand-ins in their place. Registry state lives once per
+// Wine prefix: each case writes the keys it needs and removes them again, and the cases run one
+// after another.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,11 +12,16 @@
 #include <vector>
 
 #include "harness.h"
+#include "pfad.h"
+#include "pfade.h"
+#include "text.h"
 #include "../shared/app_schalter.h"
 
 namespace quendrel::e2e {
 namespace {
 
+constexpr const char* kHttps =
+    "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https";
 constexpr const wchar_t* kUserChoice =
     L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
 // Where Windows 11 keeps the choice from 24H2 on; the value sits in its sub-key "ProgId".
@@ -77,17 +84,28 @@ private:
     std::vector<std::wstring> klassen_;
 };
 
+// A run with the reg starts set apart from the other events.
+struct BrowserLauf : Lauf {
+    std::vector<Ereignis> reg;
+};
+
 // One case: the harness's folder with the real reg.exe in charge, and the registry it owns.
 struct BrowserFall {
     BrowserFall() {
-        // The real reg.exe from the system folder must answer, not the harness's stand-in.
-        EXPECT_TRUE(DeleteFileW(stuetze::w(fall.pfad("bin\\reg.exe")).c_str()));
+        // The stand-in on PATH records each reg start and passes it on to the system's own.
+        fall.schreiben("bin\\reg.weiter", stuetze::systemOrdner() + "\\reg.exe");
     }
 
     // Placed where it would be installed, so the run goes straight to the browser.
-    Lauf starten(const std::string& json) {
+    BrowserLauf starten(const std::string& json) {
         fall.launcherAblegen("local\\Quendrel\\Quendrel.exe", endBlock(json));
-        return fall.launcherStarten();
+        BrowserLauf lauf{fall.launcherStarten(), {}};
+        std::erase_if(lauf.ereignisse, [&](const Ereignis& e) {
+            if (e.art != Ereignis::Art::start || e.name != "reg.exe") return false;
+            lauf.reg.push_back(e);
+            return true;
+        });
+        return lauf;
     }
 
     std::string profil() const { return fall.pfad("roaming\\Quendrel\\Profil"); }
@@ -96,7 +114,29 @@ struct BrowserFall {
     Registrierung registrierung;
 };
 
-void nurUrlHandler(const Lauf& lauf, const std::string& adresse) {
+// Each reg start: hidden, an export of the key into a file of the launcher's own in the temporary
+// folder, which is gone once the launcher has ended.
+void regExporte(const BrowserLauf& lauf, const std::vector<std::string>& schluessel) {
+    ASSERT_EQ(lauf.reg.size(), schluessel.size()) << lauf.bericht();
+    for (std::size_t i = 0; i < schluessel.size(); ++i) {
+        const Ereignis& e = lauf.reg[i];
+        ASSERT_EQ(e.argumente.size(), 4u) << e.roh;
+        EXPECT_EQ(e.argumente[0], "export") << e.roh;
+        EXPECT_EQ(e.argumente[1], schluessel[i]) << e.roh;
+        EXPECT_EQ(e.argumente[3], "/y") << e.roh;
+        const std::string& datei = e.argumente[2];
+        EXPECT_TRUE(text::gleichOhneGross(pfad::ordner(datei), stuetze::tempOrdner())) << datei;
+        EXPECT_EQ(text::klein(pfad::letzterTeil(datei)).rfind("quendrel-", 0), 0u) << datei;
+        EXPECT_FALSE(stuetze::gibtEs(datei)) << datei;
+        EXPECT_TRUE(e.versteckt()) << e.roh;
+    }
+}
+
+std::string klasse(const std::string& progId) {
+    return "HKEY_CLASSES_ROOT\\" + progId + "\\shell\\open\\command";
+}
+
+void nurUrlHandler(const BrowserLauf& lauf, const std::string& adresse) {
     const auto starts = lauf.starts();
     ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
     EXPECT_EQ(starts[0].name, "rundll32.exe") << lauf.bericht();
@@ -117,7 +157,8 @@ TEST(AppFenster, ChromiumStandardbrowserImAppModus) {
                                  "\"" + chrome + "\" --single-argument %1");
     const std::string pin = "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=";
 
-    const Lauf lauf = b.starten(R"({"url":"https://q.example:8443","pin":")" + pin + R"("})");
+    const BrowserLauf lauf =
+        b.starten(R"({"url":"https://q.example:8443","pin":")" + pin + R"("})");
 
     ASSERT_TRUE(lauf.beendet) << lauf.bericht();
     EXPECT_EQ(lauf.exitCode, 0u);
@@ -130,40 +171,59 @@ TEST(AppFenster, ChromiumStandardbrowserImAppModus) {
     EXPECT_TRUE(starts[0].versteckt()) << lauf.bericht();
     EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
     EXPECT_TRUE(b.fall.gibtEs(profil));
+    // One export shows both choices, one more the class's command.
+    regExporte(lauf, {kHttps, klasse("QuendrelTest.ChromeHTML")});
 }
 
-// Windows 11 from 24H2 on may leave the old key naming a browser the user left long ago; an
-// empty newer value leaves the choice to the old key.
+// Windows 11 from 24H2 on may leave the old key naming a browser the user left long ago. An
+// empty newer value, or one whose class opens nothing (a browser removed since), leaves the choice
+// to the old key.
 TEST(AppFenster, NeuererSchluesselVorDemAlten) {
-    for (const bool neuerGesetzt : {true, false}) {
-        SCOPED_TRACE(neuerGesetzt ? "neuerer nennt Chrome" : "neuerer leer");
+    enum class Neuer { chrome, leer, ohneBefehl };
+    for (const Neuer neuer : {Neuer::chrome, Neuer::leer, Neuer::ohneBefehl}) {
+        SCOPED_TRACE(neuer == Neuer::chrome ? "neuerer nennt Chrome"
+                     : neuer == Neuer::leer ? "neuerer leer"
+                                            : "neuerer ohne Befehl");
         BrowserFall b;
         const std::string chrome = b.fall.standInAblegen("Neu\\chrome.exe");
         const std::string edge = b.fall.standInAblegen("Alt\\msedge.exe");
-        b.registrierung.progIdNeuSetzen(neuerGesetzt ? "QuendrelTest.ChromeHTML" : "");
+        b.registrierung.progIdNeuSetzen(neuer == Neuer::chrome       ? "QuendrelTest.ChromeHTML"
+                                        : neuer == Neuer::ohneBefehl ? "QuendrelTest.Entfernt"
+                                                                     : "");
+        if (neuer == Neuer::ohneBefehl) b.registrierung.befehlSetzen("QuendrelTest.Entfernt", {});
         b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML",
                                      "\"" + chrome + "\" --single-argument %1");
         b.registrierung.progIdSetzen("QuendrelTest.MSEdgeHTM");
         b.registrierung.befehlSetzen("QuendrelTest.MSEdgeHTM",
                                      "\"" + edge + "\" --single-argument %1");
 
-        const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+        const BrowserLauf lauf = b.starten(R"({"url":"https://q.example"})");
 
         ASSERT_TRUE(lauf.beendet) << lauf.bericht();
         const auto starts = lauf.starts();
         ASSERT_EQ(starts.size(), 1u) << lauf.bericht();
-        EXPECT_EQ(starts[0].programm, neuerGesetzt ? chrome : edge);
+        EXPECT_EQ(starts[0].programm, neuer == Neuer::chrome ? chrome : edge);
         EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example", b.profil(), ""))
             << lauf.bericht();
         EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
+        switch (neuer) {
+            case Neuer::chrome:
+                regExporte(lauf, {kHttps, klasse("QuendrelTest.ChromeHTML")});
+                break;
+            case Neuer::leer: regExporte(lauf, {kHttps, klasse("QuendrelTest.MSEdgeHTM")}); break;
+            case Neuer::ohneBefehl:
+                regExporte(lauf, {kHttps, klasse("QuendrelTest.Entfernt"),
+                                  klasse("QuendrelTest.MSEdgeHTM")});
+                break;
+        }
     }
 }
 
-// reg prints into a console of its own, in the OEM code page (437 or 850 under Wine), so the
-// path arrives as bytes that are not UTF-8 unless the launcher converts them.
-TEST(AppFenster, BrowserUnterOrdnerMitUmlauten) {
+// reg's console prints in the OEM code page, which holds none of these letters; the export file
+// is UTF-16 and holds them all.
+TEST(AppFenster, BrowserUnterOrdnerMitJedemZeichen) {
     BrowserFall b;
-    const std::string heim = "Jürgen Größ\\AppData\\";
+    const std::string heim = "Łukasz Дмитрий 日本\\AppData\\";
     const std::string chrome =
         b.fall.standInAblegen(heim + "Local\\Google\\Chrome\\Application\\chrome.exe");
     b.fall.umgebungSetzen("APPDATA", b.fall.pfad(heim + "Roaming"));
@@ -171,7 +231,7 @@ TEST(AppFenster, BrowserUnterOrdnerMitUmlauten) {
     b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML",
                                  "\"" + chrome + "\" --single-argument %1");
 
-    const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+    const BrowserLauf lauf = b.starten(R"({"url":"https://q.example"})");
 
     ASSERT_TRUE(lauf.beendet) << lauf.bericht();
     EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
@@ -181,6 +241,7 @@ TEST(AppFenster, BrowserUnterOrdnerMitUmlauten) {
     const std::string profil = b.fall.pfad(heim + "Roaming\\Quendrel\\Profil");
     EXPECT_EQ(starts[0].argumente, appSchalter("https://q.example", profil, "")) << lauf.bericht();
     EXPECT_TRUE(starts[0].versteckt());
+    regExporte(lauf, {kHttps, klasse("QuendrelTest.ChromeHTML")});
 }
 
 TEST(AppFenster, AndererStandardbrowserGehtZumUrlHandler) {
@@ -202,7 +263,7 @@ TEST(AppFenster, AndererStandardbrowserGehtZumUrlHandler) {
             b.registrierung.progIdSetzen("QuendrelTest.FirefoxURL");
         }
 
-        const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+        const BrowserLauf lauf = b.starten(R"({"url":"https://q.example"})");
 
         ASSERT_TRUE(lauf.beendet) << lauf.bericht();
         nurUrlHandler(lauf, "https://q.example/app");
@@ -220,7 +281,7 @@ TEST(AppFenster, OhneStandardWurzelnVorBrowsern) {
     b.fall.standInAblegen(std::string("local\\") + kBrave);
     b.fall.schreiben(std::string("programs86\\") + kEdge + "\\darin", "");
 
-    const Lauf lauf = b.starten(R"({"url":"https://q.example/"})");
+    const BrowserLauf lauf = b.starten(R"({"url":"https://q.example/"})");
 
     ASSERT_TRUE(lauf.beendet) << lauf.bericht();
     const auto starts = lauf.starts();
@@ -243,7 +304,7 @@ TEST(AppFenster, ChromiumProgIdOhneBefehlSucht) {
         if (schluessel) b.registrierung.befehlSetzen("QuendrelTest.MSEdgeHTM", std::nullopt);
         const std::string brave = b.fall.standInAblegen(std::string("local\\") + kBrave);
 
-        const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+        const BrowserLauf lauf = b.starten(R"({"url":"https://q.example"})");
 
         ASSERT_TRUE(lauf.beendet) << lauf.bericht();
         const auto starts = lauf.starts();
@@ -258,12 +319,14 @@ TEST(AppFenster, ChromiumProgIdOhneBefehlSucht) {
 TEST(AppFenster, NichtsGefundenStillZumUrlHandler) {
     BrowserFall b;
 
-    const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+    const BrowserLauf lauf = b.starten(R"({"url":"https://q.example"})");
 
     ASSERT_TRUE(lauf.beendet) << lauf.bericht();
     nurUrlHandler(lauf, "https://q.example/app");
     EXPECT_TRUE(lauf.boxen().empty()) << lauf.bericht();
     EXPECT_FALSE(b.fall.gibtEs("roaming\\Quendrel"));
+    // No choice: the one export of both keys is all.
+    regExporte(lauf, {kHttps});
 }
 
 TEST(AppFenster, FehlstartMeldetUndFaelltZurueck) {
@@ -277,7 +340,7 @@ TEST(AppFenster, FehlstartMeldetUndFaelltZurueck) {
         b.registrierung.befehlSetzen("QuendrelTest.ChromeHTML",
                                      "\"" + chrome + "\" --single-argument %1");
 
-        const Lauf lauf = b.starten(R"({"url":"https://q.example"})");
+        const BrowserLauf lauf = b.starten(R"({"url":"https://q.example"})");
 
         ASSERT_TRUE(lauf.beendet) << lauf.bericht();
         ASSERT_EQ(lauf.ereignisse.size(), 2u) << lauf.bericht();

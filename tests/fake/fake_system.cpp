@@ -317,23 +317,6 @@ Ergebnis<Bytes> FakeSystem::starten(const Start& start) {
     return Bytes{};
 }
 
-std::string FakeSystem::ausOemCodeseite(const Bytes& text) {
-    // The German letters and a few that code page 437 places elsewhere, to tell the two apart.
-    static const std::map<unsigned char, char32_t> kCodeseite850 = {
-        {0x81, U'ü'}, {0x84, U'ä'}, {0x8E, U'Ä'}, {0x94, U'ö'}, {0x99, U'Ö'}, {0x9A, U'Ü'},
-        {0xE1, U'ß'}, {0x82, U'é'}, {0x9B, U'ø'}, {0xB5, U'Á'}, {0xD5, U'ı'},
-    };
-    std::u32string zeichen;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const auto it = kCodeseite850.find(byte);
-        zeichen += byte < 0x80                 ? char32_t{byte}
-                   : it != kCodeseite850.end() ? it->second
-                                               : U'\uFFFD';
-    }
-    return text::kodieren(zeichen);
-}
-
 void FakeSystem::nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) {
     protokollieren("meldung " + text);
     meldungen.push_back({text, titel, stil});
@@ -362,6 +345,21 @@ Ergebnis<Verknuepft> FakeSystem::verknuepfungAnlegen(const Verknuepfung& link) {
 const Verknuepfung* FakeSystem::verknuepfungLesen(const std::string& pfad) const {
     const auto it = links_.find(schluessel(pfad));
     return it != links_.end() && finden(pfad) ? &it->second : nullptr;
+}
+
+std::string FakeSystem::tempOrdner() {
+    if (tempOrdnerWert.empty() || finden(tempOrdnerWert)) return tempOrdnerWert;
+    const Eintrag* darueber = naechsterVorhandener(tempOrdnerWert);
+    if (!darueber || darueber->art == Art::ordner) ordner(tempOrdnerWert);
+    return tempOrdnerWert;
+}
+
+Ergebnis<void> FakeSystem::dateiNeuAnlegen(const std::string& pfad) {
+    protokollieren("neu " + pfad);
+    if (enthalten(schreibFehler, pfad) || !imOrdner(pfad) || finden(pfad))
+        return Fehler{"nicht neu anlegbar: " + pfad};
+    eintragen(pfad, {Art::datei, {}, {}, {}});
+    return {};
 }
 
 }  // namespace quendrel::test

@@ -68,7 +68,7 @@ public:
 
     // --- what was asked ---------------------------------------------------------------------
     // One line per effect or file query, in order: "ende P", "lesen P",
-    // "oeffnen P", "anlegen P", "sichern P", "ersetzen Q -> Z", "loeschen P", "ordner P",
+    // "oeffnen P", "anlegen P", "neu P", "sichern P", "ersetzen Q -> Z", "loeschen P", "ordner P",
     // "start PROGRAMM", "meldung TEXT". Reads and writes of pieces are not listed.
     std::vector<std::string> protokoll;
     std::vector<Start> starts;
@@ -98,8 +98,6 @@ public:
     PfadArt pfadPruefen(const std::string& pfad) override;
     bool gleicheDatei(const std::string& a, const std::string& b) override;
     Ergebnis<Bytes> starten(const Start& start) override;
-    // Code page 850 for the letters the tests use; any other byte from 0x80 up becomes U+FFFD.
-    std::string ausOemCodeseite(const Bytes& text) override;
     void nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) override;
 
     // --- shell links --------------------------------------------------------------------------
@@ -117,6 +115,13 @@ public:
     Ergebnis<Verknuepft> verknuepfungAnlegen(const Verknuepfung& link) override;
     // The fields of the link last made at the path (any spelling); nullptr when none was.
     const Verknuepfung* verknuepfungLesen(const std::string& pfad) const;
+
+    // The temporary folder, made once it is asked for (as on every Windows, it is there) unless
+    // something else stands at its place; and the file made fresh ("neu P" in the protocol): it
+    // fails where anything is, where the folder is missing, and for the paths in `schreibFehler`.
+    std::string tempOrdnerWert = "C:\\Users\\ana\\AppData\\Local\\Temp";
+    std::string tempOrdner() override;
+    Ergebnis<void> dateiNeuAnlegen(const std::string& pfad) override;
 
 private:
     std::map<std::string, Verknuepfung> links_;  // key of the link file -> its fields

@@ -1,5 +1,6 @@
-// Fuzzes the browser text helpers with any bytes: as `reg query` output, as an open command and
-// as a program path or ProgId. They read what the registry holds, which any program may write.
+// Fuzzes the browser text helpers with any bytes: as a file `reg export` wrote, as an open command
+// and as a program path or ProgId. They read what the registry holds, which any program may write.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +10,9 @@
 
 #include "browser.h"
 #include "browser_art.h"
+#include "reg_datei.h"
 #include "text.h"
+#include "../shared/reg_export.h"
 
 namespace {
 
@@ -26,25 +29,50 @@ bool endetAufExe(std::string_view s) {
     return text::klein(s.substr(s.size() - 4)) == ".exe";
 }
 
-// Decides whether reg's output is taken as it is or converted from the code page: valid exactly
-// when decoding and encoding again gives the same bytes (a replaced byte grows to three).
-void utf8PruefungPruefen(std::string_view ausgabe) {
-    const bool gueltig = text::kodieren(text::dekodieren(ausgabe)) == ausgabe;
-    pruefe(text::istUtf8(ausgabe) == gueltig, "istUtf8 widerspricht dem Dekodierer");
+// Valid exactly when decoding and encoding again gives the same bytes (a replaced byte grows to
+// three).
+void utf8PruefungPruefen(std::string_view text) {
+    const bool gueltig = text::kodieren(text::dekodieren(text)) == text;
+    pruefe(text::istUtf8(text) == gueltig, "istUtf8 widerspricht dem Dekodierer");
 }
 
-void regWertPruefen(std::string_view ausgabe) {
-    const std::string wert = regWert(ausgabe);
-    const auto typ = ausgabe.find("REG_SZ");
-    if (typ == ausgabe.npos) {
-        pruefe(wert.empty(), "regWert ohne REG_SZ liefert Text");
-        return;
+// Any file: UTF-8 comes out, or nothing. Text that went in as UTF-16 comes out as it was.
+void utf16Pruefen(std::string_view eingabe) {
+    const std::string mitMarke =
+        "\xff\xfe" + std::string(eingabe.substr(0, eingabe.size() & ~std::size_t{1}));
+    const auto text = ausUtf16Datei(mitMarke);
+    pruefe(text.has_value(), "ausUtf16Datei verwirft eine Datei mit Marke");
+    pruefe(text::istUtf8(*text), "ausUtf16Datei liefert kein UTF-8");
+    if (!text::istUtf8(eingabe)) return;
+    pruefe(ausUtf16Datei(alsExportDatei(eingabe)) == std::string(eingabe),
+           "UTF-16 kommt nicht genau zurueck");
+}
+
+// Every value belongs to a key line of the text; there are never more values than lines.
+void regDateiPruefen(std::string_view text) {
+    const auto werte = regDateiLesen(text);
+    const auto zeilen = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    pruefe(werte.size() <= zeilen, "regDateiLesen liefert mehr Werte als Zeilen");
+    for (const auto& wert : werte) {
+        pruefe(!wert.schluessel.empty(), "regDateiLesen: Wert ohne Schluessel");
+        pruefe(text.find("[" + wert.schluessel + "]") != text.npos,
+               "regDateiLesen: Schluessel steht nicht im Text");
     }
-    // The data of one line, trimmed, found after the type name.
-    pruefe(wert.find('\n') == std::string::npos, "regWert liefert mehr als eine Zeile");
-    pruefe(text::trimmen(wert) == wert, "regWert liefert Leerraum am Rand");
-    pruefe(ausgabe.find(wert, typ + 6) != ausgabe.npos,
-           "regWert liefert Text, der nicht nach REG_SZ steht");
+}
+
+// Any name and data, written as reg writes them, are read back exactly, also after a wrapped
+// value of another type.
+void regDateiHinUndZurueck(std::string_view eingabe) {
+    const std::string_view name = eingabe.substr(0, eingabe.size() / 2);
+    const std::string_view daten = eingabe.substr(eingabe.size() / 2);
+    const std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\X]\r\n"
+        "\"Bin\"=hex:00,\\\r\n  11\r\n" +
+        regZitat(name) + "=" + regZitat(daten) + "\r\n\r\n";
+    const auto werte = regDateiLesen(text);
+    pruefe(werte.size() == 1, "regDateiLesen: geschriebener Wert nicht genau einmal gelesen");
+    pruefe(werte[0].name == name && werte[0].daten == daten,
+           "regDateiLesen: Wert kommt nicht genau zurueck");
 }
 
 void exeAusBefehlPruefen(std::string_view befehl) {
@@ -100,7 +128,9 @@ void browserArtPruefen(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
     const std::string_view eingabe(reinterpret_cast<const char*>(daten), groesse);
     utf8PruefungPruefen(eingabe);
-    regWertPruefen(eingabe);
+    utf16Pruefen(eingabe);
+    regDateiPruefen(eingabe);
+    regDateiHinUndZurueck(eingabe);
     exeAusBefehlPruefen(eingabe);
     browserArtPruefen(eingabe);
     return 0;

@@ -93,11 +93,11 @@ TEST(Ablauf, SpeichermangelEndetNurSeineStufe) {
     };
     const Fall faelle[] = {
         {"target", std::string("ende ") + kExe, {}, {kKeineAdresse}, false},
-        // Both default-browser keys are asked, the newer one first; neither names a browser.
-        {"copy", std::string("oeffnen ") + kExe, {"reg", "reg", "rundll32"}, {}, false},
-        {"shortcuts", "verknuepfung desktop Quendrel.lnk", {"reg", "reg", "rundll32"}, {}, true},
+        // One export shows both default-browser keys; neither names a browser.
+        {"copy", std::string("oeffnen ") + kExe, {"reg", "rundll32"}, {}, false},
+        {"shortcuts", "verknuepfung desktop Quendrel.lnk", {"reg", "rundll32"}, {}, true},
         {"browser lookup", "start reg", {"reg", "rundll32"}, {kEingerichtet}, true},
-        {"URL handler", "start rundll32", {"reg", "reg", "rundll32"}, {kEingerichtet}, true},
+        {"URL handler", "start rundll32", {"reg", "rundll32"}, {kEingerichtet}, true},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);

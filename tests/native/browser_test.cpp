@@ -2,14 +2,19 @@
 // the choice of what to start, over the fake system.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <new>
 #include <optional>
 
 #include "app_fenster.h"
 #include "browser.h"
 #include "browser_art.h"
 #include "fake_system.h"
+#include "text.h"
 #include "windows_stufen.h"
 #include "../shared/app_schalter.h"
+#include "../shared/reg_export.h"
 
 namespace quendrel {
 namespace {
@@ -22,19 +27,18 @@ bool appFenster(FakeSystem& system, const std::string& url, const std::string& p
     return appFensterOeffnen(system, stufen, url, pin);
 }
 
-constexpr const char* kUserChoice =
-    "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
-constexpr const char* kUserChoiceLatest =
-    "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoiceLatest\\ProgId";
+// Both choices lie below this key, and one export shows them both.
+constexpr const char* kHttps =
+    "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https";
 constexpr const char* kChrome = "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe";
 constexpr const char* kEdge = "C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe";
 constexpr const char* kFehlerText = "Das App-Fenster konnte nicht geöffnet werden:\n";
+// The fake's temporary folder, and the file reg exports into: named after the fake's process id.
+constexpr const char* kTemp = "C:\\Users\\ana\\AppData\\Local\\Temp";
+constexpr const char* kExport = "C:\\Users\\ana\\AppData\\Local\\Temp\\Quendrel-4242.reg";
 
-// What `reg query` prints for one value: a blank line, the key, the value line, a blank line.
-std::string regAusgabe(const std::string& schluessel, const std::string& name,
-                       const std::string& typ, const std::string& daten) {
-    return "\r\nHKEY_CURRENT_USER\\" + schluessel + "\r\n    " + name + "    " + typ + "    " +
-           daten + "\r\n\r\n";
+std::string klasse(const std::string& progId) {
+    return "HKEY_CLASSES_ROOT\\" + progId + "\\shell\\open\\command";
 }
 
 // The fake also notes every path test, to show what the search looked at and in which order.
@@ -48,50 +52,6 @@ public:
 };
 
 // ---------------------------------------------------------------------------------------------
-
-TEST(RegWert, LiestDenErstenZeichenkettenwert) {
-    struct Fall {
-        const char* name;
-        std::string ausgabe;
-        std::string erwartet;
-    };
-    const Fall faelle[] = {
-        {"ProgId", regAusgabe("Software\\UserChoice", "ProgId", "REG_SZ", "ChromeHTML"),
-         "ChromeHTML"},
-        {"Standardwert mit Befehl",
-         regAusgabe(
-             "ChromeHTML\\shell\\open\\command", "(Standard)", "REG_SZ",
-             "\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\" --single-argument %1"),
-         "\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\" --single-argument %1"},
-        {"Leerzeichen in den Daten bleiben", "    ProgId    REG_SZ      a   b  \r\n", "a   b"},
-        {"nur LF", "HKEY_CURRENT_USER\\X\n\n    ProgId    REG_SZ    Wert\n", "Wert"},
-        {"ohne Zeilenende", "    ProgId    REG_SZ    Wert", "Wert"},
-        {"Tabulatoren", "\tProgId\tREG_SZ\tWert\t\r\n", "Wert"},
-        {"leere Daten", "    (Standard)    REG_SZ    \r\n", ""},
-        // A key without a default value: reg prints a remark in place of data, in any language.
-        {"Standardwert nicht gesetzt", "    (Default)    REG_SZ    (value not set)\r\n", ""},
-        {"Standardwert nicht gesetzt, deutsch",
-         "    (Standard)    REG_SZ    (Wert nicht festgelegt)\r\n", ""},
-        {"Klammern in benanntem Wert", "    ProgId    REG_SZ    (x)\r\n", "(x)"},
-        {"Klammern nur am Rand", "    (Standard)    REG_SZ    (a) b.exe (c)\r\n", "(a) b.exe (c)"},
-        {"erster von zwei Werten",
-         "\r\nHKEY_CURRENT_USER\\X\r\n    A    REG_SZ    eins\r\n    B    REG_SZ    zwei\r\n",
-         "eins"},
-        {"erstes REG_SZ der Zeile zählt", "    A    REG_SZ    x REG_SZ y\r\n", "x REG_SZ y"},
-        {"REG_EXPAND_SZ wird nicht gelesen",
-         regAusgabe("X\\shell\\open\\command", "(Standard)", "REG_EXPAND_SZ",
-                    "%ProgramFiles%\\b.exe"),
-         ""},
-        {"REG_MULTI_SZ wird nicht gelesen", regAusgabe("X", "Liste", "REG_MULTI_SZ", "a\\0b"), ""},
-        {"REG_DWORD", regAusgabe("X", "Zahl", "REG_DWORD", "0x1"), ""},
-        {"hinter anderem Typ", "    A    REG_EXPAND_SZ    x\r\n    B    REG_SZ    y\r\n", "y"},
-        {"nur die Schlüsselzeile", "\r\nHKEY_CURRENT_USER\\X\r\n\r\n", ""},
-        {"leer", "", ""},
-        // Bytes that are not UTF-8 are passed on as they are: code-page text is converted before.
-        {"Bytes ohne Umwandlung", "    ProgId    REG_SZ    Br\x94wser\r\n", "Br\x94wser"},
-    };
-    for (const auto& f : faelle) EXPECT_EQ(regWert(f.ausgabe), f.erwartet) << f.name;
-}
 
 TEST(ExeAusBefehl, NimmtDenProgrammpfadVomAnfang) {
     struct Fall {
@@ -121,7 +81,7 @@ TEST(ExeAusBefehl, NimmtDenProgrammpfadVomAnfang) {
         {"browser\xc2\xa0--x", "browser"},
         {"browser\xe3\x80\x80--x", "browser"},
         {"C:\\Bröwser\\b.exe %1", "C:\\Bröwser\\b.exe"},
-        // Bytes that are not UTF-8 (a console code page) neither end the field nor hide a space.
+        // Bytes that are not UTF-8 neither end the field nor hide a space.
         {"Br\x94wser -x", "Br\x94wser"},
         {"ab\xe0 -x", "ab\xe0"},
     };
@@ -263,42 +223,67 @@ TEST(BrowserSuchen, OhneWurzelnKeinZugriff) {
 
 // ---------------------------------------------------------------------------------------------
 
-// The registry as the `reg query` runs see it: the old key's ProgId and its class's command,
-// and the newer key's ProgId and its class's command. A missing text means that reg prints
-// nothing for that query (key or value absent); a failed start is scripted apart. The texts are
-// the bytes reg prints, so they may be in the console's code page.
+// The registry as `reg export` shows it: the old key's ProgId and its class's command, and the
+// newer key's ProgId and its class's command. What is missing is not in the registry at all; a
+// failed start of reg is scripted apart.
 struct Registrierung {
     std::optional<std::string> progId;
     std::optional<std::string> befehl;
-    std::string befehlTyp = "REG_SZ";
-    bool regFehlt = false;  // reg itself cannot be started
+    std::string befehlTyp = "REG_SZ";  // or REG_EXPAND_SZ
+    bool regFehlt = false;             // reg itself cannot be started
     std::optional<std::string> progIdNeu = std::nullopt;
     std::optional<std::string> befehlNeu = std::nullopt;
 };
 
-// Answers the reg runs from the registry and every other start with `browserStart`.
+// REG_EXPAND_SZ data as reg writes it: its UTF-16 bytes in hex, wrapped after a backslash.
+std::string hexZeilen(const std::string& text) {
+    const Bytes bytes = alsExportDatei(text).substr(2) + std::string(2, '\0');
+    std::string aus = "hex(2):";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char stueck[4];
+        std::snprintf(stueck, sizeof stueck, "%02x", static_cast<unsigned char>(bytes[i]));
+        aus += stueck;
+        if (i + 1 < bytes.size()) aus += i % 24 == 23 ? ",\\\r\n  " : ",";
+    }
+    return aus;
+}
+
+// What `reg export` writes for the key from this registry, values of other types among the
+// strings as Windows keeps them there; "" for a key that is not there.
+std::string exportText(const Registrierung& reg, const std::string& schluessel) {
+    std::string t = "Windows Registry Editor Version 5.00\r\n\r\n";
+    const std::string https = kHttps;
+    if (schluessel == https) {
+        if (!reg.progId && !reg.progIdNeu) return {};
+        t += "[" + https + "]\r\n\r\n";
+        if (reg.progId)
+            t += "[" + https + "\\UserChoice]\r\n\"Hash\"=\"x1ZbJ8mQdq4=\"\r\n\"ProgId\"=" +
+                 regZitat(*reg.progId) + "\r\n\r\n";
+        if (reg.progIdNeu)
+            t += "[" + https + "\\UserChoiceLatest]\r\n\"Hash\"=hex:00,11,\\\r\n  22\r\n\r\n[" +
+                 https + "\\UserChoiceLatest\\ProgId]\r\n\"ProgId\"=" + regZitat(*reg.progIdNeu) +
+                 "\r\n\r\n";
+        return t;
+    }
+    for (const auto& [progId, befehl] :
+         {std::pair(reg.progId, reg.befehl), std::pair(reg.progIdNeu, reg.befehlNeu)}) {
+        if (!progId || !befehl || schluessel != klasse(*progId)) continue;
+        const std::string daten =
+            reg.befehlTyp == "REG_SZ" ? regZitat(*befehl) : hexZeilen(*befehl);
+        return t + "[" + schluessel + "]\r\n@=" + daten + "\r\n\"DelegateExecute\"=\"\"\r\n\r\n";
+    }
+    return {};
+}
+
+// Answers `reg export KEY FILE /y` from the registry as reg does, into the file, and every other
+// start with `browserStart`. A key that is not there leaves the file as it was.
 void regSpielen(FakeSystem& system, const Registrierung& reg,
                 Ergebnis<Bytes> browserStart = Bytes{}) {
-    system.beimStart = [reg, browserStart](const Start& start) -> Ergebnis<Bytes> {
+    system.beimStart = [&system, reg, browserStart](const Start& start) -> Ergebnis<Bytes> {
         if (start.programm != "reg") return browserStart;
         if (reg.regFehlt) return Fehler{"reg: nicht gefunden"};
-        const std::string& schluessel = start.argumente.at(1);
-        if (schluessel == kUserChoiceLatest) {
-            if (!reg.progIdNeu) return Bytes{};
-            return regAusgabe("Software\\UserChoiceLatest\\ProgId", "ProgId", "REG_SZ",
-                              *reg.progIdNeu);
-        }
-        if (schluessel == kUserChoice) {
-            if (!reg.progId) return Bytes{};
-            return regAusgabe("Software\\UserChoice", "ProgId", "REG_SZ", *reg.progId);
-        }
-        for (const auto& [progId, befehl] :
-             {std::pair(reg.progId, reg.befehl), std::pair(reg.progIdNeu, reg.befehlNeu)}) {
-            if (progId && befehl && schluessel == "HKCR\\" + *progId + "\\shell\\open\\command") {
-                return regAusgabe(*progId + "\\shell\\open\\command", "(Standard)", reg.befehlTyp,
-                                  *befehl);
-            }
-        }
+        const std::string text = exportText(reg, start.argumente.at(1));
+        if (!text.empty()) system.datei(start.argumente.at(2), alsExportDatei(text));
         return Bytes{};
     };
 }
@@ -317,7 +302,7 @@ Nachgeschlagen nachschlagen(const Registrierung& reg) {
     return n;
 }
 
-TEST(StandardBrowserFinden, FragtRegDreimalVersteckt) {
+TEST(StandardBrowserFinden, ExportiertZweimalVersteckt) {
     FakeSystem system;
     regSpielen(system, {"ChromeHTML", "\"" + std::string(kChrome) + "\" --single-argument %1"});
 
@@ -326,17 +311,24 @@ TEST(StandardBrowserFinden, FragtRegDreimalVersteckt) {
     EXPECT_EQ(info.befehl, BrowserBefehl{kChrome});
     EXPECT_EQ(info.art, "chromium");
     const std::vector<std::vector<std::string>> erwartet = {
-        {"query", kUserChoiceLatest, "/v", "ProgId"},
-        {"query", kUserChoice, "/v", "ProgId"},
-        {"query", "HKCR\\ChromeHTML\\shell\\open\\command", "/ve"},
+        {"export", kHttps, kExport, "/y"},
+        {"export", "HKEY_CLASSES_ROOT\\ChromeHTML\\shell\\open\\command", kExport, "/y"},
     };
     ASSERT_EQ(system.starts.size(), erwartet.size());
     for (std::size_t i = 0; i < erwartet.size(); ++i) {
         EXPECT_EQ(system.starts[i].programm, "reg");
         EXPECT_EQ(system.starts[i].argumente, erwartet[i]);
         EXPECT_TRUE(system.starts[i].verborgen);
-        EXPECT_EQ(system.starts[i].warten, Warten::mitAusgabe);
+        EXPECT_EQ(system.starts[i].warten, Warten::bisEnde);
     }
+    // Each export goes into a file made fresh for it, read, and removed.
+    const std::string e = kExport;
+    const std::vector<std::string> einmal = {"loeschen " + e, "neu " + e, "start reg", "lesen " + e,
+                                             "loeschen " + e};
+    std::vector<std::string> zweimal = einmal;
+    zweimal.insert(zweimal.end(), einmal.begin(), einmal.end());
+    EXPECT_EQ(system.protokoll, zweimal);
+    EXPECT_TRUE(system.unter(kTemp).empty());
     EXPECT_TRUE(system.meldungen.empty());
 }
 
@@ -354,32 +346,32 @@ TEST(StandardBrowserFinden, BefehlUndArt) {
          {"FirefoxURL-308046B0AF4A39CB", "\"" + firefox + "\" -osint -url \"%1\""},
          {firefox},
          "andere",
-         3},
-        {"reg startet nicht", {"ChromeHTML", "x.exe", "REG_SZ", true}, {}, "", 2},
-        {"keine Wahl getroffen", {std::nullopt, std::nullopt}, {}, "", 2},
-        {"ProgId leer", {"", "chrome.exe"}, {}, "", 2},
-        {"ohne Befehl: Art aus der ProgId", {"MSEdgeHTM", std::nullopt}, {}, "chromium", 3},
-        {"ohne Befehl, fremde ProgId", {"IE.HTTP", std::nullopt}, {}, "andere", 3},
-        {"leerer Befehl", {"ChromeHTML", ""}, {}, "chromium", 3},
-        {"Standardwert nicht gesetzt", {"ChromeHTML", "(value not set)"}, {}, "chromium", 3},
-        {"leere Anführungszeichen", {"BraveHTML", "\"\" %1"}, {}, "chromium", 3},
+         2},
+        {"reg startet nicht", {"ChromeHTML", "x.exe", "REG_SZ", true}, {}, "", 1},
+        {"keine Wahl getroffen", {std::nullopt, std::nullopt}, {}, "", 1},
+        {"ProgId leer", {"", "chrome.exe"}, {}, "", 1},
+        {"ProgId aus Leerraum", {"  ", "chrome.exe"}, {}, "", 1},
+        {"ohne Befehl: Art aus der ProgId", {"MSEdgeHTM", std::nullopt}, {}, "chromium", 2},
+        {"ohne Befehl, fremde ProgId", {"IE.HTTP", std::nullopt}, {}, "andere", 2},
+        {"leerer Befehl", {"ChromeHTML", ""}, {}, "chromium", 2},
+        {"leere Anführungszeichen", {"BraveHTML", "\"\" %1"}, {}, "chromium", 2},
         {"REG_EXPAND_SZ zählt nicht",
          {"ChromeHTML", "%LOCALAPPDATA%\\c.exe", "REG_EXPAND_SZ"},
          {},
          "chromium",
-         3},
+         2},
         {"der Pfad entscheidet vor der ProgId",
          {"ChromeHTML", "C:\\Apps\\surf.exe %1"},
          {"C:\\Apps\\surf.exe"},
          "andere",
-         3},
+         2},
         {"Pfad macht fremde ProgId zu Chromium",
          {"AppXq0fevzme2pys", "C:\\Chromium\\bin\\start.exe"},
          {"C:\\Chromium\\bin\\start.exe"},
          "chromium",
-         3},
+         2},
         // A path of blanks is a program path all the same, but of no known kind.
-        {"Pfad aus Leerzeichen", {"ChromeHTML", "\"  \" %1"}, {"  "}, "", 3},
+        {"Pfad aus Leerzeichen", {"ChromeHTML", "\"  \" %1"}, {"  "}, "", 2},
     };
     for (const auto& f : faelle) {
         const Nachgeschlagen n = nachschlagen(f.reg);
@@ -389,7 +381,8 @@ TEST(StandardBrowserFinden, BefehlUndArt) {
     }
 }
 
-// Windows 11 from 24H2 on keeps the choice in the newer key and may leave the old one behind.
+// Windows 11 from 24H2 on keeps the choice in the newer key and may leave the old one behind;
+// a newer choice whose class opens nothing leaves the choice to the old key.
 TEST(StandardBrowserFinden, NeuererSchluesselVorDemAlten) {
     struct Fall {
         const char* name;
@@ -401,35 +394,60 @@ TEST(StandardBrowserFinden, NeuererSchluesselVorDemAlten) {
     const std::string chrome = "\"" + std::string(kChrome) + "\" --single-argument %1";
     const std::string edge = "\"" + std::string(kEdge) + "\" --single-argument %1";
     const std::string firefox = "C:\\FF\\firefox.exe";
-    const std::string chromeKlasse = "HKCR\\ChromeHTML\\shell\\open\\command";
+    const std::string chromeKlasse = klasse("ChromeHTML");
+    const std::string edgeKlasse = klasse("MSEdgeHTM");
+    const std::string firefoxKlasse = klasse("FirefoxURL-308046B0AF4A39CB");
     const Fall faelle[] = {
         {"nur der neuere",
          {std::nullopt, std::nullopt, "REG_SZ", false, "ChromeHTML", chrome},
          {kChrome},
          "chromium",
-         {kUserChoiceLatest, chromeKlasse}},
-        {"nur der alte",
-         {"ChromeHTML", chrome},
-         {kChrome},
-         "chromium",
-         {kUserChoiceLatest, kUserChoice, chromeKlasse}},
+         {kHttps, chromeKlasse}},
+        {"nur der alte", {"ChromeHTML", chrome}, {kChrome}, "chromium", {kHttps, chromeKlasse}},
         {"beide, der neuere gilt",
          {"MSEdgeHTM", edge, "REG_SZ", false, "ChromeHTML", chrome},
          {kChrome},
          "chromium",
-         {kUserChoiceLatest, chromeKlasse}},
+         {kHttps, chromeKlasse}},
         {"beide, der neuere nennt einen anderen Browser",
          {"ChromeHTML", chrome, "REG_SZ", false, "FirefoxURL-308046B0AF4A39CB",
           "\"" + firefox + "\" -url %1"},
          {firefox},
          "andere",
-         {kUserChoiceLatest, "HKCR\\FirefoxURL-308046B0AF4A39CB\\shell\\open\\command"}},
+         {kHttps, firefoxKlasse}},
         {"neuerer leer, der alte gilt",
          {"ChromeHTML", chrome, "REG_SZ", false, "", edge},
          {kChrome},
          "chromium",
-         {kUserChoiceLatest, kUserChoice, chromeKlasse}},
-        {"keiner", {std::nullopt, std::nullopt}, {}, "", {kUserChoiceLatest, kUserChoice}},
+         {kHttps, chromeKlasse}},
+        {"neuerer ohne Befehl, der alte gilt",
+         {"MSEdgeHTM", edge, "REG_SZ", false, "ChromeHTML", std::nullopt},
+         {kEdge},
+         "chromium",
+         {kHttps, chromeKlasse, edgeKlasse}},
+        {"neuerer ohne Programmpfad, der alte gilt",
+         {"ChromeHTML", chrome, "REG_SZ", false, "BraveHTML", "\"\" %1"},
+         {kChrome},
+         "chromium",
+         {kHttps, klasse("BraveHTML"), chromeKlasse}},
+        // The stale choice tells nothing then: as if neither key were there.
+        {"neuerer ohne Befehl, kein alter",
+         {std::nullopt, std::nullopt, "REG_SZ", false, "FirefoxURL-308046B0AF4A39CB", std::nullopt},
+         {},
+         "",
+         {kHttps, firefoxKlasse}},
+        {"beide ohne Befehl: Art aus dem alten",
+         {"FirefoxURL-308046B0AF4A39CB", std::nullopt, "REG_SZ", false, "ChromeHTML", std::nullopt},
+         {},
+         "andere",
+         {kHttps, chromeKlasse, firefoxKlasse}},
+        // The same class is not asked twice.
+        {"beide gleich, ohne Befehl",
+         {"chromehtml", std::nullopt, "REG_SZ", false, "ChromeHTML", std::nullopt},
+         {},
+         "chromium",
+         {kHttps, chromeKlasse}},
+        {"keiner", {std::nullopt, std::nullopt}, {}, "", {kHttps}},
     };
     for (const auto& f : faelle) {
         const Nachgeschlagen n = nachschlagen(f.reg);
@@ -439,39 +457,31 @@ TEST(StandardBrowserFinden, NeuererSchluesselVorDemAlten) {
     }
 }
 
-// reg prints in the console's code page (the fake's is 850), unless the system uses UTF-8.
-TEST(StandardBrowserFinden, KonsolenTextWirdUtf8) {
+// The export is UTF-16: every character of a path or a ProgId arrives as the registry holds it.
+TEST(StandardBrowserFinden, JedesZeichenGenau) {
     struct Fall {
         const char* name;
         Registrierung reg;
         BrowserBefehl befehl;
-        std::string klasse;  // the key of the second query
+        std::string klasse;  // the key of the second export
     };
-    const std::string lokal = "C:\\Users\\J\xc3\xbcrgen Gr\xc3\xb6\xc3\x9f\\AppData\\Local\\";
-    const std::string lokal850 = "C:\\Users\\J\x81rgen Gr\x94\xe1\\AppData\\Local\\";
+    const std::string lokal = "C:\\Users\\Łukasz Дмитрий 日本\\AppData\\Local\\";
     const std::string vivaldi = "Vivaldi\\Application\\vivaldi.exe";
-    const std::string vivaldiKlasse = "HKCR\\VivaldiHTM\\shell\\open\\command";
     const Fall faelle[] = {
-        {"Codeseite 850",
-         {std::nullopt, std::nullopt, "REG_SZ", false, "VivaldiHTM",
-          "\"" + lokal850 + vivaldi + "\" %1"},
-         {lokal + vivaldi},
-         vivaldiKlasse},
-        {"UTF-8 bleibt",
+        {"Pfad",
          {std::nullopt, std::nullopt, "REG_SZ", false, "VivaldiHTM",
           "\"" + lokal + vivaldi + "\" %1"},
          {lokal + vivaldi},
-         vivaldiKlasse},
-        // Letters that code page 437 has elsewhere: the system's own code page is asked.
-        {"Zeichen eigen in 850",
-         {std::nullopt, std::nullopt, "REG_SZ", false, "VivaldiHTM", "C:\\\xb5\xd5\\vivaldi.exe"},
-         {"C:\\\xc3\x81\xc4\xb1\\vivaldi.exe"},
-         vivaldiKlasse},
-        // The ProgId is read the same way, and the class is asked for by its real name.
-        {"ProgId in Codeseite",
-         {"Br\x94wserHTM", "C:\\B\\b.exe"},
-         {},
-         "HKCR\\Br\xc3\xb6wserHTM\\shell\\open\\command"},
+         klasse("VivaldiHTM")},
+        {"Anführungszeichen und Rückstriche im Befehl",
+         {"ChromeHTML", "C:\\\\server\\a \"b\"\\chrome.exe --x=\"\\\\\""},
+         {"C:\\\\server\\a \"b\"\\chrome.exe"},
+         klasse("ChromeHTML")},
+        // The class is asked for by the ProgId's own name.
+        {"ProgId",
+         {"BröwserHTM.Łukasz😀", "C:\\B\\b.exe"},
+         {"C:\\B\\b.exe"},
+         klasse("BröwserHTM.Łukasz😀")},
     };
     for (const auto& f : faelle) {
         const Nachgeschlagen n = nachschlagen(f.reg);
@@ -479,6 +489,68 @@ TEST(StandardBrowserFinden, KonsolenTextWirdUtf8) {
         EXPECT_EQ(n.abgefragt.back(), f.klasse) << f.name;
         EXPECT_EQ(n.meldungen, 0u) << f.name;
     }
+}
+
+// An export that cannot be made or read counts as a failed reg: no choice is known, and nothing
+// is left in the temporary folder.
+TEST(StandardBrowserFinden, ExportOhneErgebnis) {
+    struct Fall {
+        const char* name;
+        std::function<void(FakeSystem&)> vorbereiten;
+        std::size_t regLaeufe;
+    };
+    const std::string chromeWahl = "Windows Registry Editor Version 5.00\r\n\r\n[" +
+                                   std::string(kHttps) +
+                                   "\\UserChoice]\r\n\"ProgId\"=\"ChromeHTML\"\r\n\r\n";
+    // reg writes this into its file for the choice, whatever key it is asked for.
+    auto regSchreibt = [](Bytes bytes) {
+        return [bytes](FakeSystem& system) {
+            system.beimStart = [&system, bytes](const Start& start) -> Ergebnis<Bytes> {
+                system.datei(start.argumente.at(2), bytes);
+                return Bytes{};
+            };
+        };
+    };
+    const Fall faelle[] = {
+        {"kein temporärer Ordner", [](FakeSystem& s) { s.tempOrdnerWert = ""; }, 0},
+        {"eine Datei statt des temporären Ordners",
+         [](FakeSystem& s) {
+             s.datei("C:\\Temp");
+             s.tempOrdnerWert = "C:\\Temp\\Quendrel";
+         },
+         0},
+        {"Datei nicht anlegbar", [](FakeSystem& s) { s.schreibFehler.insert(kExport); }, 0},
+        {"Datei unlesbar", [](FakeSystem& s) { s.unlesbar.insert(kExport); }, 1},
+        {"größer als 1 MiB", regSchreibt(alsExportDatei(chromeWahl) + Bytes(1 << 20, ' ')), 1},
+        {"ohne Byte-Folge-Marke", regSchreibt(chromeWahl), 1},
+        {"reg startet nicht",
+         [](FakeSystem& s) { s.beimStart = [](const Start&) { return Fehler{"reg: fehlt"}; }; }, 1},
+        // An earlier run under the same process id left its file: it is no answer.
+        {"Rest eines früheren Laufs",
+         [&](FakeSystem& s) { s.datei(kExport, alsExportDatei(chromeWahl)); }, 1},
+    };
+    for (const auto& f : faelle) {
+        FakeSystem system;
+        f.vorbereiten(system);
+
+        const StandardBrowserInfo info = standardBrowserFinden(system);
+
+        EXPECT_EQ(info.befehl, BrowserBefehl{}) << f.name;
+        EXPECT_EQ(info.art, "") << f.name;
+        EXPECT_EQ(system.starts.size(), f.regLaeufe) << f.name;
+        EXPECT_EQ(system.finden(kExport), nullptr) << f.name;
+    }
+}
+
+TEST(StandardBrowserFinden, DateiGehtAuchOhneSpeicher) {
+    FakeSystem system;
+    regSpielen(system, {"ChromeHTML", kChrome});
+    system.speicherMangelBei = std::string("lesen ") + kExport;
+
+    EXPECT_THROW(standardBrowserFinden(system), std::bad_alloc);
+
+    EXPECT_EQ(system.protokoll.back(), std::string("loeschen ") + kExport);
+    EXPECT_EQ(system.finden(kExport), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -613,10 +685,14 @@ TEST(AppFenster, ProfilordnerVorDemStart) {
 
     ASSERT_TRUE(appFenster(system, "https://q", ""));
 
-    const std::vector<std::string> erwartet = {"start reg", "start reg", "start reg",
+    std::vector<std::string> starts;
+    for (const auto& zeile : system.protokoll)
+        if (zeile.rfind("start ", 0) == 0 || zeile.rfind("ordner ", 0) == 0)
+            starts.push_back(zeile);
+    const std::vector<std::string> erwartet = {"start reg", "start reg",
                                                std::string("ordner ") + kProfil,
                                                std::string("start ") + kChrome};
-    EXPECT_EQ(system.protokoll, erwartet);
+    EXPECT_EQ(starts, erwartet);
     const auto* profil = system.finden(kProfil);
     ASSERT_NE(profil, nullptr);
     EXPECT_EQ(profil->art, FakeSystem::Art::ordner);

@@ -1,4 +1,4 @@
-// The system layer on Win32: starting child programs, and the code page their consoles print in.
+// The system layer on Win32: starting child programs.
 #include <algorithm>
 #include <vector>
 
@@ -174,11 +174,6 @@ Ergebnis<Bytes> WindowsSystem::starten(const Start& start) {
         case Warten::mitAusgabe: return ausgabeSammeln(kind.prozess.get(), v.leseEnde.get());
     }
     return Bytes();
-}
-
-std::string WindowsSystem::ausOemCodeseite(const Bytes& text) {
-    // A new console, as reg gets one, prints in this code page until a program sets another.
-    return win::ausCodeseite(text, GetOEMCP());
 }
 
 }  // namespace quendrel

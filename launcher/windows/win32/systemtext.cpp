@@ -1,8 +1,6 @@
 // Texts at the Win32 boundary.
 #include "systemtext.h"
 
-#include <climits>
-
 #include "text.h"
 #include "texte.h"
 
@@ -16,17 +14,6 @@ std::optional<std::wstring> breit(std::string_view utf8) {
 
 std::string schmal(std::wstring_view utf16) {
     return text::utf8(std::u16string(utf16.begin(), utf16.end()));
-}
-
-std::string ausCodeseite(std::string_view text, UINT codeseite) {
-    if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) return std::string(text);
-    const int laenge = static_cast<int>(text.size());
-    const int n = MultiByteToWideChar(codeseite, 0, text.data(), laenge, nullptr, 0);
-    if (n <= 0) return std::string(text);
-    std::wstring breit(static_cast<std::size_t>(n), L'\0');
-    if (MultiByteToWideChar(codeseite, 0, text.data(), laenge, breit.data(), n) != n)
-        return std::string(text);
-    return schmal(breit);
 }
 
 namespace {

@@ -1,5 +1,4 @@
-// Texts at the Win32 boundary: UTF-8 to UTF-16 and back, code-page text, and the system's own words
-// for an error.
+// Texts at the Win32 boundary: UTF-8 to UTF-16 and back, and the system's own words for an error.
 #pragma once
 
 #include <optional>
@@ -15,8 +14,6 @@ namespace quendrel::win {
 // only the part before it, which is a different text, not a shorter one.
 std::optional<std::wstring> breit(std::string_view utf8);
 std::string schmal(std::wstring_view utf16);
-// Text in the given code page as UTF-8; the bytes as they are when the system cannot convert them.
-std::string ausCodeseite(std::string_view text, UINT codeseite);
 
 // The system's message for an error number, trimmed, followed by the number: "… (Fehler 2)".
 std::string grund(DWORD fehler);

@@ -1,4 +1,5 @@
-// The system layer on Win32: paths, files, folders, the environment and the message box.
+// The system layer on Win32: paths, files, folders, the environment, the message box and the
+// temporary folder.
 // Child-program starts are in prozess.cpp.
 #include "windows_system.h"
 
@@ -420,6 +421,24 @@ void WindowsSystem::nachrichtZeigen(const std::string& text, const std::string& 
     auto textW = breit(text);
     auto titelW = breit(titel);
     box(nullptr, textW ? textW->c_str() : nullptr, titelW ? titelW->c_str() : nullptr, stil);
+}
+
+// ---- a file of the run's own ----
+
+std::string WindowsSystem::tempOrdner() {
+    return schmal(wachsendHolen(
+        [](wchar_t* puffer, DWORD groesse) { return GetTempPathW(groesse, puffer); }));
+}
+
+// CREATE_NEW: whatever stands there already, a file or a link another program placed, is left
+// alone, and the caller knows that what it reads later is what went into its own file.
+Ergebnis<void> WindowsSystem::dateiNeuAnlegen(const std::string& pfad) {
+    auto weit = breit(pfad);
+    if (!weit) return systemFehler(pfad, ERROR_INVALID_NAME);
+    DateiHandle datei(CreateFileW(weit->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!datei) return systemFehler(pfad, GetLastError());
+    return {};
 }
 
 }  // namespace quendrel

@@ -23,11 +23,12 @@ public:
     PfadArt pfadPruefen(const std::string& pfad) override;
     bool gleicheDatei(const std::string& a, const std::string& b) override;
     Ergebnis<Bytes> starten(const Start& start) override;
-    std::string ausOemCodeseite(const Bytes& text) override;
     void nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) override;
 
     // Shell links (verknuepfung.cpp).
     Ergebnis<Verknuepft> verknuepfungAnlegen(const Verknuepfung& link) override;
+    std::string tempOrdner() override;
+    Ergebnis<void> dateiNeuAnlegen(const std::string& pfad) override;
 };
 
 }  // namespace quendrel
