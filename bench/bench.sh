@@ -54,7 +54,11 @@ printf '%s' "$block" >>"$gross"
 
 tabelle=$arbeit/table.md
 rm -f "$tabelle" "$tabelle.failed"
-# The runner has no console; it writes the table (or its failure) to a file, shown below.
+# The runner has no console; it writes the table (or its failure) to a file, shown below. Wine's
+# menu builder stays on, as on a machine of Wine's users (off, Wine's explorer adds about a second
+# to every console host); the runs make no links, and what it writes goes to the work folder.
+mkdir -p "$arbeit/xdg-data" "$arbeit/xdg-config"
+QUENDREL_WINE_MENUBUILDER=1 XDG_DATA_HOME=$arbeit/xdg-data XDG_CONFIG_HOME=$arbeit/xdg-config \
 WINEPREFIX=$prefix "$wurzel/scripts/mit-wine.sh" \
   wine "$bau/bench/bench-laeufer.exe" "$bau/Quendrel.exe" "$fall" "$tabelle" "$runden" \
   </dev/null >/dev/null 2>&1 || true

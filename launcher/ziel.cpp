@@ -158,12 +158,36 @@ Ergebnis<GeladenesZiel> ladeZiel(System& system, const std::string& eigenerPfad,
     return Fehler{kKeineServeradresse};
 }
 
-// Values read by the JSON parser are valid UTF-8 already; replacing instead of throwing only
-// keeps a broken byte from ending the installation with an exception.
+namespace {
+
+// A JSON string: only the quote, the backslash and the controls need escaping. The values come
+// from the JSON parser, which takes only valid UTF-8, so every other byte stands as it is. Written
+// here rather than by the library's serializer, which would add a tenth to the programs' size.
+std::string jsonZeichenkette(std::string_view wert) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string r = "\"";
+    for (const char c : wert) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            r += '\\';
+            r += c;
+        } else if (b < 0x20) {
+            r += "\\u00";
+            r += kHex[b >> 4];
+            r += kHex[b & 0xF];
+        } else {
+            r += c;
+        }
+    }
+    return r + '"';
+}
+
+}  // namespace
+
 std::string serverJsonText(const Ziel& ziel) {
-    nlohmann::json objekt = {{"url", ziel.URL}};
-    if (!ziel.Pin.empty()) objekt["pin"] = ziel.Pin;
-    return objekt.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string json = "{";
+    if (!ziel.Pin.empty()) json += "\"pin\":" + jsonZeichenkette(ziel.Pin) + ",";
+    return json + "\"url\":" + jsonZeichenkette(ziel.URL) + "}";
 }
 
 bool zielMitgeben(System& system, const GeladenesZiel& geladen, const std::string& serverJson) {

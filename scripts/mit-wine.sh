@@ -2,14 +2,17 @@
 # Runs a command with a Wine prefix of the project's own, a persistent wineserver and an X display.
 #   scripts/mit-wine.sh COMMAND [ARGS...]
 # Uses $DISPLAY when QUENDREL_DISPLAY is set to it; otherwise starts a private Xvfb. The prefix is
-# build/wineprefix unless WINEPREFIX is set. Wine's menu builder is always off: it would turn every
-# shell link made on the Desktop or in the Start menu into a desktop entry in the real home.
+# build/wineprefix unless WINEPREFIX is set. Wine's menu builder is off: it would turn every shell
+# link made on the Desktop or in the Start menu into a desktop entry in the real home. Only a caller
+# that makes no links and sends the builder's output elsewhere (XDG_DATA_HOME and XDG_CONFIG_HOME in
+# a scratch folder) keeps it, with QUENDREL_WINE_MENUBUILDER=1: the bench, since under Wine 8 every
+# console program started from a GUI program then costs about a second more in Wine's explorer.
 set -eu
 wurzel=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$wurzel/build/wineprefix}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
-case ";$WINEDLLOVERRIDES;" in
-  *";winemenubuilder.exe=d;"*) ;;
+case ";$WINEDLLOVERRIDES;${QUENDREL_WINE_MENUBUILDER:-}" in
+  *";winemenubuilder.exe=d;"* | *";1") ;;
   *) WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" ;;
 esac
 export WINEDEBUG=${WINEDEBUG:--all}

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_system.h"
-#include "windows_stufen.h"
 #include "web_adresse.h"
+#include "windows_stufen.h"
 #include "ziel.h"
 
 namespace quendrel {
@@ -376,6 +376,9 @@ TEST(Ziel, ServerJsonTextLiestSichZurueck) {
         {"https://q.example/a\"b\\c d", "p+/="},
         {"https://q.example/\u00c4rger/\u65e5\U0001F3A7", ""},
         {"https://q.example/\u2028\u2029", "x"},
+        {"https://q.example/\x7f", std::string("a\x01"
+                                               "b\tc\nd\0e\x1f",
+                                               10)},
     };
     for (const Ziel& ziel : faelle) {
         Ziel gelesen;
