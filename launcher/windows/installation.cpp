@@ -14,6 +14,7 @@ namespace {
 struct Orte {
     std::string ordner;
     std::string kopie;
+    std::string serverJson;
     std::string symbol;
 };
 
@@ -46,13 +47,14 @@ void installieren(WindowsDienste& system, const std::string& eigenerPfad,
     Orte orte;
     orte.ordner = pfad::verbinden({lokal, "Quendrel"});
     orte.kopie = pfad::verbinden({orte.ordner, "Quendrel.exe"});
+    orte.serverJson = pfad::verbinden({orte.ordner, "server.json"});
     orte.symbol = pfad::verbinden({orte.ordner, "icon.ico"});
     if (text::gleichOhneGross(pfad::saeubern(eigenerPfad), pfad::saeubern(orte.kopie))) return;
 
     // A folder that cannot be made shows as the failed write below.
     (void)system.ordnerAnlegen(orte.ordner);
     if (!sicherKopieren(system, eigenerPfad, orte.kopie, Rechte::ausfuehrbar)) return;
-    if (!zielMitgeben(system, ziel, pfad::verbinden({orte.ordner, "server.json"}))) return;
+    if (!zielMitgeben(system, ziel, orte.serverJson)) return;
     // Without the icon the shortcuts still work; they just show a generic one.
     (void)symbolAnlegen(system, orte.symbol);
 

@@ -22,6 +22,7 @@
 #include "prozesse.h"
 #include "symbol_daten.h"
 #include "texte.h"
+#include "../shared/quelldaten.h"
 
 namespace quendrel::e2e {
 namespace {
@@ -407,8 +408,8 @@ TEST(Installation, ServerJsonGehtMitInDenInstalliertenOrt) {
     ASSERT_TRUE(erster.beendet) << erster.bericht();
     ASSERT_EQ(erster.boxen().size(), 1u) << erster.bericht();
     EXPECT_EQ(erster.boxen()[0].text, kEingerichtet);
-    EXPECT_EQ(fall.lesen("local\\Quendrel\\server.json"),
-              R"({"pin":"cGlu","url":"https://json.example:8443/q"})");
+    // The record as read, not the file's bytes: the launcher writes its own.
+    EXPECT_EQ(fall.lesen("local\\Quendrel\\server.json"), urlJson("https://json.example:8443/q"));
 
     ASSERT_TRUE(DeleteFileW(stuetze::w(fall.pfad("Downloads\\server.json")).c_str()));
     const std::string kopie = fall.pfad("local\\Quendrel\\Quendrel.exe");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fall.h"
+#include "../shared/quelldaten.h"
 
 namespace quendrel::e2e {
 namespace {
@@ -318,8 +319,8 @@ TEST(Installation, ServerJsonGehtMitInDenInstalliertenOrt) {
     const Lauf erster = fall.starten();
     ASSERT_TRUE(erster.beendet) << erster.bericht();
     EXPECT_EQ(erster.fehler, std::string(kEingerichtet) + "\n");
-    EXPECT_EQ(fall.lesen("data/quendrel/server.json"),
-              R"({"pin":"cGlu","url":"https://json.example:8443/q"})");
+    // The record as read, not the file's bytes: the launcher writes its own.
+    EXPECT_EQ(fall.lesen("data/quendrel/server.json"), urlJson("https://json.example:8443/q"));
 
     std::filesystem::remove(fall.pfad("home/Downloads/server.json"));
     fall.launcherWaehlen("data/quendrel/quendrel");

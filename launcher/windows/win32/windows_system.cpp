@@ -411,7 +411,7 @@ void WindowsSystem::nachrichtZeigen(const std::string& text, const std::string& 
     // Loaded only now and only from the system folder: the program imports nothing beyond
     // KERNEL32, and a user32.dll planted beside a download is never picked up. It stays loaded;
     // the process ends soon after its last box.
-    HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE user32 = win::systemBibliothek(L"user32.dll");
     if (!user32) return;
     using MessageBoxWTyp = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
     auto box = funktionHolen<MessageBoxWTyp>(user32, "MessageBoxW");
