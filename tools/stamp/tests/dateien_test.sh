@@ -38,7 +38,16 @@ kopf[abschnitt:abschnitt + 5] = b".text"
 struct.pack_into("<II", kopf, abschnitt + 16, groesse - 0x400, 0x400)
 tabelle = b""
 if signiert:
-    blob = b"\x30\x82" + struct.pack(">H", 1501) + bytes((k * 7) & 0xFF for k in range(1501))
+    def element(tag, inhalt):  # DER: the length in its shortest form
+        laenge = len(inhalt).to_bytes(4, "big").lstrip(b"\0")
+        kopf = bytes([len(inhalt)]) if len(inhalt) < 0x80 else bytes([0x80 | len(laenge)]) + laenge
+        return bytes([tag]) + kopf + inhalt
+    # ContentInfo { signedData, [0] SignedData { version, digests, content, SET { SignerInfo } } }
+    signer = element(0x30, element(0x02, b"\x01") + element(0x04, bytes(range(64))))
+    signed = (element(0x02, b"\x01") + element(0x31, b"") +
+              element(0x30, bytes((k * 7) & 0xFF for k in range(1400))) + element(0x31, signer))
+    blob = element(0x30, element(0x06, bytes.fromhex("2a864886f70d010702")) +
+                   element(0xA0, element(0x30, signed)))
     tabelle = struct.pack("<IHH", 8 + len(blob), 0x0200, 0x0002) + blob
     tabelle += b"\0" * (-len(tabelle) % 8)
     struct.pack_into("<II", kopf, optional + 112 + 32, groesse, len(tabelle))

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
+#include "aufruf.h"
 #include "bild.h"
+#include "der.h"
 #include "ersatzbild_und_ordner.h"
 #include "signatur.h"
 #include "signiert.h"
@@ -21,7 +24,8 @@ const Ziel kZiel{"https://chat.example.org", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJ
 std::optional<Ziel> gelesen(const std::string& datei) { return endBlockLesen(datei); }
 
 // Checks everything a signed, stamped file must be: the signed bytes as before, the table still
-// at the end and tiled by entries of 8-byte multiples, the block the file's last bytes, the
+// at the end and tiled by entries of 8-byte multiples, passing the strict check, the entries
+// before the last one unchanged, the block the last bytes before the zeros of alignment, the
 // checksum right.
 void pruefeGestempelt(const std::string& signiert, const std::string& gestempelt, const Ziel& ziel,
                       std::size_t letzterEintrag) {
@@ -33,7 +37,10 @@ void pruefeGestempelt(const std::string& signiert, const std::string& gestempelt
     const std::uint32_t laenge = leLesen(gestempelt, letzterEintrag, 4);
     EXPECT_EQ(letzterEintrag + laenge, gestempelt.size());
     EXPECT_EQ(laenge % 8, 0u);
-    EXPECT_TRUE(gestempelt.ends_with(*endBlock(ziel)));
+    EXPECT_EQ(strengGeprueft(gestempelt), "");
+    const auto ohneNullen = gestempelt.substr(0, gestempelt.find_last_not_of('\0') + 1);
+    EXPECT_TRUE(ohneNullen.ends_with(*endBlock(ziel)));
+    EXPECT_LT(gestempelt.size() - ohneNullen.size(), 8u);
     EXPECT_EQ(leLesen(gestempelt, kPruefsumme, 4), pePruefsumme(gestempelt, kPruefsumme));
     const auto ziel2 = gelesen(gestempelt);
     ASSERT_TRUE(ziel2);
@@ -41,22 +48,98 @@ void pruefeGestempelt(const std::string& signiert, const std::string& gestempelt
     EXPECT_EQ(ziel2->Pin, ziel.Pin);
 }
 
+// The last entry's blob: behind the 8 bytes of its header, as long as its DER header says.
+std::string letzterBlob(const std::string& bild, std::size_t letzterEintrag) {
+    const std::string_view blob = std::string_view(bild).substr(letzterEintrag + 8);
+    return std::string(blob.substr(0, der::kopfLesen(blob, blob.size())->laenge()));
+}
+
+const std::string kAlterBlock = *endBlock(Ziel{"https://alt.example/lang/lang/lang", kZiel.Pin});
+
+// A signature before and after stamping: the attributes of the SignerInfo before, and the ones
+// after, which are the block's attribute last behind the others in their order. Since the fixture
+// writes every length in its shortest form, as the tool does, equal bytes mean that the tool
+// changed nothing but the attributes and the lengths around them.
+struct AttributFall {
+    const char* name;
+    std::size_t fuellung;  // the size of the signature, and so the width of its lengths
+    std::vector<std::string> vorher;
+    Ziel ziel;
+    std::vector<std::string> nachher;
+};
+
+void PrintTo(const AttributFall& fall, std::ostream* os) { *os << fall.name; }
+
+class AttributStempeln : public ::testing::TestWithParam<AttributFall> {};
+
+TEST_P(AttributStempeln, NurAttributeUndLaengenAendernSich) {
+    const auto& fall = GetParam();
+    const std::string signiert = signiertesBild({eintrag(signatur(fall.fuellung, fall.vorher))});
+    const auto gestempelt = stempeln(signiert, fall.ziel);
+    ASSERT_TRUE(gestempelt) << gestempelt.fehler();
+    pruefeGestempelt(signiert, *gestempelt, fall.ziel, kTabelle);
+    EXPECT_EQ(letzterBlob(*gestempelt, kTabelle), signatur(fall.fuellung, fall.nachher));
+}
+
+const std::string kBlock = *endBlock(kZiel);
+const std::string kKurzerBlock = *endBlock(Ziel{"https://k.example", ""});
+const Ziel kKurz{"https://k.example", ""};
+// A URL that makes the attribute 128 bytes or more: the SignerInfo's length needs a second byte.
+const Ziel kLang{"https://lang.example.org/" + std::string(150, 'p'), kZiel.Pin};
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, AttributStempeln,
+    ::testing::Values(
+        AttributFall{"ohneAttribute", 1500, {}, kZiel, {blockAttribut(kBlock)}},
+        // Lengths in one byte (below 128) that need two, and two that need three.
+        AttributFall{"kurzeLaengenWachsen", 1, {}, kZiel, {blockAttribut(kBlock)}},
+        AttributFall{"kurzWirdLang", 1, {}, kLang, {blockAttribut(*endBlock(kLang))}},
+        AttributFall{"0x81Wird0x82", 100, {}, kLang, {blockAttribut(*endBlock(kLang))}},
+        AttributFall{"0x82Wird0x83", 65535 - 170, {}, kZiel, {blockAttribut(kBlock)}},
+        AttributFall{"fremdeBleibenVorn",
+                     600,
+                     {fremdesAttribut(30), fremdesAttribut(300)},
+                     kZiel,
+                     {fremdesAttribut(30), fremdesAttribut(300), blockAttribut(kBlock)}},
+        AttributFall{"unseresWirdErsetzt",
+                     600,
+                     {fremdesAttribut(30), blockAttribut(kAlterBlock)},
+                     kKurz,
+                     {fremdesAttribut(30), blockAttribut(kKurzerBlock)}},
+        // A tool that encodes the signature anew sorts the SET by its elements' bytes.
+        AttributFall{"unseresVornWirdLetztes",
+                     600,
+                     {blockAttribut(kAlterBlock), fremdesAttribut(30), fremdesAttribut(2)},
+                     kZiel,
+                     {fremdesAttribut(30), fremdesAttribut(2), blockAttribut(kBlock)}},
+        AttributFall{"unseresZweimal",
+                     600,
+                     {blockAttribut(kAlterBlock), fremdesAttribut(30), blockAttribut(kBlock)},
+                     kKurz,
+                     {fremdesAttribut(30), blockAttribut(kKurzerBlock)}},
+        AttributFall{"nurUnseresWirdKleiner",
+                     300,
+                     {blockAttribut(*endBlock(kLang))},
+                     kKurz,
+                     {blockAttribut(kKurzerBlock)}},
+        // An attribute that is not even a SEQUENCE led by an OID is someone else's too.
+        AttributFall{"fremdesOhneOid",
+                     600,
+                     {der::element(der::kFolge, der::element(0x02, "\x05")),
+                      der::element(der::kOktette, "x")},
+                     kZiel,
+                     {der::element(der::kFolge, der::element(0x02, "\x05")),
+                      der::element(der::kOktette, "x"), blockAttribut(kBlock)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class SigniertStempeln : public ::testing::TestWithParam<std::size_t> {};
 
-// Blobs of every length modulo 8, so that every amount of alignment padding occurs.
-TEST_P(SigniertStempeln, BlockInDerTabelleSigniertesBleibt) {
+// Signatures of every length modulo 8, so that every amount of alignment padding occurs.
+TEST_P(SigniertStempeln, JedeFuellung) {
     const std::string signiert = signiertesBild({eintrag(pkcs7(GetParam()))});
     const auto gestempelt = stempeln(signiert, kZiel);
     ASSERT_TRUE(gestempelt) << gestempelt.fehler();
     pruefeGestempelt(signiert, *gestempelt, kZiel, kTabelle);
-    // Right after the blob: zeros, then the block; nothing else.
-    const std::size_t blobEnde = kTabelle + 8 + 4 + GetParam();
-    EXPECT_EQ(gestempelt->substr(kTabelle + 4, blobEnde - kTabelle - 4),
-              signiert.substr(kTabelle + 4, blobEnde - kTabelle - 4));
-    const auto fuellung =
-        gestempelt->substr(blobEnde, gestempelt->size() - blobEnde - endBlock(kZiel)->size());
-    EXPECT_LT(fuellung.size(), 8u);
-    EXPECT_EQ(fuellung, std::string(fuellung.size(), '\0'));
 }
 
 INSTANTIATE_TEST_SUITE_P(BlobLaengen, SigniertStempeln, ::testing::Range<std::size_t>(1500, 1508));
@@ -64,13 +147,12 @@ INSTANTIATE_TEST_SUITE_P(BlobLaengen, SigniertStempeln, ::testing::Range<std::si
 TEST(SigniertStempeln, NeuStempelnErsetztDenBlock) {
     const std::string signiert = signiertesBild({eintrag(pkcs7(1501))});
     const Ziel lang{"https://lang.example.org/mit/einem/recht/langen/pfad", kZiel.Pin};
-    const Ziel kurz{"https://k.example", ""};
-    const auto direktKurz = stempeln(signiert, kurz);
+    const auto direktKurz = stempeln(signiert, kKurz);
     const auto direktLang = stempeln(signiert, lang);
     ASSERT_TRUE(direktKurz && direktLang);
 
     // Shrinking and growing the entry: the same bytes as stamping the signed original directly.
-    const auto geschrumpft = stempeln(*direktLang, kurz);
+    const auto geschrumpft = stempeln(*direktLang, kKurz);
     ASSERT_TRUE(geschrumpft) << geschrumpft.fehler();
     EXPECT_EQ(*geschrumpft, *direktKurz);
     const auto gewachsen = stempeln(*geschrumpft, lang);
@@ -78,6 +160,25 @@ TEST(SigniertStempeln, NeuStempelnErsetztDenBlock) {
     EXPECT_EQ(*gewachsen, *direktLang);
     pruefeGestempelt(signiert, *gewachsen, lang, kTabelle);
     EXPECT_EQ(*stempeln(*gewachsen, lang), *gewachsen);
+}
+
+// An entry whose padding ends in `polster`, after the zeros that keep its length a multiple of 8.
+std::string eintragMitPolster(const std::string& blob, const std::string& polster) {
+    std::string e = eintrag(
+        blob + std::string((8 - (8 + blob.size() + polster.size()) % 8) % 8, '\0') + polster);
+    return e;
+}
+
+TEST(SigniertStempeln, AlterBlockHinterDerSignaturZiehtInsAttribut) {
+    // Stamped by an older version: the block as padding behind the blob, which fails the strict
+    // check.
+    const std::string signiert = signiertesBild({eintrag(pkcs7(1501))});
+    const std::string alt = signiertesBild({eintragMitPolster(pkcs7(1501), kAlterBlock)});
+    EXPECT_NE(strengGeprueft(alt), "");
+    EXPECT_EQ(strengGeprueft(signiert), "");
+    const auto gestempelt = stempeln(alt, kZiel);
+    ASSERT_TRUE(gestempelt) << gestempelt.fehler();
+    EXPECT_EQ(*gestempelt, *stempeln(signiert, kZiel));
 }
 
 TEST(SigniertStempeln, NurDerLetzteEintragWaechst) {
@@ -94,6 +195,33 @@ TEST(SigniertStempeln, EintragslaengeOhneFuellungWieMancheSignierer) {
     const auto gestempelt = stempeln(signiert, kZiel);
     ASSERT_TRUE(gestempelt) << gestempelt.fehler();
     pruefeGestempelt(signiert, *gestempelt, kZiel, kTabelle);
+}
+
+TEST(SigniertStempeln, BlockMitNullenMussInsFensterPassen) {
+    // A block whose start marker is the window's first byte fits unsigned; signed, it fits only
+    // where no zero of alignment follows it. Across eight signature sizes both occur.
+    const std::string rahmen = *endBlock(Ziel{"https://", ""});
+    const Ziel randvoll{"https://" + std::string(kEndeFenster + 1 - rahmen.size(), 'a'), ""};
+    ASSERT_EQ(endBlock(randvoll)->size(), kEndeFenster + 1);
+    int gepasst = 0;
+    int abgelehnt = 0;
+    for (std::size_t laenge = 1500; laenge < 1508; ++laenge) {
+        const auto gestempelt = stempeln(signiertesBild({eintrag(signatur(laenge))}), randvoll);
+        if (gestempelt) {
+            ++gepasst;
+            EXPECT_TRUE(gestempelt->ends_with(*endBlock(randvoll)));
+            EXPECT_EQ(gelesen(*gestempelt)->URL, randvoll.URL);
+            continue;
+        }
+        ++abgelehnt;
+        EXPECT_NE(gestempelt.fehler().find("tail block too long by "), std::string::npos)
+            << gestempelt.fehler();
+        EXPECT_NE(gestempelt.fehler().find("zero bytes of alignment follow the block"),
+                  std::string::npos)
+            << gestempelt.fehler();
+    }
+    EXPECT_EQ(gepasst, 1);
+    EXPECT_EQ(abgelehnt, 7);
 }
 
 TEST(SigniertStempeln, UnsigniertMitEchtemKopfWirdAngehaengt) {
@@ -133,13 +261,6 @@ TEST_P(KaputteTabelle, WirdAbgelehnt) {
     EXPECT_NE(tabelle.fehler().find(GetParam().meldung), std::string::npos) << tabelle.fehler();
     EXPECT_NE(tabelle.fehler().find("certificate table"), std::string::npos) << tabelle.fehler();
     EXPECT_FALSE(stempeln(bild, kZiel));
-}
-
-// An entry whose padding ends in `polster`, after the zeros that keep its length a multiple of 8.
-std::string eintragMitPolster(const std::string& blob, const std::string& polster) {
-    std::string e = eintrag(
-        blob + std::string((8 - (8 + blob.size() + polster.size()) % 8) % 8, '\0') + polster);
-    return e;
 }
 
 constexpr std::size_t kZweiter = kTabelle + 8 + 704;  // the second entry
@@ -214,6 +335,88 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "unknown bytes follow the signature"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A signature the tool cannot walk to its last SignerInfo: refused, saying where and why.
+struct SignaturFall {
+    const char* name;
+    std::string blob;
+    const char* meldung;  // part of the expected message
+};
+
+void PrintTo(const SignaturFall& fall, std::ostream* os) { *os << fall.name; }
+
+class KaputteSignatur : public ::testing::TestWithParam<SignaturFall> {};
+
+TEST_P(KaputteSignatur, WirdAbgelehnt) {
+    const std::string bild = signiertesBild({eintrag(GetParam().blob)});
+    const auto gestempelt = stempeln(bild, kZiel);
+    ASSERT_FALSE(gestempelt);
+    EXPECT_NE(gestempelt.fehler().find(GetParam().meldung), std::string::npos)
+        << gestempelt.fehler();
+    EXPECT_NE(gestempelt.fehler().find("damaged certificate table: "), std::string::npos)
+        << gestempelt.fehler();
+}
+
+// ContentInfo { signedData, [0] SignedData { `inhalt` } }.
+std::string mitSignedData(const std::string& inhalt) {
+    return der::element(der::kFolge,
+                        der::element(der::kOid, der::oidInhalt(kSignedData)) +
+                            der::element(der::kKontext0, der::element(der::kFolge, inhalt)));
+}
+
+const std::string kVorSignerInfos = der::element(0x02, "\x01") + der::element(der::kMenge, "");
+constexpr std::uint32_t kEnvelopedData[] = {1, 2, 840, 113549, 1, 7, 3};
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, KaputteSignatur,
+    ::testing::Values(
+        SignaturFall{"keinSignedData", inhaltsInfo(600, signerInfo(), kEnvelopedData),
+                     "is no PKCS#7 SignedData"},
+        SignaturFall{"typFehlt", der::element(der::kFolge, der::element(der::kKontext0, "")),
+                     "is no PKCS#7 SignedData"},
+        SignaturFall{
+            "ohneKontext0",
+            der::element(der::kFolge, der::element(der::kOid, der::oidInhalt(kSignedData)) +
+                                          der::element(der::kKontext1, "")),
+            "does not end in the content [0]"},
+        SignaturFall{"ohneSignerInfos", mitSignedData(kVorSignerInfos + der::element(0x02, "\x01")),
+                     "does not end in the SET of SignerInfos"},
+        SignaturFall{"leereSignerInfos", inhaltsInfo(600, ""), "does not end in a SignerInfo"},
+        SignaturFall{"unbestimmteLaenge",
+                     mitSignedData(kVorSignerInfos + "\x30\x80" + der::element(0x04, "abc") +
+                                   std::string(2, '\0') + der::element(der::kMenge, signerInfo())),
+                     "has an indefinite length (BER's 0x80)"},
+        SignaturFall{"mehrbyteTag",
+                     mitSignedData(kVorSignerInfos + std::string("\x3F\x81\x01\x00", 4) +
+                                   der::element(der::kMenge, signerInfo())),
+                     "has a tag of more than one byte"},
+        SignaturFall{
+            "kindZuLang",
+            inhaltsInfo(600, der::element(der::kFolge, der::element(0x02, "\x01") + "\x04\x7F"
+                                                                                    "abc")),
+            "has a length of 127 with only 3 bytes left for it"},
+        SignaturFall{"attributUnbestimmt",
+                     inhaltsInfo(600, signerInfo({std::string("\x30\x80\x00\x00", 4)})),
+                     "has an indefinite length"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --show reads the block in both places, the launcher's window over the file's end finding it in
+// the signature as behind it.
+class SigniertZeigen : public MitOrdner {};
+
+TEST_F(SigniertZeigen, BeideOrteDesBlocks) {
+    const std::string signiert = signiertesBild({eintrag(pkcs7(1501))});
+    const std::string alt = signiertesBild({eintragMitPolster(pkcs7(1501), kAlterBlock)});
+    const auto datei = (ordner / "Quendrel.exe").string();
+    for (const auto& [bild, url] :
+         {std::pair{alt, "https://alt.example/lang/lang/lang"},
+          std::pair{*stempeln(signiert, kZiel), "https://chat.example.org"}}) {
+        schreiben(datei, bild);
+        std::ostringstream aus, fehler;
+        EXPECT_EQ(stempelAufruf({"--show", datei}, aus, fehler), 0) << fehler.str();
+        EXPECT_EQ(aus.str(), "url: \"" + std::string(url) + "\"\npin: \"" + kZiel.Pin + "\"\n");
+    }
+}
 
 // A launcher copied while another process still writes it: cut anywhere in its structure, it is
 // refused as incomplete, whether signed or signed and stamped; whole, it passes.

@@ -1,16 +1,19 @@
 // A small signed image for the tests: real PE32+ headers leading to a certificate table at the end
-// of the file, whose entries hold stand-ins for the PKCS#7 blob (a DER SEQUENCE of filler).
+// of the file, whose entries hold PKCS#7 SignedData with filler where the certificates and the
+// signature values would be; and the strict check of such a table.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bild.h"
 #include "bytes.h"
+#include "der.h"
 #include "plan.h"
 #include "signatur.h"
 
@@ -22,13 +25,67 @@ inline constexpr std::size_t kPruefsumme = kOptional + 64;
 inline constexpr std::size_t kVerzeichnis = kOptional + 112 + 8 * 4;  // the security directory
 inline constexpr std::size_t kTabelle = 0x400;                        // where the table starts
 
-// A DER SEQUENCE with `inhalt` content bytes (long form, as real signatures have).
+// Bytes for the parts of a signature the tool never looks into, with line feeds and markers of
+// the block among them, as any binary data may hold them.
+inline std::string fuellung(std::size_t laenge) {
+    std::string bytes;
+    for (std::size_t k = 0; k < laenge; ++k)
+        bytes += static_cast<char>("\x01\n#QAVR-ZIEL#\xFF"[k % 14]);
+    return bytes;
+}
+
+inline constexpr std::uint32_t kSignedData[] = {1, 2, 840, 113549, 1, 7, 2};
+inline constexpr std::uint32_t kFremdesAttribut[] = {1, 3, 6, 1, 4, 1, 311, 2, 4, 1};
+
+// An attribute: SEQUENCE { OID, SET { `wert` } }.
+inline std::string attribut(std::span<const std::uint32_t> oid, const std::string& wert) {
+    return der::element(der::kFolge, der::element(der::kOid, der::oidInhalt(oid)) +
+                                         der::element(der::kMenge, wert));
+}
+
+// Another tool's unsigned attribute, such as a nested signature.
+inline std::string fremdesAttribut(std::size_t laenge) {
+    return attribut(kFremdesAttribut, der::element(der::kFolge, fuellung(laenge)));
+}
+
+// A SignerInfo: version, the signer, the digest algorithm, the signature value, and the [1]
+// unsignedAttrs with these attributes in this order when there are any.
+inline std::string signerInfo(const std::vector<std::string>& unsigniert = {}) {
+    std::string inhalt = der::element(0x02, "\x01") + der::element(der::kFolge, fuellung(20)) +
+                         der::element(der::kFolge, fuellung(11)) +
+                         der::element(der::kOktette, fuellung(9));
+    std::string attribute;
+    for (const auto& a : unsigniert) attribute += a;
+    if (!unsigniert.empty()) inhalt += der::element(der::kKontext1, attribute);
+    return der::element(der::kFolge, inhalt);
+}
+
+// ContentInfo { `typ`, [0] SignedData { version, digestAlgorithms, contentInfo of `laenge` bytes
+// of filler, signerInfos SET { `signerInfos` } } }, every length in its shortest form, as signers
+// write DER.
+inline std::string inhaltsInfo(std::size_t laenge, const std::string& signerInfos,
+                               std::span<const std::uint32_t> typ = kSignedData) {
+    const std::string signedData = der::element(0x02, "\x01") + der::element(der::kMenge, "") +
+                                   der::element(der::kFolge, fuellung(laenge)) +
+                                   der::element(der::kMenge, signerInfos);
+    return der::element(der::kFolge,
+                        der::element(der::kOid, der::oidInhalt(typ)) +
+                            der::element(der::kKontext0, der::element(der::kFolge, signedData)));
+}
+
+// A PKCS#7 SignedData of one SignerInfo with these unsigned attributes, `laenge` bytes of filler
+// making up its size.
+inline std::string signatur(std::size_t laenge, const std::vector<std::string>& unsigniert = {}) {
+    return inhaltsInfo(laenge, signerInfo(unsigniert));
+}
+
+// The same, its ContentInfo of exactly `inhalt` content bytes; at least 100.
 inline std::string pkcs7(std::size_t inhalt) {
-    std::string der = {'\x30', '\x82', static_cast<char>(inhalt >> 8),
-                       static_cast<char>(inhalt & 0xFF)};
-    for (std::size_t k = 0; k < inhalt; ++k)
-        der += static_cast<char>("\x01\n#QAVR-ZIEL#\xFF"[k % 14]);
-    return der;
+    for (std::size_t laenge = inhalt; laenge > 0; --laenge) {
+        std::string blob = signatur(laenge);
+        if (der::kopfLesen(blob, blob.size())->inhalt == inhalt) return blob;
+    }
+    return {};
 }
 
 // One WIN_CERTIFICATE: length (by default 8 + blob, rounded up to 8 as signers write it),
@@ -107,6 +164,42 @@ inline std::uint32_t pePruefsumme(std::string_view bild, std::size_t pruefsummeS
     summe.hinzu(std::string(feldEnde - feld, '\0'));
     summe.hinzu(bild.substr(feldEnde));
     return summe.wert();
+}
+
+// The strict check that Windows makes of a certificate table where EnableCertPaddingCheck is set:
+// the entries tile the table that the security directory names, and each holds its PKCS#7 blob,
+// as long as the blob's DER header says, and behind it at most 7 zero bytes up to the next entry
+// or the table's end. "" when the table passes, else what fails. Read by its own code, not the
+// tool's.
+inline std::string strengGeprueft(std::string_view bild) {
+    const std::size_t anfang = leLesen(bild, kVerzeichnis, 4);
+    const std::size_t ende = anfang + leLesen(bild, kVerzeichnis + 4, 4);
+    if (anfang == 0 || ende > bild.size()) return "no table within the file";
+    for (std::size_t eintrag = anfang; eintrag < ende;) {
+        const std::string wo = "entry at " + std::to_string(eintrag) + ": ";
+        if (ende - eintrag < 8 + 4) return wo + "too short";
+        const std::size_t laenge = leLesen(bild, eintrag, 4);
+        const std::size_t naechster = eintrag + (laenge + 7) / 8 * 8;
+        if (laenge < 8 || naechster > ende) return wo + "its length runs out of the table";
+        const std::size_t blob = eintrag + 8;
+        const auto erstes = static_cast<unsigned char>(bild[blob + 1]);
+        const std::size_t stellen = erstes > 0x80 ? erstes - 0x80 : 0;
+        if (bild[blob] != 0x30 || erstes == 0x80 || stellen > 4) return wo + "no DER SEQUENCE";
+        std::size_t inhalt = stellen ? 0 : erstes;
+        for (std::size_t k = 0; k < stellen; ++k)
+            inhalt = inhalt << 8 | static_cast<unsigned char>(bild[blob + 2 + k]);
+        const std::size_t blobEnde = blob + 2 + stellen + inhalt;
+        if (blobEnde > naechster) return wo + "the blob runs past the entry";
+        if (naechster - blobEnde > 7) {
+            return wo + std::to_string(naechster - blobEnde) + " bytes behind the blob";
+        }
+        if (bild.substr(blobEnde, naechster - blobEnde).find_first_not_of('\0') !=
+            std::string_view::npos) {
+            return wo + "bytes other than zeros behind the blob";
+        }
+        eintrag = naechster;
+    }
+    return "";
 }
 
 }  // namespace quendrel::stempel::test
