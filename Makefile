@@ -55,8 +55,8 @@ test-chromium: all
 	tests/chromium/chromium_test.sh
 	tests/chromium/linux_test.sh
 
-# A launcher signed by osslsigncode, stamped: the signature still verifies, and under Wine the
-# copy opens its stamped address.
+# A launcher signed by osslsigncode, stamped: the signature still verifies and the certificate
+# table passes the strict check, and under Wine the copy opens its stamped address.
 test-signed: all
 	tools/stamp/tests/signiert_test.sh
 

@@ -67,12 +67,17 @@ gets the usual permission bits, and from a Linux LAUNCHER its execute bits as we
 as the umask allows. A run ended by SIGTERM, SIGINT or SIGHUP removes its temporary file
 first; a file-size limit is a write error.
 
-A LAUNCHER signed with Authenticode stays signed: the block goes inside its certificate
-table, as padding after the signature of the table's last entry, with that entry's length,
-the table's size in the security directory and the image checksum updated, none of which
-the signature covers. It is still the last bytes of the file. Sign first, then stamp each
-download. A signed LAUNCHER is refused when its certificate table is not at the end of the
-file or is damaged, or when that padding holds anything but zeros and an old block.
+A LAUNCHER signed with Authenticode stays signed, also under Windows' strict check
+(EnableCertPaddingCheck): the block goes inside the signature of its certificate table's
+last entry, as an unsigned attribute of the last SignerInfo, placed last, so that it is
+still the last bytes of the file but for up to 7 zeros of alignment. Only the lengths
+around it, the entry's length, the table's size and the image checksum change, none of
+which the signature covers; other unsigned attributes (timestamps, nested signatures) are
+kept. Stamp after every signing and timestamping step. A block written by an older version
+behind the signature is moved into it. A signed LAUNCHER is refused when its certificate
+table is not at the end of the file or is damaged, when anything but zeros and an old
+block follows a signature, or when its last signature is no PKCS#7 SignedData the tool can
+walk.
 
 Refused, with a one-line message and exit status 2: a missing or malformed URL, both pin
 options, a malformed pin, unreadable key material, a LAUNCHER that is missing, not a

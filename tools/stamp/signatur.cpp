@@ -1,4 +1,4 @@
-// The certificate table of a signed launcher, and the tail block inside it.
+// The certificate table of a signed launcher, and the tail block inside its last signature.
 #include "signatur.h"
 
 #include <algorithm>
