@@ -158,7 +158,9 @@ struct Signatur {
     // last element of the one before.
     std::vector<Element> huellen;
     std::optional<Element> unsigniert;  // that SignerInfo's [1] unsignedAttrs, when it has them
-    std::vector<Element> fremde;        // the attributes in them that are not ours, in order
+    // The attributes in them that are not ours, in order, as ranges of the file: those next to
+    // each other in one, so that a signature of many attributes is planned in a few pieces.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> fremde;  // start, length
 };
 
 // ContentInfo { contentType signedData, [0] SignedData { …, signerInfos SET { …, SignerInfo {
@@ -197,7 +199,13 @@ Ergebnis<Signatur> signaturLesen(const Quelle& bild, std::uint64_t anfang, std::
     auto ok = kinderDurchgehen(bild, **letztes, [&](const Element& attribut) -> Ergebnis<void> {
         auto eigenes = istUnseres(bild, attribut, unseres);
         if (!eigenes) return eigenes.fehlerWert();
-        if (!*eigenes) signatur.fremde.push_back(attribut);
+        if (*eigenes) return {};
+        auto& fremde = signatur.fremde;
+        if (!fremde.empty() && fremde.back().first + fremde.back().second == attribut.stelle) {
+            fremde.back().second += attribut.kopf.laenge();
+        } else {
+            fremde.emplace_back(attribut.stelle, attribut.kopf.laenge());
+        }
         return {};
     });
     if (!ok) return ok.fehlerWert();
@@ -212,7 +220,7 @@ std::uint64_t signaturPlanen(const Signatur& signatur, const Bytes& attribut, Pl
     // The new content lengths, from the inside out: each element loses its old last element and
     // gains the new one.
     std::uint64_t attributeInhalt = attribut.size();
-    for (const auto& fremdes : signatur.fremde) attributeInhalt += fremdes.kopf.laenge();
+    for (const auto& [stelle, laenge] : signatur.fremde) attributeInhalt += laenge;
     std::vector<std::uint64_t> neu(huellen.size());
     std::uint64_t altesKind = signatur.unsigniert ? signatur.unsigniert->kopf.laenge() : 0;
     std::uint64_t neuesKind = der::kopf(der::kKontext1, attributeInhalt).size() + attributeInhalt;
@@ -230,7 +238,7 @@ std::uint64_t signaturPlanen(const Signatur& signatur, const Bytes& attribut, Pl
         plan.bereich(huellen[k].inhalt(), naechstes - huellen[k].inhalt());
     }
     plan.bytes(der::kopf(der::kKontext1, attributeInhalt));
-    for (const auto& fremdes : signatur.fremde) plan.bereich(fremdes.stelle, fremdes.kopf.laenge());
+    for (const auto& [stelle, laenge] : signatur.fremde) plan.bereich(stelle, laenge);
     plan.bytes(attribut);
     return neuesKind;
 }
