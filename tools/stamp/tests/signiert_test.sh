@@ -104,7 +104,9 @@ pruefen "the longer block took the shorter one's place" bash -c "! grep -qaF '\"
 pruefen "re-stamped: passes the strict check" streng lang.exe
 pruefen "re-stamped: the signature as it was, but for the block's attribute" unveraendert lang.exe signiert.exe
 
-# --- signatures with unsigned attributes of their own: each kept, the block's attribute behind them
+# --- signatures with unsigned attributes of their own: each kept, the block's attribute behind them.
+# By DER's order of a SET OF (by encoding) the shorter attribute of the block would come before the
+# blob's, so these signatures are BER, which the verifier must accept.
 osslsigncode add -addUnauthenticatedBlob -in signiert.exe -out blob.exe >>sign.log 2>&1
 signieren signiert.exe verschachtelt.exe -nest
 osslsigncode add -TSA-certs tsa.pem -TSA-key tsa-key.pem -in signiert.exe -out zeit.exe >>sign.log 2>&1
