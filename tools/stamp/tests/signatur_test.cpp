@@ -400,6 +400,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "has an indefinite length"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(KaputteSignatur, JedesByteVerdorbenAbgelehntOderStrengRichtig) {
+    // Whatever byte of a signature is changed, stamping refuses it or writes a file that passes
+    // the strict check with the block read back and the signed bytes as they were: never a
+    // half-changed signature, never a read beyond the table.
+    const std::string blob = signatur(40, {fremdesAttribut(5), blockAttribut(kAlterBlock)});
+    const std::string signiert = signiertesBild({eintrag(blob)});
+    for (std::size_t k = 0; k < blob.size(); ++k) {
+        for (const unsigned char wert : {0x00, 0x01, 0x7F, 0x80, 0x81, 0x84, 0xFF}) {
+            std::string bild = signiert;
+            bild[kTabelle + 8 + k] = static_cast<char>(wert);
+            const auto gestempelt = stempeln(bild, kZiel);
+            if (!gestempelt) continue;
+            ASSERT_EQ(strengGeprueft(*gestempelt), "") << k << " " << int{wert};
+            ASSERT_EQ(signiertesGut(*gestempelt), signiertesGut(bild)) << k << " " << int{wert};
+            ASSERT_EQ(gelesen(*gestempelt).value_or(Ziel{}).URL, kZiel.URL)
+                << k << " " << int{wert};
+        }
+    }
+}
+
 // --show reads the block in both places, the launcher's window over the file's end finding it in
 // the signature as behind it.
 class SigniertZeigen : public MitOrdner {};
