@@ -44,7 +44,7 @@ unveraendert() {
   zertifikate ohne-block "$1" >"$1.ohne" && zertifikate blob "$2" >"$2.blob" && cmp "$1.ohne" "$2.blob"
 }
 # zuletzt FILE: the signature's last identifier is the block's attribute's, as openssl reads it
-oid=1.2.840.113556.1.8000.2554.23915.13316.41342.18709.38195.13100992.10130292
+oid=$(zertifikate oid)
 zuletzt() {
   zertifikate blob "$1" | openssl asn1parse -inform DER >"$1.asn1" &&
     grep -a OBJECT "$1.asn1" | tail -n 1 | grep -qF ":$oid"

@@ -8,6 +8,7 @@
                                          an unsignedAttrs left empty by that), lengths in DER
   zertifikate.py alter-ort FILE BLOCK OUT  OUT: FILE with BLOCK as padding behind the last blob,
                                          where the tool put it before it put it into the signature
+  zertifikate.py oid                     the block's attribute's identifier, dotted
 """
 import struct
 import sys
@@ -119,6 +120,9 @@ def streng(bild):
 
 
 def main():
+    if sys.argv[1:] == ["oid"]:
+        print(UNSERES)
+        return
     befehl, datei = sys.argv[1], sys.argv[2]
     bild = open(datei, "rb").read()
     if befehl == "streng":
