@@ -1,6 +1,7 @@
 // The app window's desktop entry on Wayland.
 #include "app_fenster_eintrag.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app_kennung.h"
@@ -43,7 +44,10 @@ bool schreibenWennAnders(LinuxDienste& system, const std::string& pfad, std::str
 std::string profilName(const BrowserBefehl& befehl) {
     std::string name = "Default";
     for (const std::string& wort : befehl) {
-        if (wort.starts_with(kProfilSchalter)) name = wort.substr(kProfilSchalter.size());
+        if (!wort.starts_with(kProfilSchalter)) continue;
+        // The browser joins the value to its data folder; the id holds the last part of that.
+        const std::string wert = wort.substr(kProfilSchalter.size());
+        name = wert.substr(std::min(wert.find_last_of('/') + 1, wert.size()));
     }
     return name;
 }

@@ -115,6 +115,11 @@ bool istDezimalOderHex(std::string_view label) {
     return label.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+bool istAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // What the browser keeps in a path as it is; everything else goes percent-encoded (measured
 // with Chromium 156: '|', '^', '{', '}' and '`' are encoded, '~', '\'', '[' and ']' kept).
 bool bleibtImPfad(unsigned char c) {
@@ -229,7 +234,7 @@ std::string punycode(std::u32string_view label) {
 
 std::string host(std::string_view roh) {
     const std::string klein = text::klein(prozentDekodieren(roh));
-    if (klein.starts_with('[')) return klein;
+    if (klein.starts_with('[') && klein.ends_with(']') && istAscii(klein)) return klein;
     std::vector<std::string_view> labels = teilen(klein, '.');
     const std::string_view letztes =
         labels.size() > 1 && labels.back().empty() ? labels[labels.size() - 2] : labels.back();
@@ -240,9 +245,7 @@ std::string host(std::string_view roh) {
     for (std::size_t i = 0; i < labels.size(); ++i) {
         if (i > 0) r += '.';
         const std::string_view label = labels[i];
-        const bool ascii = std::all_of(label.begin(), label.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        r += ascii ? std::string(label) : "xn--" + punycode(text::dekodieren(label));
+        r += istAscii(label) ? std::string(label) : "xn--" + punycode(text::dekodieren(label));
     }
     return r;
 }

@@ -17,7 +17,8 @@ chromium_wer=wayland_test
 launcher=${QUENDREL_LINUX_LAUNCHER:-$wurzel/build/linux/quendrel}
 stempel=${QUENDREL_STAMP:-$wurzel/build/native/quendrel-stamp}
 for programm in "$launcher" "$stempel" "$chromium_linux_aufnehmer" \
-                "$(command -v chromium || echo chromium)" "$(command -v weston || echo weston)"; do
+                "$(command -v chromium || echo chromium)" "$(command -v weston || echo weston)" \
+                "$(command -v desktop-file-validate || echo desktop-file-validate)"; do
   [ -x "$programm" ] || { chromium_sagen "$programm is missing (make; scripts/setup.sh)"; exit 1; }
 done
 /usr/bin/python3 -c 'import gi; gi.require_version("Gio", "2.0")' 2>/dev/null ||
@@ -103,9 +104,11 @@ if menue is None or a.get_commandline() != menue.get_commandline():
     maengel.append("Exec differs from the menu entry's")
 if menue is not None and (menue.get_nodisplay() or menue.get_startup_wm_class() != "Quendrel"):
     maengel.append("the menu entry changed")
-print("; ".join(maengel) or a.get_id() + " (" + a.get_filename() + ")")
+print("; ".join(maengel) or a.get_filename())
 sys.exit(1 if maengel else 0)
 PRUEFUNG
-) && bestanden "GLib finds the launcher's entry for it: $pruefung" || scheitern "$pruefung"
+) && bestanden "GLib finds the launcher's entry for it: $pruefung" || { scheitern "$pruefung"; exit 1; }
+ausgabe=$(desktop-file-validate "$pruefung" 2>&1) && bestanden "desktop-file-validate passes it" ||
+  scheitern "desktop-file-validate: $ausgabe"
 
 exit "$fehler"

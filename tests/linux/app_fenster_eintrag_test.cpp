@@ -151,6 +151,8 @@ TEST(AppFensterEintrag, NamenUndText) {
     EXPECT_EQ(linuxstufe::profilName(
                   {"chromium", "--profile-directory=A", "--profile-directory=Profile 3"}),
               "Profile 3");
+    EXPECT_EQ(linuxstufe::profilName({"chromium", "--profile-directory=Profile 4/Arbeit"}),
+              "Arbeit");
 }
 
 TEST(AppFensterEintrag, OhneDatenOrdnerNichts) {
