@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app_kennung.h"
+#include "desktop_eintrag.h"
 #include "kopie.h"
 #include "linux_browser.h"
 #include "linux_installation.h"
@@ -25,12 +26,18 @@ constexpr std::uint64_t kLesenHoechstens = 64 * 1024;
 // browser has changed: the id is made from both, and nothing else tells our entries apart.
 constexpr const char* kAufzeichnung = "app-fenster";
 
-// Only a name this code could have written is removed: never the menu entry, never one outside
-// the folder.
-bool istFensterName(std::string_view name) {
-    return name.ends_with(".desktop") && name != "quendrel.desktop" &&
-           name.find('/') == std::string_view::npos && name.size() <= kNameHoechstens &&
-           name != ".desktop";
+// Only a name this code could have written, of a file that reads as one of its entries, is
+// removed: never the menu entry, never a file outside the folder or a browser's own entry.
+bool istFensterEintrag(LinuxDienste& system, const std::string& anwendungen,
+                       std::string_view name) {
+    if (!name.ends_with(".desktop") || name == "quendrel.desktop" || name == ".desktop" ||
+        name.find('/') != std::string_view::npos || name.size() > kNameHoechstens) {
+        return false;
+    }
+    auto eintrag = system.dateiLesen(linux_pfad::verbinden({anwendungen, std::string(name)}),
+                                     kLesenHoechstens);
+    return eintrag && desktop::wertLesen(*eintrag, "Name") == "Quendrel" &&
+           desktop::wertLesen(*eintrag, "NoDisplay") == "true";
 }
 
 // The file is written only when its text changes: most starts open the same window again.
@@ -87,7 +94,7 @@ void appFensterEintrag(LinuxDienste& system, const BrowserBefehl& befehl,
     const std::string aufzeichnung = linux_pfad::verbinden({daten, "quendrel", kAufzeichnung});
     if (auto alt = system.dateiLesen(aufzeichnung, kLesenHoechstens)) {
         const std::string_view alterName = text::trimmen(*alt);
-        if (alterName != name && istFensterName(alterName)) {
+        if (alterName != name && istFensterEintrag(system, anwendungen, alterName)) {
             system.dateiLoeschen(linux_pfad::verbinden({anwendungen, std::string(alterName)}));
         }
     }

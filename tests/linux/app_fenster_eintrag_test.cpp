@@ -93,10 +93,12 @@ TEST(AppFensterEintrag, EineAndereAdresseNimmtDenAltenMit) {
 }
 
 TEST(AppFensterEintrag, NurEinenNamenDerUnsererSeinKann) {
-    for (const std::string fremd :
-         {"quendrel.desktop", "../../.bashrc", "chromium.desktop\nx", "notiz.txt", ".desktop"}) {
+    for (const std::string fremd : {"quendrel.desktop", "../../.bashrc", "chromium.desktop\nx",
+                                    "notiz.txt", ".desktop", "chromium.desktop"}) {
         Heim heim("chromium.desktop", "/usr/bin/chromium %U");
         heim.system.datei(kAufzeichnung, fremd + "\n");
+        heim.system.datei(kAnwendungen + "/chromium.desktop",
+                          "[Desktop Entry]\nName=Chromium\nNoDisplay=true\n");
         ASSERT_TRUE(heim.oeffnen());
         for (const std::string& zeile : heim.system.protokoll)
             EXPECT_FALSE(zeile.starts_with("loeschen ") && !zeile.ends_with(".neu"))
