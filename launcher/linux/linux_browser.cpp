@@ -144,9 +144,7 @@ StandardBrowserInfo standardBrowserFinden(LinuxDienste& system) {
     BrowserBefehl befehl = pfad ? eintragsBefehl(system, *pfad) : BrowserBefehl{};
     // An entry that is missing or gives no command still tells the family by its id.
     if (befehl.empty()) return {{}, browserArt(id)};
-    const std::size_t stelle = programmStelle(befehl);
-    const std::string programm = stelle < befehl.size() ? befehl[stelle] : std::string();
-    std::string art = browserArt(id + " " + programm);
+    std::string art = browserArt(id + " " + programmVon(befehl));
     // A Flatpak's entry and program say nothing of the family ("com.microsoft.Edge.desktop",
     // "flatpak"); its application id does.
     if (app_kennung::istChromiumFlatpak(flatpakAppId(befehl))) art = "chromium";
