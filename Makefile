@@ -54,6 +54,7 @@ test-fuzz: sanitize
 test-chromium: all
 	tests/chromium/chromium_test.sh
 	tests/chromium/linux_test.sh
+	tests/chromium/wayland_test.sh
 
 # A launcher signed by osslsigncode, stamped: the signature still verifies and the certificate
 # table passes the strict check, and under Wine the copy opens its stamped address.

@@ -38,6 +38,7 @@ bool appFensterOeffnen(System& system, Stufen& stufen, const std::string& url,
     // create it is the browser's to deal with.
     const std::string profil = stufen.profilOrdner(befehl);
     (void)system.ordnerAnlegen(profil);
+    stufen.vorAppFenster(befehl, appAdresse(url));
 
     // The browser's own leading words come first, ours after them. The hidden flag has a meaning
     // on Windows only.

@@ -40,6 +40,9 @@ public:
     virtual BrowserBefehl browserSuchen() = 0;
     // The browser profile folder of ours that this browser can reach.
     virtual std::string profilOrdner(const BrowserBefehl& befehl) = 0;
+    // What the desktop needs to know of the app window before the browser opens it on the
+    // address; failures ignored.
+    virtual void vorAppFenster(const BrowserBefehl& befehl, const std::string& adresse) = 0;
     // Hands the address to the system's URL handler; failures ignored.
     virtual void standardBrowser(const std::string& adresse) = 0;
 };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app_kennung.h"
 #include "browser_art.h"
 #include "desktop_eintrag.h"
 #include "linux_pfad.h"
@@ -143,9 +144,10 @@ StandardBrowserInfo standardBrowserFinden(LinuxDienste& system) {
     BrowserBefehl befehl = pfad ? eintragsBefehl(system, *pfad) : BrowserBefehl{};
     // An entry that is missing or gives no command still tells the family by its id.
     if (befehl.empty()) return {{}, browserArt(id)};
-    const std::size_t stelle = programmStelle(befehl);
-    const std::string programm = stelle < befehl.size() ? befehl[stelle] : std::string();
-    std::string art = browserArt(id + " " + programm);
+    std::string art = browserArt(id + " " + programmVon(befehl));
+    // A Flatpak's entry and program say nothing of the family ("com.microsoft.Edge.desktop",
+    // "flatpak"); its application id does.
+    if (app_kennung::istChromiumFlatpak(flatpakAppId(befehl))) art = "chromium";
     return {std::move(befehl), std::move(art)};
 }
 
@@ -175,6 +177,16 @@ std::string profilOrdner(LinuxDienste& system, const BrowserBefehl& befehl) {
 
 void standardBrowser(LinuxDienste& system, const std::string& adresse) {
     (void)system.starten(Start{.programm = "xdg-open", .argumente = {adresse}});
+}
+
+std::string sandboxKennung(const BrowserBefehl& befehl) {
+    std::string appId = flatpakAppId(befehl);
+    return appId.empty() ? snapName(befehl) : appId;
+}
+
+std::string programmVon(const BrowserBefehl& befehl) {
+    const std::size_t stelle = programmStelle(befehl);
+    return stelle < befehl.size() ? befehl[stelle] : std::string();
 }
 
 }  // namespace quendrel::linuxstufe

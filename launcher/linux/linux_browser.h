@@ -19,4 +19,10 @@ std::string profilOrdner(LinuxDienste& system, const BrowserBefehl& befehl);
 // xdg-open on the address, not waited for; failures ignored.
 void standardBrowser(LinuxDienste& system, const std::string& adresse);
 
+// The sandbox a browser command runs in: its Flatpak application id or its snap's name; "" for
+// a browser that runs unconfined.
+std::string sandboxKennung(const BrowserBefehl& befehl);
+// The program a browser command starts, after `env` and its assignments; "" when it has none.
+std::string programmVon(const BrowserBefehl& befehl);
+
 }  // namespace quendrel::linuxstufe

@@ -2,6 +2,7 @@
 #include "linux_stufen.h"
 
 #include "ablauf.h"
+#include "app_fenster_eintrag.h"
 #include "linux_browser.h"
 #include "linux_installation.h"
 #include "linux_meldung.h"
@@ -30,6 +31,11 @@ BrowserBefehl LinuxStufen::browserSuchen() { return linuxstufe::browserSuchen(sy
 
 std::string LinuxStufen::profilOrdner(const BrowserBefehl& befehl) {
     return linuxstufe::profilOrdner(system_, befehl);
+}
+
+// On Wayland the window is matched to an entry by its app id, which no other entry names.
+void LinuxStufen::vorAppFenster(const BrowserBefehl& befehl, const std::string& adresse) {
+    linuxstufe::appFensterEintrag(system_, befehl, adresse);
 }
 
 void LinuxStufen::standardBrowser(const std::string& adresse) {

@@ -19,6 +19,7 @@ public:
     StandardBrowserInfo standardBrowserFinden() override;
     BrowserBefehl browserSuchen() override;
     std::string profilOrdner(const BrowserBefehl& befehl) override;
+    void vorAppFenster(const BrowserBefehl& befehl, const std::string& adresse) override;
     void standardBrowser(const std::string& adresse) override;
 
 private:

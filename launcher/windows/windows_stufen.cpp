@@ -43,6 +43,9 @@ std::string WindowsStufen::profilOrdner(const BrowserBefehl&) {
         {system_.umgebungsVariable("AppData").value_or(""), "Quendrel", "Profil"});
 }
 
+// Windows matches the window to its shortcut by the browser's own means; nothing to prepare.
+void WindowsStufen::vorAppFenster(const BrowserBefehl&, const std::string&) {}
+
 void WindowsStufen::standardBrowser(const std::string& adresse) {
     quendrel::standardBrowser(system_, adresse);
 }

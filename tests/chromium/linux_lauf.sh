@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# One start of a downloaded Linux launcher, as a user would do it, on the display DISPLAY names:
+# One start of a downloaded Linux launcher, as a user would do it, on the display DISPLAY names
+# (or, without one, the Wayland compositor WAYLAND_DISPLAY names):
 #   tests/chromium/linux_lauf.sh LAUNCHER EVENTS SECONDS LOGS [EVENT]
 # HOME is a home of the run's own (chromium_linux_heim in gemeinsam.sh). The host's Chromium
 # becomes its default browser: a desktop entry in that home starts it, and an xdg-settings
@@ -17,7 +18,8 @@ set -eu
 . "$(dirname "$0")/gemeinsam.sh"
 
 launcher=$1 ereignisse=$2 sekunden=$3 protokolle=$4 ereignis=${5:-report}
-: "${HOME:?}" "${DISPLAY:?}"
+: "${HOME:?}"
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || { chromium_sagen "neither DISPLAY nor WAYLAND_DISPLAY is set"; exit 1; }
 [ -x "$chromium_linux_aufnehmer" ] ||
   { chromium_sagen "$chromium_linux_aufnehmer is missing; build the linux preset first (make)"; exit 1; }
 mkdir -p "$protokolle/bin"

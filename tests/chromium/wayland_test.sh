@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# End to end on Wayland with the real browser: a headless weston of the test's own, a downloaded
+# copy of the Linux launcher stamped with an address whose host has capitals and a port, and the
+# host's Chromium, which on Wayland names the app window by an app id made from that address and
+# ignores --class. The compositor's protocol log (WAYLAND_DEBUG=server) shows the id the window
+# set; GLib, which GNOME's shell reads desktop entries with, must find the launcher's entry for
+# it, by its ID or its StartupWMClass, with the launcher's name, icon and command, hidden from
+# the menu.
+#   tests/chromium/wayland_test.sh        (run by `make test-chromium`)
+# Overrides: QUENDREL_LINUX_LAUNCHER, QUENDREL_STAMP (the built programs); QUENDREL_KEEP=1 keeps
+# the work folder for a look afterwards.
+set -eu
+wurzel=$(cd "$(dirname "$0")/../.." && pwd)
+chromium_wer=wayland_test
+. "$wurzel/tests/chromium/gemeinsam.sh"
+
+launcher=${QUENDREL_LINUX_LAUNCHER:-$wurzel/build/linux/quendrel}
+stempel=${QUENDREL_STAMP:-$wurzel/build/native/quendrel-stamp}
+for programm in "$launcher" "$stempel" "$chromium_linux_aufnehmer" \
+                "$(command -v chromium || echo chromium)" "$(command -v weston || echo weston)" \
+                "$(command -v desktop-file-validate || echo desktop-file-validate)"; do
+  [ -x "$programm" ] || { chromium_sagen "$programm is missing (make; scripts/setup.sh)"; exit 1; }
+done
+/usr/bin/python3 -c 'import gi; gi.require_version("Gio", "2.0")' 2>/dev/null ||
+  { chromium_sagen "python3-gi with Gio is missing (scripts/setup.sh)"; exit 1; }
+
+arbeit=$(mktemp -d /tmp/quendrel-wayland.XXXXXX)
+export QUENDREL_CONFIRM_BOXES=1
+unset QUENDREL_KEEP_BROWSER DISPLAY
+fehler=0
+weston_pid=""
+aufraeumen() {
+  local status=$?
+  chromium_server_beenden
+  [ -d "$arbeit/home" ] && chromium_browser_beenden "$arbeit/home"
+  if [ -n "$weston_pid" ]; then kill "$weston_pid" 2>/dev/null || true; wait "$weston_pid" 2>/dev/null || true; fi
+  if [ "$status" -ne 0 ] || [ "$fehler" -ne 0 ] || [ "${QUENDREL_KEEP:-}" = 1 ]; then
+    chromium_protokolle_zeigen "$arbeit"/logs/*.log "$arbeit/logs/record.jsonl" "$arbeit/tls/events.jsonl"
+    [ -f "$arbeit/weston.log" ] && { echo "--- app ids in $arbeit/weston.log" >&2; grep -a set_app_id "$arbeit/weston.log" >&2 || true; }
+  fi
+  if [ "${QUENDREL_KEEP:-}" = 1 ]; then echo "wayland_test: kept: $arbeit" >&2
+  else rm -rf "$arbeit"; fi
+}
+trap aufraeumen EXIT
+# Cleaned up when interrupted, too.
+trap "exit 130" INT TERM
+
+scheitern() { echo "wayland_test: FAILED: $*" >&2; fehler=1; }
+bestanden() { echo "wayland_test: ok: $*"; }
+
+# A compositor of the run's own: its socket in a runtime folder of the run's own, no screen, the
+# kiosk shell (no panel client to log). Chromium picks Wayland in a Wayland session.
+export XDG_RUNTIME_DIR=$arbeit/run
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+WAYLAND_DEBUG=server weston --backend=headless-backend.so --shell=kiosk-shell.so \
+  --socket=quendrel-wayland --idle-time=0 </dev/null >/dev/null 2>"$arbeit/weston.log" &
+weston_pid=$!
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/quendrel-wayland" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/quendrel-wayland" ] ||
+  { chromium_sagen "weston did not start: $(tail -n 5 "$arbeit/weston.log")"; exit 1; }
+
+chromium_schluessel "$arbeit/tls"
+chromium_server_starten "$arbeit/tls"
+url="https://LocalHost:$chromium_port"
+
+chromium_linux_heim "$arbeit/home"
+export WAYLAND_DISPLAY=quendrel-wayland XDG_SESSION_TYPE=wayland
+"$stempel" --url "$url" --pin "$chromium_pin_richtig" "$launcher" "$HOME/Downloads/quendrel"
+chmod +x "$HOME/Downloads/quendrel"
+status=0
+"$wurzel/tests/chromium/linux_lauf.sh" "$HOME/Downloads/quendrel" "$arbeit/tls/events.jsonl" 60 \
+  "$arbeit/logs" report >"$arbeit/report.json" 2>>"$arbeit/run.log" || status=$?
+[ "$status" -eq 0 ] && bestanden "the page loaded in the app window on Wayland" ||
+  scheitern "no report from the page (status $status)"
+
+# The app id of the app window: the browser's own windows set "chromium".
+kennung=$(grep -ao 'set_app_id("[^"]*")' "$arbeit/weston.log" | sed 's/^set_app_id("//; s/")$//' |
+  grep -vx chromium | tail -n 1 || true)
+if [ -z "$kennung" ]; then
+  scheitern "no app window set an app id of its own: $(grep -a set_app_id "$arbeit/weston.log" | head -n 3)"
+  exit 1
+fi
+bestanden "the app window's app id is $kennung"
+
+# GNOME's rule, read through GLib: an entry whose ID is the app id, or whose StartupWMClass is.
+pruefung=$(XDG_DATA_HOME=$HOME/.local/share /usr/bin/python3 - "$kennung" "$HOME/.local/share/quendrel/quendrel" <<'PRUEFUNG'
+import sys
+import gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio
+kennung, kopie = sys.argv[1], sys.argv[2]
+passend = [a for a in Gio.AppInfo.get_all()
+           if a.get_id() == kennung + ".desktop" or a.get_startup_wm_class() == kennung]
+if not passend:
+    print("no entry GLib loads has the ID or StartupWMClass " + kennung); sys.exit(1)
+a = passend[0]
+menue = Gio.DesktopAppInfo.new("quendrel.desktop")
+maengel = []
+if a.get_name() != "Quendrel": maengel.append("Name " + str(a.get_name()))
+if a.get_icon() is None or a.get_icon().to_string() != "quendrel": maengel.append("Icon " + str(a.get_icon()))
+if not a.get_nodisplay(): maengel.append("shown in the menu")
+if a.get_executable() != kopie: maengel.append("starts " + str(a.get_executable()))
+if menue is None or a.get_commandline() != menue.get_commandline():
+    maengel.append("Exec differs from the menu entry's")
+if menue is not None and (menue.get_nodisplay() or menue.get_startup_wm_class() != "Quendrel"):
+    maengel.append("the menu entry changed")
+print("; ".join(maengel) or a.get_filename())
+sys.exit(1 if maengel else 0)
+PRUEFUNG
+) && bestanden "GLib finds the launcher's entry for it: $pruefung" || { scheitern "$pruefung"; exit 1; }
+ausgabe=$(desktop-file-validate "$pruefung" 2>&1) && bestanden "desktop-file-validate passes it" ||
+  scheitern "desktop-file-validate: $ausgabe"
+
+exit "$fehler"

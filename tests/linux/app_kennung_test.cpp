@@ -1,0 +1,148 @@
+// The Wayland app id of the app window: the ids that Chromium 156 set (read from the
+// compositor's log of set_app_id under weston), Punycode by RFC 3492's own samples, the browser's
+// first word and the Chromium-family Flatpak ids.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_kennung.h"
+
+namespace quendrel::app_kennung {
+namespace {
+
+TEST(AppKennung, WieChromiumSieSetzt) {
+    struct Fall {
+        const char* adresse;
+        const char* kennung;
+    };
+    // Every row but the marked ones as Chromium 156 set it for --app=ADDRESS.
+    const Fall faelle[] = {
+        {"https://a.example/app", "chrome-a.example__app-Default"},
+        {"https://LocalHost:8443/app", "chrome-localhost__app-Default"},
+        {"https://A.Example:8443/App/Upper", "chrome-a.example__App_Upper-Default"},
+        {"https://a.example:443/app", "chrome-a.example__app-Default"},
+        {"https://user:pw@a.example/app", "chrome-a.example__app-Default"},
+        {"HTTP://a.example/app", "chrome-a.example__app-Default"},
+        // The path percent-encoded as the parser does, escapes kept as written.
+        {"https://a.example/Pfad mit Leer/app", "chrome-a.example__Pfad%20mit%20Leer_app-Default"},
+        {"https://a.example/a~b*c:d|e\"f<g>h/app",
+         "chrome-a.example__a~b_c_d%7Ce%22f%3Cg%3Eh_app-Default"},
+        {"https://a.example/'{}`^[]/app", "chrome-a.example__'%7B%7D%60%5E[]_app-Default"},
+        {"https://a.example/x;y=z,@!$&()+/app", "chrome-a.example__x;y=z,@!$&()+_app-Default"},
+        {"https://a.example/a%2Fb/app", "chrome-a.example__a%2Fb_app-Default"},
+        {"https://a.example/%7e%41/app", "chrome-a.example__%7e%41_app-Default"},
+        {"https://a.example/%zz%/app", "chrome-a.example__%zz%_app-Default"},
+        // Query and fragment are no part of it, so a URL with one ends the path there.
+        {"https://a.example/?q=1/app", "chrome-a.example__-Default"},
+        {"https://a.example/x#frag/app", "chrome-a.example__x-Default"},
+        // Dot segments resolved, backslashes read as slashes, an empty segment kept.
+        {"https://a.example/./x/../app", "chrome-a.example__app-Default"},
+        {"https://a.example/x/%2e%2E/app", "chrome-a.example__app-Default"},
+        {"https://a.example/x/%2e/app", "chrome-a.example__x_app-Default"},
+        {"https://a.example\\x\\app", "chrome-a.example__x_app-Default"},
+        {"https://a.example//app", "chrome-a.example___app-Default"},
+        {"https://a.example/app.", "chrome-a.example__app.-Default"},
+        // Hosts: escapes undone, IPv4 forms in dotted decimal, IPv6 with its colons replaced.
+        {"https://%41.example/app", "chrome-a.example__app-Default"},
+        {"https://_a.example/app", "chrome-_a.example__app-Default"},
+        {"https://a_b.example/app", "chrome-a_b.example__app-Default"},
+        {"https://a.example./app", "chrome-a.example.__app-Default"},
+        {"https://127.0.0.1/app", "chrome-127.0.0.1__app-Default"},
+        {"https://0x7f.1/app", "chrome-127.0.0.1__app-Default"},
+        {"https://1.2.3/app", "chrome-1.2.0.3__app-Default"},
+        {"https://[::1]:8443/app", "chrome-[__1]__app-Default"},
+        {"https://[::ABCD]/app", "chrome-[__abcd]__app-Default"},
+        {"https://xn--bcher-kva.example/app", "chrome-xn--bcher-kva.example__app-Default"},
+        // Derived, not measured: Chromium 156 opens no app window for an --app address beyond
+        // ASCII; these are the ids of the ASCII form it would take instead.
+        {"https://BÜCHER.example/app", "chrome-xn--bcher-kva.example__app-Default"},
+        {"https://Ä.example/ä/app", "chrome-xn--4ca.example__%C3%A4_app-Default"},
+        {"https://faß.example/app", "chrome-xn--fa-hia.example__app-Default"},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(kennung("chrome", f.adresse, "Default"), f.kennung) << f.adresse;
+    }
+}
+
+TEST(AppKennung, ProfilOrdner) {
+    // Measured with --profile-directory="Profile 1".
+    EXPECT_EQ(kennung("chrome", "https://a.example/app", "Profile 1"),
+              "chrome-a.example__app-Profile_1");
+    EXPECT_EQ(profilTeil("a/b:c"), "a_b_c");
+}
+
+TEST(AppKennung, PunycodeNachRfc3492) {
+    struct Fall {
+        std::u32string label;
+        const char* kodiert;
+    };
+    // RFC 3492, section 7.1, samples A, B, L, P and S; then the IDNA everyday cases.
+    const Fall faelle[] = {
+        {U"\u0644\u064A\u0647\u0645\u0627\u0628\u062A\u0643\u0644\u0645\u0648\u0634\u0639\u0631\u0628"
+         U"\u064A\u061F",
+         "egbpdaj6bu4bxfgehfvwxn"},
+        {U"\u4ED6\u4EEC\u4E3A\u4EC0\u4E48\u4E0D\u8BF4\u4E2D\u6587", "ihqwcrb4cv8a8dqg056pqjye"},
+        {U"3\u5E74B\u7D44\u91D1\u516B\u5148\u751F", "3B-ww4c5e180e575a65lsy2b"},
+        {U"Maji\u3067Koi\u3059\u308B5\u79D2\u524D", "MajiKoi5-783gue6qz075azm5e"},
+        {U"-> $1.00 <-", "-> $1.00 <--"},
+        {U"b\u00FCcher", "bcher-kva"},
+        {U"\u00E4", "4ca"},
+        {U"", ""},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(punycode(f.label), f.kodiert) << f.kodiert;
+}
+
+TEST(AppKennung, HostFormen) {
+    struct Fall {
+        const char* roh;
+        const char* host;
+    };
+    const Fall faelle[] = {
+        {"0300.0250.1.1", "192.168.1.1"},  // octal parts
+        {"3232235777", "192.168.1.1"},     // one number
+        {"1.2.3.4.", "1.2.3.4"},
+        {"256.1.1.1", "256.1.1.1"},  // no address: the parser refuses it, nothing to name
+        {"1.2.3.4.5", "1.2.3.4.5"},
+        {"09.1", "09.1"},
+        {"a.1b", "a.1b"},  // a last label that is no number: a name
+        {"Mañana.Example", "xn--maana-pta.example"},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(host(f.roh), f.host) << f.roh;
+}
+
+TEST(AppKennung, ErstesWortDesBrowsers) {
+    struct Fall {
+        const char* browser;
+        const char* wort;
+    };
+    // chrome measured with Chromium; the others from the browsers' public reports.
+    const Fall faelle[] = {
+        {"chromium", "chrome"},
+        {"google-chrome-stable", "chrome"},
+        {"org.chromium.Chromium flatpak", "chrome"},
+        {"com.google.Chrome flatpak", "chrome"},
+        {"microsoft-edge-stable", "msedge"},
+        {"com.microsoft.Edge flatpak", "msedge"},
+        {"brave-browser", "brave"},
+        {"com.brave.Browser flatpak", "brave"},
+        {"vivaldi-stable", "vivaldi"},
+        {"", "chrome"},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(wort(f.browser), f.wort) << f.browser;
+}
+
+TEST(AppKennung, ChromiumFlatpaks) {
+    for (const char* id :
+         {"com.google.Chrome", "com.google.ChromeDev", "org.chromium.Chromium",
+          "com.microsoft.Edge", "com.microsoft.EdgeDev", "com.brave.Browser", "com.vivaldi.Vivaldi",
+          "io.github.ungoogled_software.ungoogled_chromium"}) {
+        EXPECT_TRUE(istChromiumFlatpak(id)) << id;
+    }
+    for (const char* id : {"org.mozilla.firefox", "org.gnome.Epiphany", "com.microsoft",
+                           "com.google", "", "com.microsoft.edge"}) {
+        EXPECT_FALSE(istChromiumFlatpak(id)) << id;
+    }
+}
+
+}  // namespace
+}  // namespace quendrel::app_kennung
