@@ -34,6 +34,7 @@ public:
     std::string eigenerPfadWert = "/home/ana/Downloads/quendrel";
     std::string aktuellerOrdnerWert = "/home/ana/Downloads";
     std::uint32_t prozessKennungWert = 4242;
+    std::string kontoHeimWert;             // the user database's home; none unless set
     std::set<std::string> unlesbar;        // reads fail
     std::set<std::string> schreibFehler;   // cannot be created for writing
     std::set<std::string> ersetzenFehler;  // targets that cannot be replaced
@@ -75,6 +76,7 @@ public:
     Ergebnis<Bytes> starten(const Start& start) override;
     bool istAusfuehrbar(const std::string& pfad) override;
     void fehlerAusgeben(const std::string& text) override;
+    std::string kontoHeim() override { return kontoHeimWert; }
 
 private:
     class Leser;
