@@ -523,6 +523,34 @@ TEST(LinuxMain, InstallierteKopieFindetDenServerDerServerJson) {
     EXPECT_EQ(a.system.starts.back().argumente, std::vector<std::string>{"https://d.example/app"});
 }
 
+// The running file counts, read once: replaced by another download or deleted while it starts,
+// the launcher opens its own server and installs its own bytes, never the other's.
+TEST(LinuxMain, ErsetztOderGeloeschtZaehltDieLaufendeDatei) {
+    const Bytes andere =
+        "\x7f"
+        "ELF#QAVR-ZIEL#{\"url\":\"https://andere.example\"}#QAVR-ENDE#\n";
+    for (const bool ersetzt : {true, false}) {
+        SCOPED_TRACE(ersetzt ? "replaced" : "deleted");
+        Aufbau a;
+        a.system.programm("/usr/bin/xdg-open");
+        a.system.laufendeDatei = kEigeneBytes;
+        if (ersetzt) {
+            a.system.datei(kGeladen, andere);
+        } else {
+            a.system.dateiLoeschen(kGeladen);
+        }
+
+        linuxMain(a.system);
+
+        EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
+        EXPECT_FALSE(a.system.finden(kOrdner + "/server.json"));
+        ASSERT_FALSE(a.system.starts.empty());
+        EXPECT_EQ(a.system.starts.back().argumente,
+                  std::vector<std::string>{appAdresse("https://q")});
+        EXPECT_EQ(a.system.fehlerAusgabe, std::vector<std::string>{kEingerichtetLinux});
+    }
+}
+
 TEST(LinuxMain, DieInstallierteKopieRichtetNichtsEin) {
     Aufbau a(kKopie);
     a.system.programm("/usr/bin/xdg-open");
