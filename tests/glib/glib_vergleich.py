@@ -37,6 +37,8 @@ import time
 PYTHON = "/usr/bin/python3"
 # The app window's switches the launcher puts after the browser's own words, without a pin.
 APP_SCHALTER = 7
+# Debian's chromium package, which scripts/setup.sh installs.
+DEBIAN_CHROMIUM = "/usr/share/applications/chromium.desktop"
 
 
 # ---- the GLib side, run in a fresh Python inside the scratch environment --------------------
@@ -232,7 +234,11 @@ def hostile_pfade(launcher, standin, eltern, p):
 # and the launcher, finding none on PATH either, hands the address to xdg-open), or a named
 # difference.
 BROWSER = [
-    # Debian's own entries and the makers' packages, their programs moved into the case.
+    # Debian's own entries and the makers' packages, their programs moved into the case; the
+    # first is the machine's own file, with its translations and actions, as the package
+    # installed it (None: that file).
+    ("Debian chromium, the installed file", "chromium.desktop",
+     [("share", None)], ["usr/bin/chromium"], "gleich"),
     ("Debian chromium", "chromium.desktop",
      [("share", "@ROOT@/usr/bin/chromium %U")], ["usr/bin/chromium"], "gleich"),
     ("Google Chrome", "google-chrome.desktop",
@@ -308,7 +314,12 @@ def browser(launcher, standin, eltern, p):
         if erwartung == "relativer Datenordner":
             k.extra["XDG_DATA_DIRS"] = "relative-share:" + k.pfad("share")
         for ordner, exec_ in eintraege:
-            k.schreiben(_eintrag_ort(ordner, id_), eintrag_text(exec_.replace("@ROOT@", wurzel)))
+            if exec_ is None:
+                with open(DEBIAN_CHROMIUM, encoding="utf-8") as f:
+                    text = f.read().replace("/usr/bin/", wurzel + "/usr/bin/")
+            else:
+                text = eintrag_text(exec_.replace("@ROOT@", wurzel))
+            k.schreiben(_eintrag_ort(ordner, id_), text)
         for programm in programme:
             k.stand_in(programm)
         k.stand_in("xdg-settings", id_ + "\n")
