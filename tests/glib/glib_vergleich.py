@@ -373,15 +373,14 @@ def browser(launcher, standin, eltern, p):
                      "xdg-open")
 
 
-def _eintrag_ort(ordner, id_, kiste=None):
+def _eintrag_ort(ordner, id_):
     """The entry's file: `ordner` is data, share or work/relative-share, with a vendor
     subfolder after it where the id names one."""
     basis, _, unter = ordner.partition("/")
     if basis == "work":
         basis, unter = ordner, ""
     datei = id_.split("-", 1)[1] if unter else id_
-    relativ = os.path.join(basis, "applications", unter, datei)
-    return kiste.pfad(relativ) if kiste else relativ
+    return os.path.join(basis, "applications", unter, datei)
 
 
 def benachrichtigung(launcher, standin, eltern, p):

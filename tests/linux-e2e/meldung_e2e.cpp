@@ -110,7 +110,7 @@ TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
         const char* name;
         std::vector<std::pair<const char*, int>> standIns;  // name, exit status
         std::vector<const char*> gestartet;
-        bool stderr;
+        bool aufStandardfehler;
     };
     const Dienst dienste[] = {
         {"notify-send", {{"notify-send", 0}, {"gdbus", 0}}, {"notify-send"}, false},
@@ -133,7 +133,9 @@ TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
             EXPECT_EQ(starts[i].name, d.gestartet[i]);
             EXPECT_TRUE(lauf.endeVorLauncher(starts[i])) << "waited for: " << lauf.bericht();
         }
-        if (starts[0].name == "notify-send") EXPECT_EQ(starts[0].argumente, notifyArgumente);
+        if (starts[0].name == "notify-send") {
+            EXPECT_EQ(starts[0].argumente, notifyArgumente);
+        }
         if (starts.back().name == "gdbus") {
             const auto& a = starts.back().argumente;
             ASSERT_EQ(a.size(), 16u) << starts.back().roh;
@@ -146,7 +148,7 @@ TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
                       "'Diese Datei enthält keine Serveradresse.\\n\\n"
                       "Bitte die App erneut von der Quendrel-Seite herunterladen.'");
         }
-        EXPECT_EQ(lauf.fehler, d.stderr ? std::string(kKeineAdresse) + "\n" : "");
+        EXPECT_EQ(lauf.fehler, d.aufStandardfehler ? std::string(kKeineAdresse) + "\n" : "");
     }
 }
 

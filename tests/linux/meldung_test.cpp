@@ -78,7 +78,7 @@ TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
         std::vector<const char*> programme;
         std::set<std::string> scheitern;  // programs whose start fails
         std::vector<Start> erwartet;      // the starts, in order
-        bool stderr;                      // whether the text went to standard error as well
+        bool aufStandardfehler;           // whether the text went to standard error as well
     };
     const Fall faelle[] = {
         {"notify-send", {"/usr/bin/notify-send", "/usr/bin/gdbus"}, {}, {notify}, false},
@@ -114,8 +114,8 @@ TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
             EXPECT_EQ(system.starts[i].argumente, fall.erwartet[i].argumente);
             EXPECT_EQ(system.starts[i].warten, Warten::bisEnde);
         }
-        EXPECT_EQ(system.fehlerAusgabe,
-                  fall.stderr ? std::vector<std::string>{kText} : std::vector<std::string>{});
+        EXPECT_EQ(system.fehlerAusgabe, fall.aufStandardfehler ? std::vector<std::string>{kText}
+                                                               : std::vector<std::string>{});
     }
 }
 
