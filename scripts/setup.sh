@@ -8,6 +8,7 @@ packages=(
   wine wine64 xvfb x11-utils
   googletest nlohmann-json3-dev libssl-dev openssl
   python3
+  python3-gi gir1.2-glib-2.0
   clang libclang-rt-14-dev
   chromium imagemagick
   osslsigncode desktop-file-utils binutils liblnk-utils

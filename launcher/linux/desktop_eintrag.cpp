@@ -119,10 +119,9 @@ std::optional<std::vector<std::string>> entquoten(std::string_view exec) {
     return woerter;
 }
 
-// One word after its field codes: what is left of it and whether it held the address.
+// One word after its field codes.
 struct Wort {
     std::string text;
-    bool adresse = false;
     bool faellt = false;  // made of field codes or a Flatpak marker alone: no word at all
 };
 
@@ -146,7 +145,6 @@ std::optional<Wort> feldcodesLesen(std::string_view roh) {
             wort.text += '%';
         } else if (kAdressCodes.find(code) != std::string_view::npos) {
             if ((code == 'F' || code == 'U') && roh.size() != 2) return std::nullopt;
-            wort.adresse = true;
         } else if (kAndereCodes.find(code) == std::string_view::npos) {
             return std::nullopt;
         }
@@ -165,18 +163,6 @@ std::optional<std::vector<Wort>> execLesen(std::string_view exec) {
         woerter.push_back(std::move(*wort));
     }
     return woerter;
-}
-
-// The words up to the address, or all of them.
-std::vector<std::string> woerterBis(std::string_view exec, bool nurVorAdresse) {
-    auto woerter = execLesen(exec);
-    if (!woerter) return {};
-    std::vector<std::string> r;
-    for (Wort& wort : *woerter) {
-        if (nurVorAdresse && wort.adresse) break;
-        if (!wort.faellt) r.push_back(std::move(wort.text));
-    }
-    return r;
 }
 
 // A name that stays inside its folder: neither "." nor ".." nor empty.
@@ -202,6 +188,15 @@ std::string execArgument(std::string_view argument) {
     return alsZeichenkette(prozentVerdoppeln(quoten(argument)));
 }
 
+// GLib (2.74 at least) looks for the program before it turns "%%" back into "%", and refuses to
+// load an entry whose program it cannot find: a path holding '%' must therefore not stand first.
+// /bin/sh is there on every system and passes its $0 on unchanged, whatever it holds; env would
+// take a path holding '=' for an assignment. Other paths stand alone, as the rules expect.
+std::string execFuer(const std::string& programm) {
+    if (programm.find('%') == std::string::npos) return execArgument(programm);
+    return "/bin/sh -c " + execArgument("exec \"$0\"") + " " + execArgument(programm);
+}
+
 std::optional<std::string> wertLesen(std::string_view eintrag, std::string_view schluessel) {
     std::optional<std::string> gefunden;
     bool inGruppe = false;
@@ -225,9 +220,15 @@ std::optional<std::string> wertLesen(std::string_view eintrag, std::string_view 
     return gefunden;
 }
 
-std::vector<std::string> execZerlegen(std::string_view exec) { return woerterBis(exec, false); }
-
-std::vector<std::string> befehlVorAdresse(std::string_view exec) { return woerterBis(exec, true); }
+std::vector<std::string> execZerlegen(std::string_view exec) {
+    auto woerter = execLesen(exec);
+    if (!woerter) return {};
+    std::vector<std::string> r;
+    for (Wort& wort : *woerter) {
+        if (!wort.faellt) r.push_back(std::move(wort.text));
+    }
+    return r;
+}
 
 std::vector<std::string> idPfade(std::string_view id) {
     // The id comes from another program's output: it must never lead out of the folder.

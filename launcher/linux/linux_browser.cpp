@@ -41,28 +41,30 @@ std::string standardId(LinuxDienste& system) {
     return std::string(id);
 }
 
-// The entry's file: the first reading of the id that exists, in the user's data folder first,
-// then in each of the system's in their order.
-std::optional<std::string> eintragFinden(LinuxDienste& system, std::string_view id) {
+// The entry's text: the first reading of the id that is a file that can be read, in the user's
+// data folder first, then in each of the system's in their order, as GLib looks it up. An entry
+// marked Hidden has been deleted, and with it the same id in every later folder.
+std::optional<Bytes> eintragLesen(LinuxDienste& system, std::string_view id) {
     std::vector<std::string> orte = xdg::datenOrdner(system);
     if (std::string heim = xdg::datenHeim(system); !heim.empty()) orte.insert(orte.begin(), heim);
     const std::vector<std::string> relativ = desktop::idPfade(id);
     for (const std::string& ort : orte) {
         for (const std::string& r : relativ) {
-            std::string pfad = linux_pfad::verbinden({ort, "applications", r});
-            const PfadArt art = system.pfadPruefen(pfad);
-            if (art.gibtEs && !art.istOrdner) return pfad;
+            const std::string pfad = linux_pfad::verbinden({ort, "applications", r});
+            if (!system.pfadPruefen(pfad).gibtEs) continue;
+            auto eintrag = system.dateiLesen(pfad, kEintragHoechstens);
+            if (!eintrag) continue;
+            if (desktop::wertLesen(*eintrag, "Hidden") == "true") return std::nullopt;
+            return std::move(*eintrag);
         }
     }
     return std::nullopt;
 }
 
-// The words of the entry's Exec before the address, or nothing when it has none to give.
-BrowserBefehl eintragsBefehl(LinuxDienste& system, const std::string& pfad) {
-    auto eintrag = system.dateiLesen(pfad, kEintragHoechstens);
-    if (!eintrag) return {};
-    const std::optional<std::string> exec = desktop::wertLesen(*eintrag, "Exec");
-    return exec ? desktop::befehlVorAdresse(*exec) : BrowserBefehl{};
+// Every word of the entry's Exec but its field codes, or nothing when it has none to give.
+BrowserBefehl eintragsBefehl(const Bytes& eintrag) {
+    const std::optional<std::string> exec = desktop::wertLesen(eintrag, "Exec");
+    return exec ? desktop::execZerlegen(*exec) : BrowserBefehl{};
 }
 
 // Where the program itself stands: after `env` and its VAR=value words, if the command has them.
@@ -140,8 +142,8 @@ std::string snapName(const BrowserBefehl& befehl) {
 StandardBrowserInfo standardBrowserFinden(LinuxDienste& system) {
     const std::string id = standardId(system);
     if (id.empty()) return {};
-    const std::optional<std::string> pfad = eintragFinden(system, id);
-    BrowserBefehl befehl = pfad ? eintragsBefehl(system, *pfad) : BrowserBefehl{};
+    const std::optional<Bytes> eintrag = eintragLesen(system, id);
+    BrowserBefehl befehl = eintrag ? eintragsBefehl(*eintrag) : BrowserBefehl{};
     // An entry that is missing or gives no command still tells the family by its id.
     if (befehl.empty()) return {{}, browserArt(id)};
     std::string art = browserArt(id + " " + programmVon(befehl));

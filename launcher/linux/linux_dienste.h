@@ -7,6 +7,12 @@
 // with Warten::mitAusgabe; a child not waited for runs in a session of its own, so that it
 // outlives the launcher; a child waited for (Warten::bisEnde, Warten::mitAusgabe) counts as
 // failed unless it ends by itself with status 0; `verborgen` means nothing here.
+//
+// The own file: the path `eigenerPfad` gives reads, through endeLesen, dateiLesen and
+// dateiZumLesen, as the running program's own file, opened once when the layer was made. A
+// download replaced or deleted while it starts thus still gives the tail block and the copy of
+// the program that runs, never another's. Every other read takes regular files only: a FIFO, a
+// device or a folder where a file is expected fails at once instead of blocking.
 #pragma once
 
 #include <string>
@@ -21,6 +27,8 @@ public:
     virtual bool istAusfuehrbar(const std::string& pfad) = 0;
     // Writes the text and a line feed to standard error: what is left to say without a display.
     virtual void fehlerAusgeben(const std::string& text) = 0;
+    // The home folder the user database gives the account this runs as; "" when it gives none.
+    virtual std::string kontoHeim() = 0;
 };
 
 }  // namespace quendrel

@@ -37,10 +37,10 @@ bool istInstallierteKopie(LinuxDienste& system, const std::string& eigenerPfad,
 }
 
 // A folder that cannot be made shows as the failed write that follows.
-void inOrdnerSchreiben(LinuxDienste& system, const std::string& ordner, const char* name,
+bool inOrdnerSchreiben(LinuxDienste& system, const std::string& ordner, const char* name,
                        std::string_view inhalt, Rechte rechte) {
     (void)system.ordnerAnlegen(ordner);
-    (void)sicherSchreiben(system, linux_pfad::verbinden({ordner, name}), inhalt, rechte);
+    return sicherSchreiben(system, linux_pfad::verbinden({ordner, name}), inhalt, rechte);
 }
 
 // Each size on its own: an icon that cannot be written leaves the theme with the others.
@@ -84,7 +84,7 @@ std::string desktopEintrag(const std::string& kopie) {
                        "Type=Application\n"
                        "Name=Quendrel\n"
                        "Comment=") + kEintragKommentar + "\n"
-           "Exec=" + desktop::execArgument(kopie) + "\n"
+           "Exec=" + desktop::execFuer(kopie) + "\n"
            "Icon=quendrel\n"
            "Terminal=false\n"
            "Categories=Network;Chat;InstantMessaging;\n"
@@ -106,7 +106,12 @@ void installieren(LinuxDienste& system, const std::string& eigenerPfad, const Ge
 
     symboleSchreiben(system, orte.symbole);
     const std::string eintrag = desktopEintrag(orte.kopie);
-    inOrdnerSchreiben(system, orte.anwendungen, "quendrel.desktop", eintrag, Rechte::gewoehnlich);
+    // The message tells the user to start the app from the menu: without the entry there it
+    // would not be true, and the stage ends as silently as when the copy fails.
+    if (!inOrdnerSchreiben(system, orte.anwendungen, "quendrel.desktop", eintrag,
+                           Rechte::gewoehnlich)) {
+        return;
+    }
     aufDenDesktop(system, eintrag);
 
     // The menus and the icon theme read caches where there are any; without index.theme in the

@@ -2,6 +2,8 @@
 #include "linux_meldung.h"
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "suchpfad.h"
 #include "texte.h"
@@ -29,15 +31,64 @@ std::optional<Start> dialog(LinuxDienste& system, const std::string& text) {
     return std::nullopt;
 }
 
+// A text as a GVariant string literal, which gdbus parses each argument as: in single quotes,
+// with the quote, the backslash and the line breaks escaped.
+std::string gvariantText(std::string_view text) {
+    std::string r = "'";
+    for (const char c : text) {
+        switch (c) {
+            case '\\': r += "\\\\"; break;
+            case '\'': r += "\\'"; break;
+            case '\n': r += "\\n"; break;
+            case '\r': r += "\\r"; break;
+            case '\t': r += "\\t"; break;
+            default: r += c;
+        }
+    }
+    return r + "'";
+}
+
+// The desktop's notification service, for a desktop without a dialog program: through
+// notify-send where it is installed, else through the service's own interface, which gdbus
+// (part of GLib's tools, there on most desktops) calls directly. Each value is typed, so that
+// the call reads the same whether or not the service tells its argument types.
+std::vector<Start> benachrichtigungen(LinuxDienste& system, const std::string& text) {
+    std::vector<Start> starts;
+    if (std::string notify = programmSuchen(system, "notify-send"); !notify.empty()) {
+        starts.push_back({.programm = std::move(notify),
+                          .argumente = {std::string("--app-name=") + kTitel, "--icon=quendrel",
+                                        "--", kTitel, text},
+                          .warten = Warten::bisEnde});
+    }
+    if (std::string gdbus = programmSuchen(system, "gdbus"); !gdbus.empty()) {
+        starts.push_back(
+            {.programm = std::move(gdbus),
+             .argumente = {"call", "--session", "--dest", "org.freedesktop.Notifications",
+                           "--object-path", "/org/freedesktop/Notifications", "--method",
+                           "org.freedesktop.Notifications.Notify", gvariantText(kTitel), "uint32 0",
+                           gvariantText("quendrel"), gvariantText(kTitel), gvariantText(text),
+                           "@as []", "@a{sv} {}", "int32 -1"},
+             .warten = Warten::bisEnde});
+    }
+    return starts;
+}
+
 }  // namespace
 
 // A dialog that could not be started, or that ended in failure (no display it could reach, for
 // one), has shown nothing: the text then goes to standard error, where a terminal may show it.
 // A dialog closed by its window button also ends with status 1; the text on standard error is
-// then only said twice.
+// then only said twice. Without a dialog program the notification service shows it; a
+// notification does not wait for the user.
 void meldung(LinuxDienste& system, const std::string& text) {
     if (gesetzt(system, "DISPLAY") || gesetzt(system, "WAYLAND_DISPLAY")) {
-        if (auto start = dialog(system, text); start && system.starten(*start)) return;
+        if (auto start = dialog(system, text)) {
+            if (system.starten(*start)) return;
+        } else {
+            for (const Start& start : benachrichtigungen(system, text)) {
+                if (system.starten(start)) return;
+            }
+        }
     }
     system.fehlerAusgeben(text);
 }

@@ -1,5 +1,5 @@
 // What the launcher says to the user on Linux: a dialog where there is a display and a dialog
-// program, else a line on standard error.
+// program, a notification where there is a display and none, else a line on standard error.
 #pragma once
 
 #include <string>

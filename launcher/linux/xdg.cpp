@@ -9,7 +9,7 @@
 namespace quendrel::xdg {
 namespace {
 
-std::string absolut(System& system, const char* name) {
+std::string absolut(LinuxDienste& system, const char* name) {
     std::string wert = system.umgebungsVariable(name).value_or("");
     return linux_pfad::istAbsolut(wert) ? wert : std::string{};
 }
@@ -59,7 +59,7 @@ std::optional<std::string> wertInAnfuehrung(std::string_view wort, std::string_v
     return wert;
 }
 
-std::string oderUnterHeim(System& system, const char* name, std::string_view unterHeim) {
+std::string oderUnterHeim(LinuxDienste& system, const char* name, std::string_view unterHeim) {
     std::string wert = absolut(system, name);
     if (!wert.empty()) return wert;
     const std::string h = heim(system);
@@ -68,17 +68,23 @@ std::string oderUnterHeim(System& system, const char* name, std::string_view unt
 
 }  // namespace
 
-std::string heim(System& system) { return absolut(system, "HOME"); }
+// Like GLib, and so like the desktop that shows the menu: a HOME that is set counts as it is,
+// only an unset one is looked up. Relative, neither is any place to install to.
+std::string heim(LinuxDienste& system) {
+    if (system.umgebungsVariable("HOME")) return absolut(system, "HOME");
+    std::string konto = system.kontoHeim();
+    return linux_pfad::istAbsolut(konto) ? konto : std::string{};
+}
 
-std::string datenHeim(System& system) {
+std::string datenHeim(LinuxDienste& system) {
     return oderUnterHeim(system, "XDG_DATA_HOME", ".local/share");
 }
 
-std::string konfigHeim(System& system) {
+std::string konfigHeim(LinuxDienste& system) {
     return oderUnterHeim(system, "XDG_CONFIG_HOME", ".config");
 }
 
-std::vector<std::string> datenOrdner(System& system) {
+std::vector<std::string> datenOrdner(LinuxDienste& system) {
     const std::string liste = system.umgebungsVariable("XDG_DATA_DIRS").value_or("");
     std::vector<std::string> ordner;
     std::size_t anfang = 0;
@@ -109,7 +115,7 @@ std::optional<std::string> desktopAusUserDirs(std::string_view text, std::string
     return ordner;
 }
 
-std::string desktopOrdner(System& system) {
+std::string desktopOrdner(LinuxDienste& system) {
     const std::string h = heim(system);
     const std::string konfig = konfigHeim(system);
     if (!konfig.empty()) {

@@ -7,18 +7,19 @@
 #include <string_view>
 #include <vector>
 
-#include "system.h"
+#include "linux_dienste.h"
 
 namespace quendrel::xdg {
 
-// $HOME, or "" when it is not an absolute path.
-std::string heim(System& system);
+// $HOME, or the account's home from the user database when HOME is not set; "" when that is
+// not an absolute path.
+std::string heim(LinuxDienste& system);
 // $XDG_DATA_HOME, default $HOME/.local/share; "" when neither is usable.
-std::string datenHeim(System& system);
+std::string datenHeim(LinuxDienste& system);
 // $XDG_CONFIG_HOME, default $HOME/.config; "" when neither is usable.
-std::string konfigHeim(System& system);
+std::string konfigHeim(LinuxDienste& system);
 // The absolute folders of $XDG_DATA_DIRS in their order, default /usr/local/share and /usr/share.
-std::vector<std::string> datenOrdner(System& system);
+std::vector<std::string> datenOrdner(LinuxDienste& system);
 
 // The desktop folder a user-dirs.dirs text names, read without a shell: the last line
 // XDG_DESKTOP_DIR="$HOME/..." or XDG_DESKTOP_DIR="/..." (the shell escapes \" \\ \$ \` undone),
@@ -28,6 +29,6 @@ std::optional<std::string> desktopAusUserDirs(std::string_view text, std::string
 // XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Desktop; "" when there is no
 // usable home, or when the file sets the desktop to the home itself, which is how xdg-user-dirs
 // marks a folder the user has done away with.
-std::string desktopOrdner(System& system);
+std::string desktopOrdner(LinuxDienste& system);
 
 }  // namespace quendrel::xdg

@@ -124,9 +124,15 @@ std::optional<std::string> FakeLinuxSystem::umgebungsVariable(const std::string&
     return it->second;
 }
 
+// As the real layer reads it: the own path gives the running program's file where one is set.
+std::optional<Bytes> FakeLinuxSystem::gelesen(const std::string& pfad) const {
+    if (laufendeDatei && pfad == eigenerPfadWert) return laufendeDatei;
+    return inhalt(pfad);
+}
+
 Ergebnis<Bytes> FakeLinuxSystem::endeLesen(const std::string& pfad, std::uint64_t hoechstens) {
     protokoll.push_back("ende " + schluessel(pfad));
-    auto bytes = inhalt(pfad);
+    auto bytes = gelesen(pfad);
     if (!bytes || unlesbar.count(schluessel(pfad))) return Fehler{"„" + pfad + "“: nicht lesbar"};
     if (bytes->size() > hoechstens) return bytes->substr(bytes->size() - hoechstens);
     return *bytes;
@@ -134,7 +140,7 @@ Ergebnis<Bytes> FakeLinuxSystem::endeLesen(const std::string& pfad, std::uint64_
 
 Ergebnis<Bytes> FakeLinuxSystem::dateiLesen(const std::string& pfad, std::uint64_t hoechstens) {
     protokoll.push_back("lesen " + schluessel(pfad));
-    auto bytes = inhalt(pfad);
+    auto bytes = gelesen(pfad);
     if (!bytes || unlesbar.count(schluessel(pfad))) return Fehler{"„" + pfad + "“: nicht lesbar"};
     if (bytes->size() > hoechstens) return Fehler{"„" + pfad + "“: zu groß"};
     return *bytes;
@@ -142,7 +148,7 @@ Ergebnis<Bytes> FakeLinuxSystem::dateiLesen(const std::string& pfad, std::uint64
 
 Ergebnis<std::unique_ptr<LeseDatei>> FakeLinuxSystem::dateiZumLesen(const std::string& pfad) {
     protokoll.push_back("oeffnen " + schluessel(pfad));
-    auto bytes = inhalt(pfad);
+    auto bytes = gelesen(pfad);
     if (!bytes || unlesbar.count(schluessel(pfad))) return Fehler{"„" + pfad + "“: nicht lesbar"};
     return std::unique_ptr<LeseDatei>(std::make_unique<Leser>(std::move(*bytes)));
 }

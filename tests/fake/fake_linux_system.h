@@ -34,6 +34,10 @@ public:
     std::string eigenerPfadWert = "/home/ana/Downloads/quendrel";
     std::string aktuellerOrdnerWert = "/home/ana/Downloads";
     std::uint32_t prozessKennungWert = 4242;
+    std::string kontoHeimWert;  // the user database's home; none unless set
+    // The running program's file as the layer opened it at the start: reads of eigenerPfadWert
+    // give these bytes, whatever lies at that path by now. Unset, they read the path's file.
+    std::optional<Bytes> laufendeDatei;
     std::set<std::string> unlesbar;        // reads fail
     std::set<std::string> schreibFehler;   // cannot be created for writing
     std::set<std::string> ersetzenFehler;  // targets that cannot be replaced
@@ -75,6 +79,7 @@ public:
     Ergebnis<Bytes> starten(const Start& start) override;
     bool istAusfuehrbar(const std::string& pfad) override;
     void fehlerAusgeben(const std::string& text) override;
+    std::string kontoHeim() override { return kontoHeimWert; }
 
 private:
     class Leser;
@@ -82,6 +87,7 @@ private:
 
     // Relative paths from the current folder; "//", "/./" and a trailing "/" dropped.
     std::string schluessel(const std::string& pfad) const;
+    std::optional<Bytes> gelesen(const std::string& pfad) const;
     void elternAnlegen(const std::string& schluessel);
 
     std::map<std::string, Eintrag> eintraege_;

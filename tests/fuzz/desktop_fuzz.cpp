@@ -27,7 +27,7 @@ void rundreise(std::string_view argument) {
         "[Desktop Entry]\nExec=" + desktop::execArgument(argument) + " %U\nName=x\n";
     const auto exec = desktop::wertLesen(eintrag, "Exec");
     pruefe(exec.has_value(), "der Exec-Wert fehlt", eintrag);
-    const auto woerter = desktop::befehlVorAdresse(*exec);
+    const auto woerter = desktop::execZerlegen(*exec);
     pruefe(woerter.size() == 1 && woerter[0] == argument, "das Argument liest sich anders",
            eintrag);
 }
@@ -54,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     const std::string_view text(reinterpret_cast<const char*>(daten), groesse);
     if (const auto exec = desktop::wertLesen(text, "Exec")) {
         (void)desktop::execZerlegen(*exec);
-        (void)desktop::befehlVorAdresse(*exec);
     }
     (void)desktop::execZerlegen(text);
     // The launcher writes only its own path: absolute, and without a zero byte.

@@ -5,6 +5,9 @@
 // installation comes in between.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -113,6 +116,18 @@ TEST(AppFenster, EintragWirdGefundenUndSeineWorteBleiben) {
                             mit({"--enable-features=X"}, appSchalter(kUrl, b.profil(), kPin)));
     }
     {
+        SCOPED_TRACE("the user's own switches, after the address too, in their order");
+        BrowserFall b;
+        b.standard("chromium.desktop");
+        const std::string chromium = b.browser("browsers/chromium");
+        b.eintrag("data/applications/chromium.desktop",
+                  execWort(chromium) + " --a %U --incognito \"--b=c d\"");
+        const Lauf lauf = b.fall.starten();
+        appFensterGestartet(
+            lauf, chromium,
+            mit({"--a", "--incognito", "--b=c d"}, appSchalter(kUrl, b.profil(), kPin)));
+    }
+    {
         SCOPED_TRACE("the data home before XDG_DATA_DIRS");
         BrowserFall b;
         b.standard("brave-browser.desktop");
@@ -143,6 +158,36 @@ TEST(AppFenster, EintragWirdGefundenUndSeineWorteBleiben) {
         const Lauf lauf = b.fall.starten();
         appFensterGestartet(
             lauf, env, mit({"GDK_BACKEND=x11", chromium}, appSchalter(kUrl, b.profil(), kPin)));
+    }
+}
+
+// As GLib looks an id up: an entry marked Hidden is deleted, and with it the same id in the later
+// folders (the id still names the family, so the search on PATH follows); a FIFO in an entry's
+// place is no entry and is passed over at once. The run's time limit guards against a hang.
+TEST(AppFenster, VerborgenerEintragUndFifoAnSeinerStelle) {
+    {
+        SCOPED_TRACE("Hidden=true");
+        BrowserFall b;
+        b.standard("chromium.desktop");
+        const std::string gesucht = b.browser("bin/chromium");
+        b.fall.schreiben("data/applications/chromium.desktop",
+                         "[Desktop Entry]\nType=Application\nName=Browser\nHidden=true\nExec=" +
+                             execWort(b.fall.pfad("browsers/versteckt")) + " %U\n");
+        b.eintrag("share/applications/chromium.desktop",
+                  execWort(b.fall.pfad("browsers/darunter")) + " %U");
+        const Lauf lauf = b.fall.starten();
+        appFensterGestartet(lauf, gesucht, appSchalter(kUrl, b.profil(), kPin));
+    }
+    {
+        SCOPED_TRACE("a FIFO in the data home");
+        BrowserFall b;
+        b.standard("chromium.desktop");
+        const std::string chromium = b.browser("browsers/chromium");
+        b.fall.ordnerAnlegen("data/applications");
+        ASSERT_EQ(mkfifo(b.fall.pfad("data/applications/chromium.desktop").c_str(), 0600), 0);
+        b.eintrag("share/applications/chromium.desktop", execWort(chromium) + " %U");
+        const Lauf lauf = b.fall.starten(std::chrono::seconds(10));
+        appFensterGestartet(lauf, chromium, appSchalter(kUrl, b.profil(), kPin));
     }
 }
 

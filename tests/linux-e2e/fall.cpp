@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +113,28 @@ std::vector<char*> zeiger(std::vector<std::string>& texte) {
     for (auto& t : texte) aus.push_back(t.data());
     aus.push_back(nullptr);
     return aus;
+}
+
+// Starts the program as posix_spawn above would, but stopped right after its exec: a traced
+// child stops there until its tracer lets it go.
+pid_t angehaltenStarten(const std::string& programm, char* const* argv, char* const* envp,
+                        const std::string& ein, const std::string& aus, const std::string& fehler,
+                        const std::string& ordner) {
+    const pid_t pid = fork();
+    if (pid < 0) scheitern("fork");
+    if (pid > 0) return pid;
+    setpgid(0, 0);
+    const int kanaele[] = {open(ein.c_str(), O_RDONLY),
+                           open(aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                           open(fehler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+    for (int fd = 0; fd < 3; ++fd) {
+        if (kanaele[fd] < 0 || dup2(kanaele[fd], fd) < 0) _exit(127);
+    }
+    if (chdir(ordner.c_str()) != 0) _exit(127);
+    close_range(3, ~0U, 0);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(127);
+    execve(programm.c_str(), argv, envp);
+    _exit(127);
 }
 
 class DateiAktionen {
@@ -262,6 +285,9 @@ Fall::Fall() {
         {"XDG_DATA_DIRS", pfad("share")},
         {"XDG_CONFIG_DIRS", pfad("etc")},
         {"QUENDREL_RECORD_FILE", pfad("record.jsonl")},
+        // The user database gives the case's home too (kontoheim.cpp).
+        {"LD_PRELOAD", QUENDREL_KONTO_HEIM},
+        {"QUENDREL_ACCOUNT_HOME", pfad("home")},
     };
 }
 
@@ -407,13 +433,26 @@ Lauf Fall::starten(std::chrono::milliseconds grenze) {
     posix_spawnattr_setpgroup(&attribute, 0);
     const mode_t umask_vorher = umask(umask_);
     pid_t pid = 0;
-    const int gestartet =
-        posix_spawn(&pid, launcher_.c_str(), aktionen.get(), &attribute, args.data(), envp.data());
+    int gestartet = 0;
+    if (!nachDemLaden_) {
+        gestartet = posix_spawn(&pid, launcher_.c_str(), aktionen.get(), &attribute, args.data(),
+                                envp.data());
+    } else {
+        pid = angehaltenStarten(launcher_, args.data(), envp.data(), pfad("stdin.txt"), aus, fehler,
+                                pfad("work"));
+    }
     umask(umask_vorher);
     posix_spawnattr_destroy(&attribute);
     if (gestartet != 0) {
         errno = gestartet;
         scheitern("posix_spawn " + launcher_);
+    }
+    if (nachDemLaden_) {
+        // Stopped at its exec: the program is loaded and has not run yet.
+        int halt = 0;
+        if (waitpid(pid, &halt, 0) != pid || !WIFSTOPPED(halt)) scheitern("launcher did not stop");
+        nachDemLaden_();
+        if (ptrace(PTRACE_DETACH, pid, nullptr, nullptr) != 0) scheitern("ptrace detach");
     }
 
     Lauf lauf;

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -139,6 +140,9 @@ public:
     void umgebungSetzen(const std::string& name, std::optional<std::string> wert);
     // The file-mode mask the launcher starts with (022 unless set).
     void umaskSetzen(mode_t maske) { umask_ = maske; }
+    // Runs `tun` once the kernel has loaded the launcher's program and before it runs a single
+    // instruction of it: what `tun` does to the file happens as if while the launcher starts.
+    void nachDemLaden(std::function<void()> tun) { nachDemLaden_ = std::move(tun); }
 
     // Runs the chosen launcher in work/, stdin from a file, stdout and stderr into files.
     Lauf starten(std::chrono::milliseconds grenze = std::chrono::seconds(20));
@@ -149,6 +153,7 @@ private:
     std::map<std::string, std::optional<std::string>> umgebung_;
     std::vector<std::string> gehalten_;
     mode_t umask_ = 022;
+    std::function<void()> nachDemLaden_;
 };
 
 // Runs a program of the host (not through the case's PATH) with the harness's environment and

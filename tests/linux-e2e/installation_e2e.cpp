@@ -171,8 +171,10 @@ TEST(Installation, OhneXdgDataHomeUnterHome) {
                             wert ? std::optional<std::string>(wert) : std::nullopt);
         fall.launcherAblegen(kDownload, block());
         const Lauf lauf = fall.starten();
-        // Written out once: the quoting of '$' (escaped twice) and '%' (doubled).
+        // Written out once: the quoting of '$' (escaped twice) and '%' (doubled), and the shell
+        // that starts a path holding '%', which GLib would not find as it stands.
         const std::string exec =
+            R"(/bin/sh -c "exec \\"\\$0\\"" )" +
             execWort(fall.pfad("home/Jo $x 100%/.local/share/quendrel/quendrel"));
         EXPECT_NE(exec.find("/home/Jo \\\\$x 100%%/.local/share/quendrel/quendrel\""),
                   std::string::npos)
@@ -283,14 +285,30 @@ TEST(Installation, AlteKopieWirdErsetztAuchWennSieLaeuft) {
     EXPECT_EQ(lauf.fehler, std::string(kEingerichtet) + "\n");
 }
 
+// Without HOME the account's home comes from the user database, as GLib takes it, not from the
+// current folder.
+TEST(Installation, OhneHomeImHeimDesKontos) {
+    Fall fall;
+    fall.umgebungSetzen("HOME", std::nullopt);
+    fall.umgebungSetzen("XDG_DATA_HOME", std::nullopt);
+    fall.umgebungSetzen("QUENDREL_ACCOUNT_HOME", fall.pfad("konto"));
+    fall.launcherAblegen(kDownload, block());
+    const Lauf lauf = fall.starten();
+    richtigEingerichtet(fall, lauf, "konto/.local/share",
+                        execWort(fall.pfad("konto/.local/share/quendrel/quendrel")));
+    EXPECT_EQ(fall.dateienUnter("work"), std::vector<std::string>{});
+}
+
 // A data home where no folder can be made: nothing installed, nothing said, the app opens.
 TEST(Installation, ScheitertStillUndOeffnetDieApp) {
     for (const bool ohneHeim : {false, true}) {
-        SCOPED_TRACE(ohneHeim ? "neither HOME nor XDG_DATA_HOME" : "data/quendrel is a file");
+        SCOPED_TRACE(ohneHeim ? "no HOME, no XDG_DATA_HOME, no home in the user database"
+                              : "data/quendrel is a file");
         Fall fall;
         if (ohneHeim) {
             fall.umgebungSetzen("HOME", std::nullopt);
             fall.umgebungSetzen("XDG_DATA_HOME", std::nullopt);
+            fall.umgebungSetzen("QUENDREL_ACCOUNT_HOME", std::nullopt);
         } else {
             fall.schreiben("data/quendrel", "kein Ordner");
         }
@@ -306,6 +324,41 @@ TEST(Installation, ScheitertStillUndOeffnetDieApp) {
         const auto oeffnen = lauf.starts("xdg-open");
         ASSERT_EQ(oeffnen.size(), 1u) << lauf.bericht();
         EXPECT_EQ(oeffnen[0].argumente, std::vector<std::string>{std::string(kUrl) + "/app"});
+    }
+}
+
+// The message says the app is in the menu: where the menu entry cannot be written the stage
+// ends without a word and without a temporary file, and the app opens all the same.
+TEST(Installation, OhneMenueEintragKeineMeldung) {
+    struct Stoerung {
+        const char* name;
+        void (*stoeren)(Fall&);
+    };
+    const Stoerung stoerungen[] = {
+        {"a file where the applications folder belongs",
+         [](Fall& f) { f.schreiben("data/applications", "kein Ordner"); }},
+        {"a folder where the entry belongs",
+         [](Fall& f) { f.ordnerAnlegen("data/applications/quendrel.desktop/x"); }},
+    };
+    for (const auto& stoerung : stoerungen) {
+        SCOPED_TRACE(stoerung.name);
+        Fall fall;
+        fall.ordnerAnlegen("home/Desktop");
+        stoerung.stoeren(fall);
+        fall.launcherAblegen(kDownload, block());
+        const Lauf lauf = fall.starten();
+
+        ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+        EXPECT_EQ(lauf.fehler, "");
+        EXPECT_TRUE(fall.lesen("data/quendrel/quendrel") == fall.lesen(kDownload));
+        for (const std::string& datei : fall.dateienUnter("data")) {
+            EXPECT_EQ(datei.find(".neu"), std::string::npos) << datei;
+            EXPECT_NE(datei, "applications/quendrel.desktop");
+        }
+        EXPECT_FALSE(fall.gibtEs("home/Desktop/quendrel.desktop"));
+        EXPECT_TRUE(lauf.starts("update-desktop-database").empty()) << lauf.bericht();
+        const auto oeffnen = lauf.starts("xdg-open");
+        ASSERT_EQ(oeffnen.size(), 1u) << lauf.bericht();
     }
 }
 

@@ -101,6 +101,57 @@ TEST(Meldung, ScheiternderDialogGehtAufDieStandardfehlerausgabe) {
     EXPECT_EQ(lauf.fehler, std::string(kKeineAdresse) + "\n");
 }
 
+// A display without a dialog program: the desktop's notification service shows the text, through
+// notify-send where it is, else through gdbus; only when that fails, standard error.
+TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
+    const std::vector<std::string> notifyArgumente = {"--app-name=Quendrel", "--icon=quendrel",
+                                                      "--", "Quendrel", kKeineAdresse};
+    struct Dienst {
+        const char* name;
+        std::vector<std::pair<const char*, int>> standIns;  // name, exit status
+        std::vector<const char*> gestartet;
+        bool aufStandardfehler;
+    };
+    const Dienst dienste[] = {
+        {"notify-send", {{"notify-send", 0}, {"gdbus", 0}}, {"notify-send"}, false},
+        {"gdbus alone", {{"gdbus", 0}}, {"gdbus"}, false},
+        {"both fail", {{"notify-send", 1}, {"gdbus", 1}}, {"notify-send", "gdbus"}, true},
+    };
+    for (const auto& d : dienste) {
+        SCOPED_TRACE(d.name);
+        Fall fall;
+        fall.umgebungSetzen("WAYLAND_DISPLAY", "wayland-0");
+        for (const auto& [name, status] : d.standIns) fall.standIn(name, "", status);
+        fall.launcherAblegen();
+
+        const Lauf lauf = fall.starten();
+
+        ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+        const auto starts = lauf.starts();
+        ASSERT_EQ(starts.size(), d.gestartet.size()) << lauf.bericht();
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            EXPECT_EQ(starts[i].name, d.gestartet[i]);
+            EXPECT_TRUE(lauf.endeVorLauncher(starts[i])) << "waited for: " << lauf.bericht();
+        }
+        if (starts[0].name == "notify-send") {
+            EXPECT_EQ(starts[0].argumente, notifyArgumente);
+        }
+        if (starts.back().name == "gdbus") {
+            const auto& a = starts.back().argumente;
+            ASSERT_EQ(a.size(), 16u) << starts.back().roh;
+            EXPECT_EQ(std::vector<std::string>(a.begin(), a.begin() + 8),
+                      (std::vector<std::string>{"call", "--session", "--dest",
+                                                "org.freedesktop.Notifications", "--object-path",
+                                                "/org/freedesktop/Notifications", "--method",
+                                                "org.freedesktop.Notifications.Notify"}));
+            EXPECT_EQ(a[12],
+                      "'Diese Datei enthält keine Serveradresse.\\n\\n"
+                      "Bitte die App erneut von der Quendrel-Seite herunterladen.'");
+        }
+        EXPECT_EQ(lauf.fehler, d.aufStandardfehler ? std::string(kKeineAdresse) + "\n" : "");
+    }
+}
+
 // The installed message is shown and dismissed before the app window opens.
 TEST(Meldung, EingerichtetVorDemAppFenster) {
     Fall fall;

@@ -7,6 +7,9 @@
 // tests, here it only has to stay out of the way.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -173,6 +176,50 @@ INSTANTIATE_TEST_SUITE_P(
                .link = "home/bin/quendrel"}),
     [](const auto& info) { return info.param.name; });
 // clang-format on
+
+}  // namespace
+}  // namespace quendrel::e2e
+
+namespace quendrel::e2e {
+namespace {
+
+// A FIFO where server.json belongs is no file to read: opening it the usual way would wait for
+// a writer for ever. The run's own time limit is the guard.
+TEST(Quellen, FifoAlsServerJsonHaeltNichtAuf) {
+    Fall fall;
+    fall.launcherAblegen();
+    ASSERT_EQ(mkfifo(fall.pfad("home/Downloads/server.json").c_str(), 0600), 0);
+    const Lauf lauf = fall.starten(std::chrono::seconds(10));
+    ASSERT_TRUE(lauf.beendet) << "hangs on the FIFO: " << lauf.bericht();
+    EXPECT_EQ(lauf.fehler, std::string(kKeineAdresse) + "\n");
+}
+
+// The file is read once, as the kernel runs it: replaced by another download or deleted while
+// the launcher starts, it still opens its own server and installs itself, never the other.
+TEST(Quellen, ErsetztOderGeloeschtBeimStartZaehltDieLaufendeDatei) {
+    for (const bool ersetzt : {true, false}) {
+        SCOPED_TRACE(ersetzt ? "replaced by another download" : "deleted");
+        Fall fall;
+        const std::string eigen = fall.launcherAblegen(kDownload, endBlock(urlJson(kUrl)));
+        const auto bytes = fall.lesen(kDownload);
+        fall.launcherAblegen("home/Downloads/andere", endBlock(urlJson(kAndere)));
+        fall.launcherWaehlen(kDownload);
+        fall.nachDemLaden([&] {
+            if (ersetzt) {
+                std::filesystem::rename(fall.pfad("home/Downloads/andere"), eigen);
+            } else {
+                std::filesystem::remove(eigen);
+            }
+        });
+        const Lauf lauf = fall.starten();
+
+        gehtAnXdgOpen(fall, lauf, kUrl);
+        EXPECT_TRUE(fall.lesen("data/quendrel/quendrel") == bytes) << "the running file's copy";
+        EXPECT_FALSE(fall.gibtEs("data/quendrel/server.json"));
+        EXPECT_EQ(lauf.fehler.find("keine Serveradresse"), std::string::npos) << lauf.fehler;
+        EXPECT_EQ(lauf.fehler.rfind("Quendrel wurde eingerichtet.", 0), 0u) << lauf.fehler;
+    }
+}
 
 }  // namespace
 }  // namespace quendrel::e2e

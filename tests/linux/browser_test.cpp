@@ -139,6 +139,28 @@ TEST(LinuxStandardBrowser, SuchtNurUnterApplications) {
     EXPECT_EQ(system.finden().befehl, Woerter{"/usr/bin/chromium"});
 }
 
+// As GLib looks an id up: an entry that cannot be read is passed over; one marked Hidden is
+// deleted and takes the same id in the later folders with it, though its id still tells the
+// family.
+TEST(LinuxStandardBrowser, UnlesbaresUebergangenVerborgenesGeloescht) {
+    const std::string heim = "/home/ana/.local/share/applications/chromium.desktop";
+    Linux system;
+    system.standard = "chromium.desktop\n";
+    system.datei("/usr/share/applications/chromium.desktop", eintrag("/usr/bin/chromium %U"));
+    system.datei(heim, eintrag("/home/ana/chromium %U"));
+    system.unlesbar.insert(heim);
+    EXPECT_EQ(system.finden().befehl, Woerter{"/usr/bin/chromium"});
+
+    system.unlesbar.clear();
+    system.datei(heim, "[Desktop Entry]\nHidden=true\n" + eintrag("/home/ana/chromium %U"));
+    const StandardBrowserInfo verborgen = system.finden();
+    EXPECT_TRUE(verborgen.befehl.empty());
+    EXPECT_EQ(verborgen.art, "chromium");
+
+    system.datei(heim, "[Desktop Entry]\nHidden=false\n" + eintrag("/home/ana/chromium %U"));
+    EXPECT_EQ(system.finden().befehl, Woerter{"/home/ana/chromium"});
+}
+
 TEST(LinuxStandardBrowser, ArtAusIdUndProgramm) {
     struct Fall {
         const char* id;
@@ -317,6 +339,12 @@ TEST(LinuxAppFenster, ChromiumStandardMitDenWortenSeinesEintrags) {
         std::string profil;
     };
     const Fall faelle[] = {
+        // The user's own switches after the address stay, in their order, before ours.
+        {"chromium.desktop",
+         "/usr/bin/chromium --a %U --incognito \"--b=c d\"",
+         {"--a", "--incognito", "--b=c d"},
+         "/usr/bin/chromium",
+         "/home/ana/.config/quendrel/Profil"},
         {"chromium.desktop",
          "env GTK_USE_PORTAL=1 /usr/bin/chromium --enable-features=X %U",
          {"GTK_USE_PORTAL=1", "/usr/bin/chromium", "--enable-features=X"},
@@ -335,6 +363,7 @@ TEST(LinuxAppFenster, ChromiumStandardMitDenWortenSeinesEintrags) {
         Linux system;
         system.programm("/usr/bin/env");
         system.programm("/usr/bin/flatpak");
+        system.programm("/usr/bin/chromium");
         system.programm("/usr/bin/google-chrome");  // never searched for
         system.standard = std::string(f.id) + "\n";
         system.datei(std::string("/usr/share/applications/") + f.id, eintrag(f.exec));

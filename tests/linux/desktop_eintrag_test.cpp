@@ -94,19 +94,22 @@ TEST(DesktopExecZerlegen, QuotingFeldcodesUndMarken) {
     }
 }
 
-TEST(DesktopBefehlVorAdresse, EndetVorDerAdresse) {
+// A user's own switches after the address stay, in their order, as GLib keeps them.
+TEST(DesktopExecZerlegen, WorteNachDerAdresseBleiben) {
     struct Fall {
         std::string exec;
         Woerter woerter;
     };
     const Fall faelle[] = {
-        {"chrome --a %U --b", {"chrome", "--a"}},
+        {"chrome --a %U --b", {"chrome", "--a", "--b"}},
         {"chrome %i --a %u", {"chrome", "--a"}},
-        {"chrome --url=%u x", {"chrome"}},
+        {"chrome --url=%u x", {"chrome", "--url=", "x"}},
         {"chrome %%u x", {"chrome", "%u", "x"}},
-        {"chrome --a", {"chrome", "--a"}},
+        {"chromium %U --incognito --proxy-server=\"socks5://h:1\"",
+         {"chromium", "--incognito", "--proxy-server=socks5://h:1"}},
         {"flatpak run --command=chromium --file-forwarding org.chromium.Chromium @@u %U @@ --x",
-         {"flatpak", "run", "--command=chromium", "--file-forwarding", "org.chromium.Chromium"}},
+         {"flatpak", "run", "--command=chromium", "--file-forwarding", "org.chromium.Chromium",
+          "--x"}},
         {"env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/chromium_chromium.desktop "
          "/snap/bin/chromium %U",
          {"env",
@@ -117,7 +120,7 @@ TEST(DesktopBefehlVorAdresse, EndetVorDerAdresse) {
         {"chrome %U \"", {}},
     };
     for (const auto& f : faelle) {
-        EXPECT_EQ(desktop::befehlVorAdresse(f.exec), f.woerter) << f.exec;
+        EXPECT_EQ(desktop::execZerlegen(f.exec), f.woerter) << f.exec;
     }
 }
 

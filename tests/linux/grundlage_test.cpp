@@ -1,6 +1,8 @@
 // The Linux path text, the XDG folders and the PATH lookup.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <array>
 
 #include "fake_linux_system.h"
@@ -52,6 +54,33 @@ TEST(Xdg, VorgabenGeltenBeiFehlendenLeerenUndRelativenWerten) {
     system.setzeUmgebung("HOME", "ana");
     system.loescheUmgebung("XDG_DATA_HOME");
     EXPECT_EQ(xdg::datenHeim(system), "");
+}
+
+// As GLib takes it: an unset HOME is looked up in the user database, never left to the current
+// folder; one that is set counts as it is.
+TEST(Xdg, OhneHomeDasHeimAusDerBenutzerdatenbank) {
+    struct Fall {
+        const char* name;
+        std::optional<std::string> home;
+        std::string konto;
+        std::string daten;
+    };
+    const Fall faelle[] = {
+        {"HOME unset", std::nullopt, "/home/ana", "/home/ana/.local/share"},
+        {"HOME unset, no account home", std::nullopt, "", ""},
+        {"HOME unset, a relative account home", std::nullopt, "ana", ""},
+        {"HOME set", "/home/bob", "/home/ana", "/home/bob/.local/share"},
+        {"HOME empty", "", "/home/ana", ""},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        FakeLinuxSystem system;
+        if (fall.home) system.setzeUmgebung("HOME", *fall.home);
+        system.kontoHeimWert = fall.konto;
+        EXPECT_EQ(xdg::datenHeim(system), fall.daten);
+        EXPECT_EQ(xdg::konfigHeim(system),
+                  fall.daten.empty() ? "" : xdg::heim(system) + "/.config");
+    }
 }
 
 TEST(ProgrammSuchen, NimmtDasErsteAusfuehrbareInAbsolutenOrdnern) {

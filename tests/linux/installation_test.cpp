@@ -105,7 +105,10 @@ TEST(DesktopEintrag, ExecUngewoehnlicherPfade) {
         {"/home/Ana Maria/q", "Exec=\"/home/Ana Maria/q\""},
         {"/home/a\"b$c`d/q", "Exec=\"/home/a\\\\\"b\\\\$c\\\\`d/q\""},
         {"/home/a\\b/q", "Exec=\"/home/a\\\\\\\\b/q\""},
-        {"/home/100%/q", "Exec=/home/100%%/q"},
+        // GLib would look for "/home/100%%/q" and refuse the entry: the shell starts it instead.
+        {"/home/100%/q", R"(Exec=/bin/sh -c "exec \\"\\$0\\"" /home/100%%/q)"},
+        {"/home/a=b 100%/q", R"(Exec=/bin/sh -c "exec \\"\\$0\\"" "/home/a=b 100%%/q")"},
+        {"/home/a=b/q", "Exec=/home/a=b/q"},
         {"/home/a\nb/q", "Exec=\"/home/a\\nb/q\""},
     };
     for (const auto& fall : faelle) {
@@ -349,9 +352,6 @@ TEST(Installation, EinFehlerNachDerKopieHaeltDenRestNichtAuf) {
         {"the drawing not flushed",
          [](FakeLinuxSystem& s) { s.sichernFehler.insert(kSvg + ".4242.neu"); },
          {kSvg}},
-        {"the menu entry not replaceable",
-         [](FakeLinuxSystem& s) { s.ersetzenFehler.insert(kMenueEintrag); },
-         {kMenueEintrag}},
         {"the tools fail",
          [](FakeLinuxSystem& s) {
              s.beimStart = [](const Start& start) -> Ergebnis<Bytes> {
@@ -377,6 +377,39 @@ TEST(Installation, EinFehlerNachDerKopieHaeltDenRestNichtAuf) {
         }
         EXPECT_EQ(a.system.starts.size(), 3u);
         EXPECT_EQ(a.system.protokoll.back(), std::string("stderr ") + kEingerichtetLinux);
+    }
+}
+
+// The message sends the user to the menu: without the menu entry the stage ends as silently as
+// when the copy fails, and leaves no temporary file behind.
+TEST(Installation, MisslingtDerMenueEintragEndetDieStufeStill) {
+    struct Fall {
+        const char* name;
+        void (*stoeren)(FakeLinuxSystem&);
+    };
+    const Fall faelle[] = {
+        {"not creatable",
+         [](FakeLinuxSystem& s) { s.schreibFehler.insert(kMenueEintrag + ".4242.neu"); }},
+        {"flush fails, as on a full disk",
+         [](FakeLinuxSystem& s) { s.sichernFehler.insert(kMenueEintrag + ".4242.neu"); }},
+        {"not replaceable", [](FakeLinuxSystem& s) { s.ersetzenFehler.insert(kMenueEintrag); }},
+        {"a file where the folder belongs",
+         [](FakeLinuxSystem& s) { s.datei(kAnwendungen, "kein Ordner"); }},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Aufbau a;
+        fall.stoeren(a.system);
+
+        installieren(a.system, kGeladen);
+
+        EXPECT_EQ(a.system.protokoll.back(), "loeschen " + kMenueEintrag + ".4242.neu");
+        EXPECT_FALSE(a.system.finden(kMenueEintrag + ".4242.neu"));
+        EXPECT_FALSE(a.system.inhalt(kMenueEintrag));
+        EXPECT_TRUE(a.system.inhalt(kKopie));
+        EXPECT_FALSE(a.system.finden(kDesktopEintrag));
+        EXPECT_TRUE(a.system.starts.empty());
+        EXPECT_TRUE(a.system.fehlerAusgabe.empty());
     }
 }
 
@@ -488,6 +521,34 @@ TEST(LinuxMain, InstallierteKopieFindetDenServerDerServerJson) {
     EXPECT_TRUE(a.system.fehlerAusgabe.empty());
     ASSERT_FALSE(a.system.starts.empty());
     EXPECT_EQ(a.system.starts.back().argumente, std::vector<std::string>{"https://d.example/app"});
+}
+
+// The running file counts, read once: replaced by another download or deleted while it starts,
+// the launcher opens its own server and installs its own bytes, never the other's.
+TEST(LinuxMain, ErsetztOderGeloeschtZaehltDieLaufendeDatei) {
+    const Bytes andere =
+        "\x7f"
+        "ELF#QAVR-ZIEL#{\"url\":\"https://andere.example\"}#QAVR-ENDE#\n";
+    for (const bool ersetzt : {true, false}) {
+        SCOPED_TRACE(ersetzt ? "replaced" : "deleted");
+        Aufbau a;
+        a.system.programm("/usr/bin/xdg-open");
+        a.system.laufendeDatei = kEigeneBytes;
+        if (ersetzt) {
+            a.system.datei(kGeladen, andere);
+        } else {
+            a.system.dateiLoeschen(kGeladen);
+        }
+
+        linuxMain(a.system);
+
+        EXPECT_EQ(a.system.inhalt(kKopie), kEigeneBytes);
+        EXPECT_FALSE(a.system.finden(kOrdner + "/server.json"));
+        ASSERT_FALSE(a.system.starts.empty());
+        EXPECT_EQ(a.system.starts.back().argumente,
+                  std::vector<std::string>{appAdresse("https://q")});
+        EXPECT_EQ(a.system.fehlerAusgabe, std::vector<std::string>{kEingerichtetLinux});
+    }
 }
 
 TEST(LinuxMain, DieInstallierteKopieRichtetNichtsEin) {

@@ -1,6 +1,7 @@
 // Messages on Linux: a dialog program where there is a display, else standard error.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,67 @@ TEST(Meldung, DialogProgrammMitAnzeige) {
         EXPECT_EQ(system.starts[0].argumente, fall.erwartet.argumente);
         EXPECT_EQ(system.starts[0].warten, Warten::bisEnde);
         EXPECT_TRUE(system.fehlerAusgabe.empty());
+    }
+}
+
+// Without a dialog program the desktop's notification service shows it: notify-send where it is
+// installed, else its D-Bus interface through gdbus, each value typed as gdbus parses it.
+TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
+    const Start notify{
+        .programm = "/usr/bin/notify-send",
+        .argumente = {"--app-name=Quendrel", "--icon=quendrel", "--", "Quendrel", kText},
+        .warten = Warten::bisEnde};
+    const Start gdbus{.programm = "/usr/bin/gdbus",
+                      .argumente = {"call", "--session", "--dest", "org.freedesktop.Notifications",
+                                    "--object-path", "/org/freedesktop/Notifications", "--method",
+                                    "org.freedesktop.Notifications.Notify", "'Quendrel'",
+                                    "uint32 0", "'quendrel'", "'Quendrel'",
+                                    "'Zeile <b>eins</b> & \"zwei\"\\n\\n\\'drei\\' $HOME'",
+                                    "@as []", "@a{sv} {}", "int32 -1"},
+                      .warten = Warten::bisEnde};
+    struct Fall {
+        const char* name;
+        std::vector<const char*> programme;
+        std::set<std::string> scheitern;  // programs whose start fails
+        std::vector<Start> erwartet;      // the starts, in order
+        bool aufStandardfehler;           // whether the text went to standard error as well
+    };
+    const Fall faelle[] = {
+        {"notify-send", {"/usr/bin/notify-send", "/usr/bin/gdbus"}, {}, {notify}, false},
+        {"gdbus", {"/usr/bin/gdbus"}, {}, {gdbus}, false},
+        {"notify-send fails",
+         {"/usr/bin/notify-send", "/usr/bin/gdbus"},
+         {"/usr/bin/notify-send"},
+         {notify, gdbus},
+         false},
+        {"both fail",
+         {"/usr/bin/notify-send", "/usr/bin/gdbus"},
+         {"/usr/bin/notify-send", "/usr/bin/gdbus"},
+         {notify, gdbus},
+         true},
+        {"neither", {}, {}, {}, true},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        FakeLinuxSystem system;
+        system.setzeUmgebung("PATH", "/usr/local/bin:/usr/bin");
+        system.setzeUmgebung("WAYLAND_DISPLAY", "wayland-0");
+        for (const char* p : fall.programme) system.programm(p);
+        system.beimStart = [&](const Start& start) -> Ergebnis<Bytes> {
+            if (fall.scheitern.count(start.programm)) return Fehler{"endete mit Status 1"};
+            return Bytes{};
+        };
+
+        linuxstufe::meldung(system, kText);
+
+        ASSERT_EQ(system.starts.size(), fall.erwartet.size());
+        for (std::size_t i = 0; i < fall.erwartet.size(); ++i) {
+            EXPECT_EQ(system.starts[i].programm, fall.erwartet[i].programm);
+            EXPECT_EQ(system.starts[i].argumente, fall.erwartet[i].argumente);
+            EXPECT_EQ(system.starts[i].warten, Warten::bisEnde);
+        }
+        EXPECT_EQ(system.fehlerAusgabe, fall.aufStandardfehler ? std::vector<std::string>{kText}
+                                                               : std::vector<std::string>{});
     }
 }
 

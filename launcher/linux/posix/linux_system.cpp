@@ -3,6 +3,7 @@
 #include "linux_system.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,14 +106,42 @@ std::optional<struct statx> ansehen(const std::string& pfad) {
     return info;
 }
 
-Ergebnis<OffeneDatei> mitGroesseOeffnen(const std::string& pfad) {
-    OffeneDatei offen{oeffnen(pfad, O_RDONLY)};
+// Only a regular file is read: the descriptor was opened without blocking, so that a FIFO or a
+// device in a file's place fails here instead of waiting for a writer that never comes.
+Ergebnis<OffeneDatei> mitGroesse(Deskriptor datei, const std::string& pfad) {
+    OffeneDatei offen{std::move(datei)};
     if (!offen.datei) return systemFehler(pfad, errno);
     struct statx info {};
-    if (::statx(offen.datei.get(), "", AT_EMPTY_PATH, STATX_SIZE, &info) != 0)
+    if (::statx(offen.datei.get(), "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE, &info) != 0)
         return systemFehler(pfad, errno);
+    if (!S_ISREG(info.stx_mode))
+        return systemFehler(pfad, S_ISDIR(info.stx_mode) ? EISDIR : EINVAL);
     offen.groesse = info.stx_size;
     return offen;
+}
+
+// The own file is read from the descriptor opened at the start, each time from its beginning.
+Ergebnis<OffeneDatei> mitGroesseOeffnen(const std::string& pfad, const Deskriptor& eigeneDatei,
+                                        const std::string& eigenerPfad) {
+    if (!eigeneDatei || pfad != eigenerPfad) {
+        return mitGroesse(oeffnen(pfad, O_RDONLY | O_NONBLOCK), pfad);
+    }
+    Deskriptor datei(::fcntl(eigeneDatei.get(), F_DUPFD_CLOEXEC, 0));
+    if (datei && ::lseek(datei.get(), 0, SEEK_SET) != 0) return systemFehler(pfad, errno);
+    return mitGroesse(std::move(datei), pfad);
+}
+
+// Where the program was started from. A file deleted or replaced since then is shown by the
+// kernel with " (deleted)" after its path; its place is still the path before that.
+std::string ohneGeloescht(std::string pfad, const Deskriptor& eigeneDatei) {
+    constexpr std::string_view kGeloescht = " (deleted)";
+    struct statx info {};
+    if (eigeneDatei && pfad.ends_with(kGeloescht) &&
+        ::statx(eigeneDatei.get(), "", AT_EMPTY_PATH, STATX_NLINK, &info) == 0 &&
+        info.stx_nlink == 0) {
+        pfad.resize(pfad.size() - kGeloescht.size());
+    }
+    return pfad;
 }
 
 class PosixLeseDatei final : public LeseDatei {
@@ -173,13 +202,18 @@ bool ordnerMitElternAnlegen(const std::string& pfad, int tiefe) {
 
 }  // namespace
 
+// /proc/self/exe opens the very file the kernel runs, even when its path has been replaced or
+// deleted since, and its link names that path.
+LinuxSystem::LinuxSystem() : eigeneDatei_(oeffnen("/proc/self/exe", O_RDONLY)) {
+    eigenerPfad_ = ohneGeloescht(wachsendHolen([](char* puffer, std::size_t groesse) {
+                                     return ::readlink("/proc/self/exe", puffer, groesse);
+                                 }),
+                                 eigeneDatei_);
+}
+
 LinuxSystem::~LinuxSystem() { beendeteAbholen(); }
 
-std::string LinuxSystem::eigenerPfad() {
-    return wachsendHolen([](char* puffer, std::size_t groesse) {
-        return ::readlink("/proc/self/exe", puffer, groesse);
-    });
-}
+std::string LinuxSystem::eigenerPfad() { return eigenerPfad_; }
 
 std::optional<std::string> LinuxSystem::umgebungsVariable(const std::string& name) {
     if (name.empty() || hatNull(name)) return std::nullopt;
@@ -196,7 +230,7 @@ std::string LinuxSystem::aktuellerOrdner() {
 }
 
 Ergebnis<Bytes> LinuxSystem::endeLesen(const std::string& pfad, std::uint64_t hoechstens) {
-    auto offen = mitGroesseOeffnen(pfad);
+    auto offen = mitGroesseOeffnen(pfad, eigeneDatei_, eigenerPfad_);
     if (!offen) return offen.fehlerWert();
     const int datei = offen->datei.get();
     std::uint64_t n = std::min<std::uint64_t>(offen->groesse, hoechstens);
@@ -210,7 +244,7 @@ Ergebnis<Bytes> LinuxSystem::endeLesen(const std::string& pfad, std::uint64_t ho
 }
 
 Ergebnis<Bytes> LinuxSystem::dateiLesen(const std::string& pfad, std::uint64_t hoechstens) {
-    auto offen = mitGroesseOeffnen(pfad);
+    auto offen = mitGroesseOeffnen(pfad, eigeneDatei_, eigenerPfad_);
     if (!offen) return offen.fehlerWert();
     if (offen->groesse > hoechstens) return systemFehler(pfad, EFBIG);
     Bytes inhalt;
@@ -221,7 +255,7 @@ Ergebnis<Bytes> LinuxSystem::dateiLesen(const std::string& pfad, std::uint64_t h
 }
 
 Ergebnis<std::unique_ptr<LeseDatei>> LinuxSystem::dateiZumLesen(const std::string& pfad) {
-    auto offen = mitGroesseOeffnen(pfad);
+    auto offen = mitGroesseOeffnen(pfad, eigeneDatei_, eigenerPfad_);
     if (!offen) return offen.fehlerWert();
     return std::unique_ptr<LeseDatei>(
         std::make_unique<PosixLeseDatei>(std::move(offen.wert().datei), offen->groesse, pfad));
@@ -276,6 +310,19 @@ bool LinuxSystem::gleicheDatei(const std::string& a, const std::string& b) {
 bool LinuxSystem::istAusfuehrbar(const std::string& pfad) {
     auto info = ansehen(pfad);
     return info && S_ISREG(info->stx_mode) && ::access(pfad.c_str(), X_OK) == 0;
+}
+
+std::string LinuxSystem::kontoHeim() {
+    std::string puffer(1024, '\0');
+    for (;;) {
+        struct passwd eintrag {};
+        struct passwd* gefunden = nullptr;
+        const int fehler =
+            ::getpwuid_r(::getuid(), &eintrag, puffer.data(), puffer.size(), &gefunden);
+        if (fehler == 0) return gefunden && gefunden->pw_dir ? gefunden->pw_dir : std::string();
+        if (fehler != ERANGE || puffer.size() >= (std::size_t{1} << 20)) return {};
+        puffer.resize(puffer.size() * 2);
+    }
 }
 
 void LinuxSystem::fehlerAusgeben(const std::string& text) {

@@ -5,13 +5,15 @@
 
 #include <vector>
 
+#include "deskriptor.h"
 #include "linux_dienste.h"
 
 namespace quendrel {
 
 class LinuxSystem final : public LinuxDienste {
 public:
-    LinuxSystem() = default;
+    // Opens the running program's own file.
+    LinuxSystem();
     LinuxSystem(const LinuxSystem&) = delete;
     LinuxSystem& operator=(const LinuxSystem&) = delete;
     // Collects the children not waited for that have ended by now.
@@ -34,6 +36,7 @@ public:
     Ergebnis<Bytes> starten(const Start& start) override;
     bool istAusfuehrbar(const std::string& pfad) override;
     void fehlerAusgeben(const std::string& text) override;
+    std::string kontoHeim() override;
 
     // Reaps every child started without waiting that has ended, so that none stays a zombie
     // while the launcher runs on (a message dialog waited for, the next start). Those still
@@ -42,6 +45,8 @@ public:
 
 private:
     std::vector<pid_t> losgelassen_;  // started with Warten::nicht, not yet reaped
+    posix::Deskriptor eigeneDatei_;   // the running program, as the kernel holds it
+    std::string eigenerPfad_;
 };
 
 }  // namespace quendrel

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <thread>
+#include <future>
+#include <vector>
 
 #include "kopie.h"
 #include "systemtext.h"
@@ -115,21 +117,28 @@ TEST_F(DateienTest, EndeLesenNimmtHoechstensDasEnde) {
     EXPECT_EQ(fehlt.fehler(), fehlerText(in("fehlt"), ENOENT));
 }
 
-TEST_F(DateienTest, EndeLesenOhneSuchenLiestVomAnfang) {
-    // A pipe has no size and no end to seek to: what arrives is what there is.
-    const std::string pfad = in("rohr");
-    ASSERT_EQ(::mkfifo(pfad.c_str(), 0600), 0);
-    std::thread schreiber([&] {
-        const int fd = ::open(pfad.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            (void)!::write(fd, "abcdef", 6);
-            ::close(fd);
+// A FIFO, a device or a folder where a file belongs is refused at once: opened the usual way a
+// FIFO would wait for a writer that never comes.
+TEST_F(DateienTest, NurGewoehnlicheDateienWerdenGelesen) {
+    const std::string rohr = in("rohr");
+    ASSERT_EQ(::mkfifo(rohr.c_str(), 0600), 0);
+    for (const std::string& pfad : {rohr, std::string("/dev/zero"), ordner_}) {
+        SCOPED_TRACE(pfad);
+        auto lesen = std::async(std::launch::async, [&] {
+            return std::vector<bool>{system_.endeLesen(pfad, 3).ok(),
+                                     system_.dateiLesen(pfad, 1 << 20).ok(),
+                                     system_.dateiZumLesen(pfad).ok()};
+        });
+        if (lesen.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "a read blocked";
+            // A writer lets each blocked opening go, so that the test ends with its failure.
+            while (lesen.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+                const int fd = ::open(rohr.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) ::close(fd);
+            }
         }
-    });
-    auto gelesen = system_.endeLesen(pfad, 3);
-    schreiber.join();
-    ASSERT_TRUE(gelesen) << gelesen.fehler();
-    EXPECT_EQ(*gelesen, "abcdef");
+        EXPECT_EQ(lesen.get(), (std::vector<bool>{false, false, false}));
+    }
 }
 
 TEST_F(DateienTest, DateiLesenHaeltDieGrenze) {
