@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   chromium imagemagick
   osslsigncode desktop-file-utils binutils liblnk-utils
-  weston python3-gi gir1.2-glib-2.0
+  weston
 )
 packages+=("$@")
 

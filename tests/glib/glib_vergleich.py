@@ -262,6 +262,10 @@ BROWSER = [
      [("share", "@ROOT@/usr/bin/flatpak run --branch=stable --arch=x86_64 "
                 "--command=/app/bin/chrome --file-forwarding com.google.Chrome @@u %U @@")],
      ["usr/bin/flatpak"], "gleich"),
+    ("Flatpak Edge", "com.microsoft.Edge.desktop",
+     [("share", "@ROOT@/usr/bin/flatpak run --branch=stable --arch=x86_64 "
+                "--command=/app/bin/edge --file-forwarding com.microsoft.Edge @@u %U @@")],
+     ["usr/bin/flatpak"], "gleich"),
     ("Snap Chromium", "chromium_chromium.desktop",
      [("share", "env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/"
                 "chromium_chromium.desktop /snap/bin/chromium %U")],
