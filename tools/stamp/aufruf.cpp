@@ -2,8 +2,6 @@
 #include "aufruf.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <optional>
 
 #include "datei.h"
@@ -36,7 +34,7 @@ optionally the pin of the server's certificate. OUT "-" writes the copy to stand
                    SubjectPublicKeyInfo (44 characters); the browser then accepts the
                    certificate by this pin alone
   --pin-from FILE  computes that pin from FILE: an X.509 certificate (PEM or DER) or a
-                   public key (PEM)
+                   public key (PEM), a regular file or a pipe of at most 1 MiB
   --show FILE      prints what the launcher reads from FILE's tail block, by the
                    launcher's own code: the URL and the pin, each quoted, one a line;
                    exit status 0, or 1 with the reason when FILE is no complete launcher
@@ -137,21 +135,8 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
     return auftrag;
 }
 
-Ergebnis<Bytes> dateiLesen(const std::string& pfad, const std::string& wofuer) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> datei(std::fopen(pfad.c_str(), "rb"),
-                                                                &std::fclose);
-    if (!datei) return systemFehler("cannot open " + wofuer + " " + pfad, errno);
-    Bytes inhalt;
-    char puffer[65536];
-    std::size_t gelesen;
-    while ((gelesen = std::fread(puffer, 1, sizeof puffer, datei.get())) > 0) {
-        inhalt.append(puffer, gelesen);
-    }
-    if (std::ferror(datei.get())) {
-        return systemFehler("cannot read " + wofuer + " " + pfad, errno);
-    }
-    return inhalt;
-}
+// A certificate or public key is a few KiB; a megabyte leaves room for a long chain.
+constexpr std::size_t kSchluesselHoechstens = 1 << 20;
 
 Ergebnis<std::string> pinBestimmen(const Auftrag& auftrag) {
     if (auftrag.pin) {
@@ -159,7 +144,7 @@ Ergebnis<std::string> pinBestimmen(const Auftrag& auftrag) {
         return *auftrag.pin;
     }
     if (!auftrag.pinDatei) return std::string();
-    auto material = dateiLesen(*auftrag.pinDatei, "key file");
+    auto material = kleineDateiLesen(*auftrag.pinDatei, "key file", kSchluesselHoechstens);
     if (!material) return material.fehlerWert();
     auto pin = pinAusSchluessel(*material);
     if (!pin)

@@ -3,7 +3,9 @@
 
 #include <sstream>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "aufruf.h"
 #include "elfbild.h"
@@ -135,6 +137,83 @@ TEST_F(Aufruf, BehaeltDieRechteDesErsetztenOut) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(lesen(aus), programmbild() + *endBlock(Ziel{"https://a.example", ""}));
 }
+
+struct BesitzFall {
+    const char* name;
+    uid_t eigentuemer;
+    gid_t gruppe;
+    mode_t rechte;
+    // The user and the groups the tool runs as; root when `alsUid` is 0.
+    uid_t alsUid;
+    std::vector<gid_t> alsGruppen;
+    // What the replaced OUT then has.
+    uid_t nachEigentuemer;
+    gid_t nachGruppe;
+    mode_t nachRechte;
+};
+
+void PrintTo(const BesitzFall& fall, std::ostream* os) { *os << fall.name; }
+
+class Besitz : public Aufruf, public ::testing::WithParamInterface<BesitzFall> {};
+
+// A service that stamps as root into files its web server reads as another user, and one that
+// stamps as an ordinary user into files it may replace but not give away.
+TEST_P(Besitz, ErsetztesOutBehaeltEigentuemerGruppeUndRechte) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    const auto& fall = GetParam();
+    // A folder the other user may write in, under one it may pass through.
+    fs::permissions(ordner, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(launcher, fs::perms::owner_read | fs::perms::others_read);
+    const fs::path downloads = ordner / "downloads";
+    fs::create_directory(downloads);
+    ASSERT_EQ(::chown(downloads.c_str(), fall.alsUid, 0), 0);
+    aus = (downloads / "Quendrel.exe").string();
+    schreiben(aus, "alt");
+    ASSERT_EQ(::chown(aus.c_str(), fall.eigentuemer, fall.gruppe), 0);
+    ASSERT_EQ(::chmod(aus.c_str(), fall.rechte), 0);
+
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        if (fall.alsUid != 0 &&
+            (::setgroups(fall.alsGruppen.size(), fall.alsGruppen.data()) != 0 ||
+             ::setresgid(fall.alsUid, fall.alsUid, fall.alsUid) != 0 ||
+             ::setresuid(fall.alsUid, fall.alsUid, fall.alsUid) != 0)) {
+            ::_exit(99);
+        }
+        std::ostringstream a, f;
+        ::_exit(stempelAufruf({"--url", "https://a.example", launcher, aus}, a, f));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    struct stat nachher {};
+    ASSERT_EQ(::stat(aus.c_str(), &nachher), 0);
+    EXPECT_EQ(nachher.st_uid, fall.nachEigentuemer);
+    EXPECT_EQ(nachher.st_gid, fall.nachGruppe);
+    EXPECT_EQ(nachher.st_mode & 07777, fall.nachRechte) << std::oct << (nachher.st_mode & 07777);
+    EXPECT_EQ(lesen(aus), programmbild() + *endBlock(Ziel{"https://a.example", ""}));
+}
+
+constexpr uid_t kWwwData = 33;
+constexpr uid_t kNobody = 65534;
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, Besitz,
+    ::testing::Values(
+        BesitzFall{"rootFuerDenWebserver", kWwwData, kWwwData, 0640, 0, {},
+                   kWwwData, kWwwData, 0640},
+        BesitzFall{"rootMitSetIdBits", kNobody, kWwwData, 06750, 0, {},
+                   kNobody, kWwwData, 06750},
+        // An ordinary user keeps a group it belongs to, and the set-group-ID bit with it.
+        BesitzFall{"nutzerInDerGruppe", kWwwData, kWwwData, 06750, kNobody, {kWwwData},
+                   kNobody, kWwwData, 02750},
+        // Neither owner nor group may be given: both set-id bits go, the permission bits stay.
+        BesitzFall{"nutzerOhneGruppe", kWwwData, kWwwData, 06754, kNobody, {},
+                   kNobody, kNobody, 0754}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Aufruf, LauncherMitLuecken) {
     // A sparse launcher: data, a hole, data, a hole up to the end. The copy holds the same bytes.
