@@ -3,7 +3,9 @@
 
 #include <sstream>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +56,26 @@ protected:
     std::ostringstream ausgabe;
     std::ostringstream fehler;
 };
+
+// A child that writes `inhalt` into the FIFO `pfad` (opening it waits for a reader) and exits;
+// one whose reader goes early ends quietly.
+pid_t schreiberStarten(const std::string& pfad, const std::string& inhalt) {
+    const pid_t kind = ::fork();
+    if (kind != 0) return kind;
+    ::signal(SIGPIPE, SIG_IGN);
+    const int fd = ::open(pfad.c_str(), O_WRONLY);
+    for (std::size_t k = 0; fd >= 0 && k < inhalt.size();) {
+        const ssize_t n = ::write(fd, inhalt.data() + k, inhalt.size() - k);
+        if (n <= 0) break;
+        k += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+}
+
+bool warten(pid_t kind) {
+    int status = 0;
+    return ::waitpid(kind, &status, 0) == kind && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 TEST_F(Aufruf, SchreibtGestempeltenLauncher) {
     ASSERT_EQ(aufrufen({"--url", "https://chat.example.org", "--pin", kPin, "{L}", "{O}"}), 0)
@@ -339,7 +361,61 @@ TEST_F(Aufruf, PinAusZertifikatsdatei) {
     ASSERT_TRUE(jsonLesen(*endBlockFinden(gestempelt), gelesen));
     EXPECT_EQ(gelesen.Pin.size(), 44u);
     EXPECT_TRUE(pinPruefen(gelesen.Pin)) << gelesen.Pin;
+
+    // The same certificate through a FIFO whose writer comes and goes, as `<(openssl ...)` does.
+    const std::string fifo = (ordner / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t schreiber = schreiberStarten(fifo, lesen(ordner / "cert.pem"));
+    ASSERT_EQ(aufrufen({"--url", "https://a.example", "--pin-from", fifo, "{L}", "{O}"}), 0)
+        << fehler.str();
+    ASSERT_TRUE(warten(schreiber));
+    EXPECT_EQ(lesen(aus), gestempelt);
 }
+
+struct SchluesselFall {
+    const char* name;
+    std::string pfad;  // "{D}" is the test's folder
+    const char* grund;
+};
+
+void PrintTo(const SchluesselFall& fall, std::ostream* os) { *os << fall.name; }
+
+class Schluesseldatei : public Aufruf, public ::testing::WithParamInterface<SchluesselFall> {
+protected:
+    void SetUp() override {
+        Aufruf::SetUp();
+        // Sparse, so the test costs no disk: one byte over the limit, and the limit itself.
+        fs::resize_file((schreiben(ordner / "gross.pem", ""), ordner / "gross.pem"), (1 << 20) + 1);
+        fs::resize_file((schreiben(ordner / "grenze.pem", ""), ordner / "grenze.pem"), 1 << 20);
+        ASSERT_EQ(::mkfifo((ordner / "rohr").c_str(), 0600), 0);
+    }
+};
+
+// A zero device would be read until memory runs out, a huge file as well.
+TEST_P(Schluesseldatei, NurKleineDateienUndRohre) {
+    std::string pfad = GetParam().pfad;
+    if (pfad.starts_with("{D}")) pfad.replace(0, 3, ordner.string());
+    // A writer that sends more than any key file holds, and stops when the tool stops reading.
+    const pid_t schreiber = schreiberStarten((ordner / "rohr").string(), std::string(3 << 20, 'A'));
+    EXPECT_EQ(aufrufen({"--url", "https://a.example", "--pin-from", pfad, "{L}", "{O}"}), 2);
+    EXPECT_NE(fehler.str().find(GetParam().grund), std::string::npos) << fehler.str();
+    EXPECT_EQ(dateinamen().count("out.exe"), 0u);
+    // A writer the tool never opened would wait for a reader forever.
+    ::kill(schreiber, SIGKILL);
+    warten(schreiber);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, Schluesseldatei,
+    ::testing::Values(
+        SchluesselFall{"nullGeraet", "/dev/zero", "key file /dev/zero is a device, not a regular "
+                                                  "file or a pipe"},
+        SchluesselFall{"ordner", "{D}", "is a folder, not a regular file or a pipe"},
+        SchluesselFall{"grosseDatei", "{D}/gross.pem", "is larger than 1048576 bytes"},
+        SchluesselFall{"langesRohr", "{D}/rohr", "holds more than 1048576 bytes"},
+        // At the limit the file is read, and then found to hold no key.
+        SchluesselFall{"dateiAnDerGrenze", "{D}/grenze.pem", "unreadable key material"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Aufruf, HilfeNenntAlles) {
     ASSERT_EQ(aufrufen({"--help"}), 0);
@@ -422,9 +498,6 @@ INSTANTIATE_TEST_SUITE_P(
         Ablehnung{"pinDateiUnlesbar",
                   {"--url", "https://u.example", "--pin-from", "{D}/muell.pem", "{L}", "{O}"},
                   "unreadable key material"},
-        Ablehnung{"pinDateiIstOrdner",
-                  {"--url", "https://u.example", "--pin-from", "{D}", "{L}", "{O}"},
-                  "key file"},
         Ablehnung{"launcherFehlt",
                   {"--url", "https://u.example", "{D}/fehlt.exe", "{O}"},
                   "cannot open LAUNCHER"},
