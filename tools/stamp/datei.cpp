@@ -251,8 +251,7 @@ Ergebnis<Bytes> kleineDateiLesen(const std::string& pfad, const std::string& wof
     if (::stat(pfad.c_str(), &status) != 0) return systemFehler("cannot open " + name, errno);
     const auto artPruefen = [&](const struct stat& s) -> Ergebnis<void> {
         if (S_ISDIR(s.st_mode) || S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode)) {
-            return Fehler{name + " is " + artVon(s.st_mode) +
-                          ", not a regular file or a pipe"};
+            return Fehler{name + " is " + artVon(s.st_mode) + ", not a regular file or a pipe"};
         }
         if (S_ISREG(s.st_mode) && static_cast<std::uint64_t>(s.st_size) > hoechstens) {
             return Fehler{name + " is larger than " + std::to_string(hoechstens) +

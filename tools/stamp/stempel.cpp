@@ -8,6 +8,7 @@
 
 #include "signatur.h"
 #include "text.h"
+#include "url.h"
 
 namespace quendrel::stempel {
 
@@ -27,6 +28,11 @@ void escapeAnhaengen(std::string& ziel, char32_t c) {
         case '\t': ziel += "\\t"; return;
     }
     static constexpr char kHex[] = "0123456789abcdef";
+    if (c > 0xFFFF) {  // as JSON writes it: a surrogate pair
+        escapeAnhaengen(ziel, 0xD800 + ((c - 0x10000) >> 10));
+        escapeAnhaengen(ziel, 0xDC00 + ((c - 0x10000) & 0x3FF));
+        return;
+    }
     ziel += "\\u";
     for (int schiebe = 12; schiebe >= 0; schiebe -= 4) ziel += kHex[(c >> schiebe) & 0xF];
 }
@@ -93,7 +99,12 @@ std::string lesbarerText(std::string_view wert) {
             text += kHex[byte & 0xF];
             continue;
         }
-        zeichenAnhaengen(text, wert.substr(i, zeichen.laenge), zeichen.wert, false);
+        // A bidirectional override would turn the rest of the operator's terminal line around.
+        if (formatZeichen(zeichen.wert)) {
+            escapeAnhaengen(text, zeichen.wert);
+        } else {
+            zeichenAnhaengen(text, wert.substr(i, zeichen.laenge), zeichen.wert, false);
+        }
         i += zeichen.laenge;
     }
     return text + "\"";

@@ -1,11 +1,11 @@
 // The command line: what it writes, and that each refusal says why and leaves no file behind.
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <sys/stat.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,10 +197,9 @@ TEST_P(Besitz, ErsetztesOutBehaeltEigentuemerGruppeUndRechte) {
     const pid_t kind = ::fork();
     ASSERT_GE(kind, 0);
     if (kind == 0) {
-        if (fall.alsUid != 0 &&
-            (::setgroups(fall.alsGruppen.size(), fall.alsGruppen.data()) != 0 ||
-             ::setresgid(fall.alsUid, fall.alsUid, fall.alsUid) != 0 ||
-             ::setresuid(fall.alsUid, fall.alsUid, fall.alsUid) != 0)) {
+        if (fall.alsUid != 0 && (::setgroups(fall.alsGruppen.size(), fall.alsGruppen.data()) != 0 ||
+                                 ::setresgid(fall.alsUid, fall.alsUid, fall.alsUid) != 0 ||
+                                 ::setresuid(fall.alsUid, fall.alsUid, fall.alsUid) != 0)) {
             ::_exit(99);
         }
         std::ostringstream a, f;
@@ -225,16 +224,22 @@ constexpr uid_t kNobody = 65534;
 INSTANTIATE_TEST_SUITE_P(
     Tabelle, Besitz,
     ::testing::Values(
-        BesitzFall{"rootFuerDenWebserver", kWwwData, kWwwData, 0640, 0, {},
-                   kWwwData, kWwwData, 0640},
-        BesitzFall{"rootMitSetIdBits", kNobody, kWwwData, 06750, 0, {},
-                   kNobody, kWwwData, 06750},
+        BesitzFall{
+            "rootFuerDenWebserver", kWwwData, kWwwData, 0640, 0, {}, kWwwData, kWwwData, 0640},
+        BesitzFall{"rootMitSetIdBits", kNobody, kWwwData, 06750, 0, {}, kNobody, kWwwData, 06750},
         // An ordinary user keeps a group it belongs to, and the set-group-ID bit with it.
-        BesitzFall{"nutzerInDerGruppe", kWwwData, kWwwData, 06750, kNobody, {kWwwData},
-                   kNobody, kWwwData, 02750},
+        BesitzFall{"nutzerInDerGruppe",
+                   kWwwData,
+                   kWwwData,
+                   06750,
+                   kNobody,
+                   {kWwwData},
+                   kNobody,
+                   kWwwData,
+                   02750},
         // Neither owner nor group may be given: both set-id bits go, the permission bits stay.
-        BesitzFall{"nutzerOhneGruppe", kWwwData, kWwwData, 06754, kNobody, {},
-                   kNobody, kNobody, 0754}),
+        BesitzFall{
+            "nutzerOhneGruppe", kWwwData, kWwwData, 06754, kNobody, {}, kNobody, kNobody, 0754}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Aufruf, LauncherMitLuecken) {
@@ -408,8 +413,9 @@ TEST_P(Schluesseldatei, NurKleineDateienUndRohre) {
 INSTANTIATE_TEST_SUITE_P(
     Tabelle, Schluesseldatei,
     ::testing::Values(
-        SchluesselFall{"nullGeraet", "/dev/zero", "key file /dev/zero is a device, not a regular "
-                                                  "file or a pipe"},
+        SchluesselFall{"nullGeraet", "/dev/zero",
+                       "key file /dev/zero is a device, not a regular "
+                       "file or a pipe"},
         SchluesselFall{"ordner", "{D}", "is a folder, not a regular file or a pipe"},
         SchluesselFall{"grosseDatei", "{D}/gross.pem", "is larger than 1048576 bytes"},
         SchluesselFall{"langesRohr", "{D}/rohr", "holds more than 1048576 bytes"},
