@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "ansicht.h"
 #include "datei.h"
 #include "pin.h"
 #include "stempel.h"
@@ -226,22 +227,18 @@ int ausgeben(std::ostream& aus, std::ostream& fehler, const std::string& text, i
 }
 
 // The launcher's view of FILE: 0 with URL and pin, 1 with the reason it would find nothing or
-// would not even start.
+// would not even start, or with what is wrong with the block it finds.
 int zeigen(const std::string& pfad, std::ostream& aus, std::ostream& fehler) {
     auto datei = DateiQuelle::oeffnen(pfad, "FILE");
     if (!datei) return ablehnen(fehler, datei.fehler());
-    if (auto bild = launcherbildPruefen(*datei); !bild) {
-        return ausgeben(aus, fehler, "no complete launcher: " + bild.fehler() + "\n", 1);
-    }
-    const std::uint64_t groesse = datei->groesse();
-    auto ende = datei->lesen(groesse - std::min<std::uint64_t>(groesse, kEndeFenster),
-                             std::min<std::uint64_t>(groesse, kEndeFenster));
-    if (!ende) return ablehnen(fehler, ende.fehler());
-    auto ziel = endBlockPruefen(*ende);
-    if (!ziel) return ausgeben(aus, fehler, "no usable tail block: " + ziel.fehler() + "\n", 1);
-    return ausgeben(aus, fehler,
-                    "url: " + lesbarerText(ziel->URL) + "\npin: " + lesbarerText(ziel->Pin) + "\n",
-                    0);
+    const auto sicht = launcherSicht(*datei);
+    if (!sicht) return ablehnen(fehler, sicht.fehler());
+    if (!sicht->ziel) return ausgeben(aus, fehler, sicht->warum + "\n", 1);
+    std::string text = "url: " + lesbarerText(sicht->ziel->URL) +
+                       "\npin: " + lesbarerText(sicht->ziel->Pin) + "\n";
+    const auto zeilen = befunde(*sicht->ziel);
+    for (const auto& zeile : zeilen) text += zeile + "\n";
+    return ausgeben(aus, fehler, text, zeilen.empty() ? 0 : 1);
 }
 
 }  // namespace

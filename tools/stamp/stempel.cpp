@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "ansicht.h"
 #include "signatur.h"
 #include "text.h"
 #include "url.h"
@@ -158,21 +159,16 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Z
         if (!signiert) return signiert;
         plan = std::move(signiert).wert();
     } else {
-        const auto ohneAltenBlock = ohneEndBlockEnde(launcher, 0);
+        // Only behind the image: its own last bytes may well look like a block.
+        const auto ohneAltenBlock = ohneEndBlockEnde(launcher, kopf.bildEnde);
         if (!ohneAltenBlock) return ohneAltenBlock.fehlerWert();
         plan.bereich(0, *ohneAltenBlock);
         plan.bytes(*block);
     }
 
-    // The launcher's own reader must see exactly what was asked for, or the copy is useless.
-    const std::uint64_t groesse = plan.groesse();
-    const auto ende =
-        planEnde(plan, launcher, groesse - std::min<std::uint64_t>(groesse, kEndeFenster));
-    if (!ende) return ende.fehlerWert();
-    const auto gelesen = endBlockLesen(*ende);
-    if (!gelesen || gelesen->URL != ziel.URL || gelesen->Pin != ziel.Pin) {
-        return Fehler{"the launcher would not read back the tail block as written"};
-    }
+    // The copy must be a complete launcher whose own reader sees exactly what was asked for, or
+    // it is useless.
+    if (auto geprueft = planPruefen(plan, launcher, ziel); !geprueft) return geprueft.fehlerWert();
     return plan;
 }
 

@@ -600,6 +600,11 @@ TEST_P(Zeigen, WasDerLauncherLiest) {
 
 std::string block(const std::string& json) { return "\n#QAVR-ZIEL#" + json + "#QAVR-ENDE#\n"; }
 
+const std::string kUebergangen =
+    "no usable tail block: the launcher passes it over, as its URL is no web address (http:// or "
+    "https://, a host, no control character), and looks for a server.json instead\n";
+const std::string kGegen = "against the stamping rules: ";
+
 const std::string kKeinBlock =
     "no usable tail block: no start marker #QAVR-ZIEL# in the last 4096 bytes\n";
 
@@ -613,11 +618,53 @@ INSTANTIATE_TEST_SUITE_P(
         ZeigeFall{"ohnePin", programmbild() + block(R"({"url":"https://a.example"})"), 0,
                   "url: \"https://a.example\"\npin: \"\"\n"},
         ZeigeFall{"grossGeschrieben",
-                  programmbild() + block(R"({"URL":"https://a.example","Pin":"p"})"), 0,
-                  "url: \"https://a.example\"\npin: \"p\"\n"},
-        ZeigeFall{"zeilenbruchSichtbar",
-                  programmbild() + block(R"({"url":"https://a.example/#x\n\u2028\"\\"})"), 0,
-                  "url: \"https://a.example/#x\\n\\u2028\\\"\\\\\"\npin: \"\"\n"},
+                  programmbild() + block(R"({"URL":"https://a.example","Pin":")" + kPin + "\"}"), 0,
+                  "url: \"https://a.example\"\npin: \"" + kPin + "\"\n"},
+        // Shown escaped, so that nothing in a block can steer the operator's terminal.
+        ZeigeFall{"bidiImPfad",
+                  programmbild() + block("{\"url\":\"https://a.example/\xE2\x80\xAEgpj.exe\"}"), 0,
+                  "url: \"https://a.example/\\u202egpj.exe\"\npin: \"\"\n"},
+        ZeigeFall{
+            "zeilenbruchSichtbar",
+            programmbild() + block(R"({"url":"https://a.example/#x\n\u2028\"\\"})"), 1,
+            "url: \"https://a.example/#x\\n\\u2028\\\"\\\\\"\npin: \"\"\n" + kUebergangen + kGegen +
+                "the URL \"https://a.example/#x\\n\\u2028\\\"\\\\\" holds a query or fragment (\"#\"), where the launcher's \"/app\" would land\n"},
+        // Edited by hand: the launcher passes it over, and the tool would never have written it.
+        ZeigeFall{"dateiAdresse",
+                  programmbild() + block(R"({"url":"file:///C:/Users/ana/x.exe#"})"), 1,
+                  "url: \"file:///C:/Users/ana/x.exe#\"\npin: \"\"\n" + kUebergangen + kGegen +
+                      "the URL \"file:///C:/Users/ana/x.exe#\" holds a query or fragment (\"#\"), "
+                      "where the launcher's \"/app\" would land\n"},
+        // The launcher opens these, but no browser goes where the operator thinks.
+        ZeigeFall{"andereIpv4Schreibweise",
+                  programmbild() + block(R"({"url":"https://0x7f.0.0.1"})"), 1,
+                  "url: \"https://0x7f.0.0.1\"\npin: \"\"\nthe launcher opens "
+                  "\"https://0x7f.0.0.1/app\"\n" +
+                      kGegen +
+                      "the URL \"https://0x7f.0.0.1\" is refused: its host \"0x7f.0.0.1\" ends in "
+                      "a number, so browsers read it as an IPv4 address, and it is no IPv4 "
+                      "address in the one form accepted (four decimal numbers from 0 to 255, "
+                      "without leading zeros)\n"},
+        ZeigeFall{"bidiImHost",
+                  programmbild() + block("{\"url\":\"https://a\xE2\x80\xAE"
+                                         "b.example\"}"),
+                  1,
+                  "url: \"https://a\\u202eb.example\"\npin: \"\"\nthe launcher opens "
+                  "\"https://a\\u202eb.example/app\"\n" +
+                      kGegen +
+                      "the URL \"https://a\\u202eb.example\" is refused: its host "
+                      "\"a\\u202eb.example\" holds U+202E, an invisible character (a "
+                      "bidirectional control, a zero-width or other formatting character) that "
+                      "can make one host look like another\n"},
+        // Each rule broken, one line each.
+        ZeigeFall{"httpMitFalschemPin",
+                  programmbild() + block(R"({"pin":"p","url":"http://a.example"})"), 1,
+                  "url: \"http://a.example\"\npin: \"p\"\nthe launcher opens "
+                  "\"http://a.example/app\"\n" +
+                      kGegen +
+                      "the URL \"http://a.example\" is refused: a pin needs https: it "
+                      "means nothing without TLS\n" +
+                      kGegen + "malformed pin: not canonical padded Base64\n"},
         ZeigeFall{"ungestempelt", programmbild(), 1, kKeinBlock},
         ZeigeFall{"linuxGestempelt",
                   *stempeln(test::elfbild(), Ziel{"https://chat.example.org", kPin}), 0,
