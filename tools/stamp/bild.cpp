@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "elf.h"
+#include "stempel.h"
 
 namespace quendrel::stempel {
 
@@ -117,7 +118,8 @@ Ergebnis<Bildkopf> programmbildPruefen(const Quelle& bild) {
         const std::uint64_t ende = abschnitt.stelle + abschnitt.groesse;
         if (abschnitt.groesse > 0 && ende > bild.groesse()) {
             return unvollstaendig(
-                bild, "the raw data of section " + zahl(k + 1) + " \"" + abschnitt.name + "\"",
+                // The name is the file's bytes: shown escaped, as on a terminal it must be.
+                bild, "the raw data of section " + zahl(k + 1) + " " + lesbarerText(abschnitt.name),
                 abschnitt.stelle, ende);
         }
         if (abschnitt.groesse > 0) bildEnde = std::max(bildEnde, ende);

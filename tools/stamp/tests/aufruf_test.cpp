@@ -673,6 +673,18 @@ INSTANTIATE_TEST_SUITE_P(
         ZeigeFall{"linuxAbgeschnitten", test::elfbild().substr(0, test::kShoff), 1,
                   "no complete launcher: an incomplete Linux program image: the file ends at "
                   "byte 576, within the section header table (bytes 576 to 832)\n"},
+        // A section's name is the file's bytes: a terminal sees it escaped.
+        ZeigeFall{"abschnittsnameMitSteuerzeichen",
+                  [] {
+                      std::string bild = test::signiertesBild({});
+                      bild.replace(test::kAbschnittstabelle, 8, "\n\x1b[2J\xE2\x80\xAE");
+                      leSchreiben(bild, test::kAbschnittstabelle + 16, 0x10000);
+                      return bild;
+                  }(),
+                  1,
+                  "no complete launcher: an incomplete Windows program image: the file ends at "
+                  "byte 1024, within the raw data of section 1 \"\\n\\u001b[2J\\u202e\" (bytes 512 "
+                  "to 66048)\n"},
         ZeigeFall{"leereDatei", "", 1,
                   "no complete launcher: neither a Windows nor a Linux program image (no MZ "
                   "header, no ELF magic)\n"},
