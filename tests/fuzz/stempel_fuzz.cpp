@@ -66,7 +66,8 @@ void zeigenPruefen(const Quelle& datei) {
     pruefe(sicht->ziel.has_value() == sicht->warum.empty(), "launcherSicht: Ziel und Grund");
     std::string text = sicht->warum;
     if (sicht->ziel) {
-        text = "url: " + lesbarerText(sicht->ziel->URL) + "\npin: " + lesbarerText(sicht->ziel->Pin);
+        text =
+            "url: " + lesbarerText(sicht->ziel->URL) + "\npin: " + lesbarerText(sicht->ziel->Pin);
         for (const auto& zeile : befunde(*sicht->ziel)) text += "\n" + zeile;
         // What it reads is what the launcher's reader reads from the file's end.
         const std::uint64_t fenster = std::min<std::uint64_t>(datei.groesse(), kEndeFenster);

@@ -28,9 +28,13 @@ optionally the pin of the server's certificate. OUT "-" writes the copy to stand
                    (a name of letters of any script, digits, dots and hyphens; an IPv4
                    address; an IPv6 address in brackets), optionally ":" and a port from 1
                    to 65535, optionally a path that does not end in "/" (nor in "\",
-                   which browsers read as "/"). Refused: a user name or password, a query
-                   ("?"), a fragment ("#"), white space and control characters anywhere,
-                   and http together with a pin.
+                   which browsers read as "/"). A host whose last label is a number or
+                   begins with "0x" must be an IPv4 address of four decimal numbers
+                   without leading zeros (browsers read 0x7f.1 or 2130706433 as one); a
+                   host name has no empty label, none that begins or ends with "-", and
+                   no invisible, full-width or mathematical character. Refused: a user
+                   name or password, a query ("?"), a fragment ("#"), white space and
+                   control characters anywhere, and http together with a pin.
   --pin PIN        the Base64 of the SHA-256 digest of the server certificate's DER
                    SubjectPublicKeyInfo (44 characters); the browser then accepts the
                    certificate by this pin alone
@@ -40,13 +44,16 @@ optionally the pin of the server's certificate. OUT "-" writes the copy to stand
                    launcher's own code: the URL and the pin, each quoted, one a line;
                    exit status 0, or 1 with the reason when FILE is no complete launcher
                    or the launcher would find no usable block there (and fall back to
-                   server.json)
+                   server.json), and 1 as well, with what the launcher does with it and
+                   each rule it breaks, for a block the tool would not have written;
+                   control and format characters are shown escaped
   --help           shows this text
 
 Without a pin option the block holds an empty pin and the certificate must be trusted as
 usual. The block is one line: line feed, "#QAVR-ZIEL#", {"pin":"...","url":"..."},
 "#QAVR-ENDE#", line feed, appended to a Linux LAUNCHER as to an unsigned Windows one. A
-LAUNCHER that already ends in such a block has it replaced.
+LAUNCHER that already ends in such a block, behind the image itself, has it replaced; the
+copy is checked as --show would check it before it is written.
 
 LAUNCHER and FILE must be regular files. Only their headers and their ends are read into
 memory; the rest is copied piece by piece (by the kernel where it can, holes of a sparse
@@ -60,8 +67,10 @@ OUT must be a regular file or not exist yet: a device, a FIFO, a socket, a folde
 symbolic link of any kind (such as /dev/stdout) is refused and left alone; standard output
 is written only through "-". OUT is written to a temporary file in its folder (without a
 name where the file system allows, else one of 22 bytes, so OUT may have any name the
-file system allows) and renamed into place, with the permission bits of the file it
-replaces, so OUT may be LAUNCHER itself, and a failure leaves no OUT behind. A new OUT
+file system allows) and renamed into place, with the owner, group and mode of the file
+it replaces, as far as the user running the tool may give them (a set-id bit goes with
+an owner or group that cannot be kept), so OUT may be LAUNCHER itself, and a failure
+leaves no OUT behind. A new OUT
 gets the usual permission bits, and from a Linux LAUNCHER its execute bits as well, as far
 as the umask allows. A run ended by SIGTERM, SIGINT or SIGHUP removes its temporary file
 first; a file-size limit is a write error.

@@ -425,10 +425,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Aufruf, HilfeNenntAlles) {
     ASSERT_EQ(aufrufen({"--help"}), 0);
-    for (const char* wort :
-         {"--url", "--pin", "--pin-from", "LAUNCHER", "OUT", "\"-\"", "4096", "#QAVR-ZIEL#",
-          "SubjectPublicKeyInfo", "--show", "certificate table", "65535", "regular file",
-          "incomplete", "SIGTERM", "no complete launcher", "permission bits", "exit status 2"}) {
+    for (const char* wort : {"--url",
+                             "--pin",
+                             "--pin-from",
+                             "LAUNCHER",
+                             "OUT",
+                             "\"-\"",
+                             "4096",
+                             "#QAVR-ZIEL#",
+                             "SubjectPublicKeyInfo",
+                             "--show",
+                             "certificate table",
+                             "65535",
+                             "regular file",
+                             "incomplete",
+                             "SIGTERM",
+                             "no complete launcher",
+                             "permission bits",
+                             "exit status 2",
+                             "owner, group and mode",
+                             "1 MiB",
+                             "0x7f",
+                             "invisible"}) {
         EXPECT_NE(ausgabe.str().find(wort), std::string::npos) << wort;
     }
     EXPECT_EQ(fehler.str(), "");
