@@ -8,6 +8,7 @@
 #include "datei.h"
 #include "pin.h"
 #include "stempel.h"
+#include "text.h"
 #include "url.h"
 
 namespace quendrel::stempel {
@@ -215,12 +216,19 @@ Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     return inDieDatei(ausPfad, *plan, *launcher, ausfuehrbar);
 }
 
-// A file name may hold line breaks; the message must stay one line.
-std::string eineZeile(std::string text) {
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+// A file name may hold line breaks; the message must stay one line. Nor may a name steer the
+// terminal: escape sequences, C1 controls and bidirectional overrides show as "?" too.
+std::string eineZeile(std::string_view text) {
+    std::string zeile;
+    for (std::size_t i = 0; i < text.size();) {
+        const text::Zeichen zeichen = text::zeichenLesen(text, i);
+        const char32_t c = zeichen.wert;
+        const bool sicher =
+            zeichen.gueltig && c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && !formatZeichen(c);
+        zeile += sicher ? text.substr(i, zeichen.laenge) : "?";
+        i += zeichen.gueltig ? zeichen.laenge : 1;
     }
-    return text;
+    return zeile;
 }
 
 int ablehnen(std::ostream& fehler, const std::string& grund) {

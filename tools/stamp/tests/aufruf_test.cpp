@@ -569,6 +569,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "is a folder, not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Aufruf, AblehnungSteuertDasTerminalNicht) {
+    // A file name is anyone's bytes: an escape sequence, a C1 control, an override.
+    EXPECT_EQ(aufrufen({"--show",
+                        "{D}/a\x1b[2J\xC2\x9B"
+                        "b\xE2\x80\xAE"
+                        "exe.txt"}),
+              2);
+    EXPECT_EQ(fehler.str(), "quendrel-stamp: cannot open FILE " + ordner.string() +
+                                "/a?[2J?b?exe.txt: No such file or directory\n");
+}
+
 TEST_F(Aufruf, AblehnungLaesstVorhandenesOutUnberuehrt) {
     schreiben(aus, "alt");
     EXPECT_NE(aufrufen({"--url", "https://u.example", "--pin", "abc", "{L}", "{O}"}), 0);
