@@ -2,13 +2,13 @@
 #include "aufruf.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <optional>
 
+#include "ansicht.h"
 #include "datei.h"
 #include "pin.h"
 #include "stempel.h"
+#include "text.h"
 #include "url.h"
 
 namespace quendrel::stempel {
@@ -29,25 +29,32 @@ optionally the pin of the server's certificate. OUT "-" writes the copy to stand
                    (a name of letters of any script, digits, dots and hyphens; an IPv4
                    address; an IPv6 address in brackets), optionally ":" and a port from 1
                    to 65535, optionally a path that does not end in "/" (nor in "\",
-                   which browsers read as "/"). Refused: a user name or password, a query
-                   ("?"), a fragment ("#"), white space and control characters anywhere,
-                   and http together with a pin.
+                   which browsers read as "/"). A host whose last label is a number or
+                   begins with "0x" must be an IPv4 address of four decimal numbers
+                   without leading zeros (browsers read 0x7f.1 or 2130706433 as one); a
+                   host name has no empty label, none that begins or ends with "-", and
+                   no invisible, full-width or mathematical character. Refused: a user
+                   name or password, a query ("?"), a fragment ("#"), white space and
+                   control characters anywhere, and http together with a pin.
   --pin PIN        the Base64 of the SHA-256 digest of the server certificate's DER
                    SubjectPublicKeyInfo (44 characters); the browser then accepts the
                    certificate by this pin alone
   --pin-from FILE  computes that pin from FILE: an X.509 certificate (PEM or DER) or a
-                   public key (PEM)
+                   public key (PEM), a regular file or a pipe of at most 1 MiB
   --show FILE      prints what the launcher reads from FILE's tail block, by the
                    launcher's own code: the URL and the pin, each quoted, one a line;
                    exit status 0, or 1 with the reason when FILE is no complete launcher
                    or the launcher would find no usable block there (and fall back to
-                   server.json)
+                   server.json), and 1 as well, with what the launcher does with it and
+                   each rule it breaks, for a block the tool would not have written;
+                   control and format characters are shown escaped
   --help           shows this text
 
 Without a pin option the block holds an empty pin and the certificate must be trusted as
 usual. The block is one line: line feed, "#QAVR-ZIEL#", {"pin":"...","url":"..."},
 "#QAVR-ENDE#", line feed, appended to a Linux LAUNCHER as to an unsigned Windows one. A
-LAUNCHER that already ends in such a block has it replaced.
+LAUNCHER that already ends in such a block, behind the image itself, has it replaced; the
+copy is checked as --show would check it before it is written.
 
 LAUNCHER and FILE must be regular files. Only their headers and their ends are read into
 memory; the rest is copied piece by piece (by the kernel where it can, holes of a sparse
@@ -61,8 +68,10 @@ OUT must be a regular file or not exist yet: a device, a FIFO, a socket, a folde
 symbolic link of any kind (such as /dev/stdout) is refused and left alone; standard output
 is written only through "-". OUT is written to a temporary file in its folder (without a
 name where the file system allows, else one of 22 bytes, so OUT may have any name the
-file system allows) and renamed into place, with the permission bits of the file it
-replaces, so OUT may be LAUNCHER itself, and a failure leaves no OUT behind. A new OUT
+file system allows) and renamed into place, with the owner, group and mode of the file
+it replaces, as far as the user running the tool may give them (a set-id bit goes with
+an owner or group that cannot be kept), so OUT may be LAUNCHER itself, and a failure
+leaves no OUT behind. A new OUT
 gets the usual permission bits, and from a Linux LAUNCHER its execute bits as well, as far
 as the umask allows. A run ended by SIGTERM, SIGINT or SIGHUP removes its temporary file
 first; a file-size limit is a write error.
@@ -142,21 +151,8 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
     return auftrag;
 }
 
-Ergebnis<Bytes> dateiLesen(const std::string& pfad, const std::string& wofuer) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> datei(std::fopen(pfad.c_str(), "rb"),
-                                                                &std::fclose);
-    if (!datei) return systemFehler("cannot open " + wofuer + " " + pfad, errno);
-    Bytes inhalt;
-    char puffer[65536];
-    std::size_t gelesen;
-    while ((gelesen = std::fread(puffer, 1, sizeof puffer, datei.get())) > 0) {
-        inhalt.append(puffer, gelesen);
-    }
-    if (std::ferror(datei.get())) {
-        return systemFehler("cannot read " + wofuer + " " + pfad, errno);
-    }
-    return inhalt;
-}
+// A certificate or public key is a few KiB; a megabyte leaves room for a long chain.
+constexpr std::size_t kSchluesselHoechstens = 1 << 20;
 
 Ergebnis<std::string> pinBestimmen(const Auftrag& auftrag) {
     if (auftrag.pin) {
@@ -164,7 +160,7 @@ Ergebnis<std::string> pinBestimmen(const Auftrag& auftrag) {
         return *auftrag.pin;
     }
     if (!auftrag.pinDatei) return std::string();
-    auto material = dateiLesen(*auftrag.pinDatei, "key file");
+    auto material = kleineDateiLesen(*auftrag.pinDatei, "key file", kSchluesselHoechstens);
     if (!material) return material.fehlerWert();
     auto pin = pinAusSchluessel(*material);
     if (!pin)
@@ -225,12 +221,19 @@ Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     return inDieDatei(ausPfad, *plan, *launcher, ausfuehrbar);
 }
 
-// A file name may hold line breaks; the message must stay one line.
-std::string eineZeile(std::string text) {
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+// A file name may hold line breaks; the message must stay one line. Nor may a name steer the
+// terminal: escape sequences, C1 controls and bidirectional overrides show as "?" too.
+std::string eineZeile(std::string_view text) {
+    std::string zeile;
+    for (std::size_t i = 0; i < text.size();) {
+        const text::Zeichen zeichen = text::zeichenLesen(text, i);
+        const char32_t c = zeichen.wert;
+        const bool sicher =
+            zeichen.gueltig && c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && !formatZeichen(c);
+        zeile += sicher ? text.substr(i, zeichen.laenge) : "?";
+        i += zeichen.gueltig ? zeichen.laenge : 1;
     }
-    return text;
+    return zeile;
 }
 
 int ablehnen(std::ostream& fehler, const std::string& grund) {
@@ -246,22 +249,18 @@ int ausgeben(std::ostream& aus, std::ostream& fehler, const std::string& text, i
 }
 
 // The launcher's view of FILE: 0 with URL and pin, 1 with the reason it would find nothing or
-// would not even start.
+// would not even start, or with what is wrong with the block it finds.
 int zeigen(const std::string& pfad, std::ostream& aus, std::ostream& fehler) {
     auto datei = DateiQuelle::oeffnen(pfad, "FILE");
     if (!datei) return ablehnen(fehler, datei.fehler());
-    if (auto bild = launcherbildPruefen(*datei); !bild) {
-        return ausgeben(aus, fehler, "no complete launcher: " + bild.fehler() + "\n", 1);
-    }
-    const std::uint64_t groesse = datei->groesse();
-    auto ende = datei->lesen(groesse - std::min<std::uint64_t>(groesse, kEndeFenster),
-                             std::min<std::uint64_t>(groesse, kEndeFenster));
-    if (!ende) return ablehnen(fehler, ende.fehler());
-    auto ziel = endBlockPruefen(*ende);
-    if (!ziel) return ausgeben(aus, fehler, "no usable tail block: " + ziel.fehler() + "\n", 1);
-    return ausgeben(aus, fehler,
-                    "url: " + lesbarerText(ziel->URL) + "\npin: " + lesbarerText(ziel->Pin) + "\n",
-                    0);
+    const auto sicht = launcherSicht(*datei);
+    if (!sicht) return ablehnen(fehler, sicht.fehler());
+    if (!sicht->ziel) return ausgeben(aus, fehler, sicht->warum + "\n", 1);
+    std::string text = "url: " + lesbarerText(sicht->ziel->URL) +
+                       "\npin: " + lesbarerText(sicht->ziel->Pin) + "\n";
+    const auto zeilen = befunde(*sicht->ziel);
+    for (const auto& zeile : zeilen) text += zeile + "\n";
+    return ausgeben(aus, fehler, text, zeilen.empty() ? 0 : 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "elf.h"
+#include "stempel.h"
 
 namespace quendrel::stempel {
 
@@ -110,20 +111,26 @@ Ergebnis<Bildkopf> bildkopfLesen(const Quelle& bild) {
 Ergebnis<Bildkopf> programmbildPruefen(const Quelle& bild) {
     auto kopf = bildkopfLesen(bild);
     if (!kopf) return kopf;
+    std::uint64_t& bildEnde = kopf.wert().bildEnde;
+    bildEnde = kopf->kopfEnde;
     for (std::size_t k = 0; k < kopf->abschnitte.size(); ++k) {
         const auto& abschnitt = kopf->abschnitte[k];
         const std::uint64_t ende = abschnitt.stelle + abschnitt.groesse;
         if (abschnitt.groesse > 0 && ende > bild.groesse()) {
             return unvollstaendig(
-                bild, "the raw data of section " + zahl(k + 1) + " \"" + abschnitt.name + "\"",
+                // The name is the file's bytes: shown escaped, as on a terminal it must be.
+                bild, "the raw data of section " + zahl(k + 1) + " " + lesbarerText(abschnitt.name),
                 abschnitt.stelle, ende);
         }
+        if (abschnitt.groesse > 0) bildEnde = std::max(bildEnde, ende);
     }
     // Both zero: no table; one of them zero: a damaged table, which the signature's reader names.
     const std::uint64_t tabellenEnde = std::uint64_t{kopf->tabelle} + kopf->tabellenGroesse;
     if (kopf->tabelle != 0 && kopf->tabellenGroesse != 0 && tabellenEnde > bild.groesse()) {
         return unvollstaendig(bild, "the certificate table", kopf->tabelle, tabellenEnde);
     }
+    if (kopf->tabelle != 0 && kopf->tabellenGroesse != 0)
+        bildEnde = std::max(bildEnde, tabellenEnde);
     return kopf;
 }
 

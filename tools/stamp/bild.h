@@ -67,6 +67,11 @@ struct Bildkopf {
     std::uint32_t tabelle = 0;      // the certificate table it names: offset and size
     std::uint32_t tabellenGroesse = 0;
     std::vector<Abschnitt> abschnitte;
+    // The end of all that the headers name (of a Windows image its headers, the sections' raw
+    // data and the certificate table; of a Linux one its headers, segments and sections), as
+    // the checks below set it. What follows is appended data, where a tail block may stand; what
+    // comes before is the program's own, however much of it looks like a block.
+    std::uint64_t bildEnde = 0;
 };
 
 // The DOS header, the PE signature it points to, the COFF and optional headers and the section

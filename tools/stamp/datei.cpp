@@ -97,6 +97,25 @@ mode_t neueDateiRechte(mode_t ausfuehrbar) {
     return (0666 | (ausfuehrbar & 0111)) & ~maske;
 }
 
+// Gives the file `fd` the owner and group of `alt` where this process may (root may; others
+// may give a group they belong to, and keep their own user), and returns the mode to set after
+// that, since a change of owner clears the set-id bits. A set-user-ID bit whose owner could not
+// be kept is dropped, as is a set-group-ID bit whose group could not: the copy must never run as
+// a user or group the replaced file did not name.
+Ergebnis<mode_t> besitzUebernehmen(int fd, const Besitz& alt) {
+    // EPERM is the answer to a process that may not; what it may set, it still sets.
+    if (::fchown(fd, alt.eigentuemer, alt.gruppe) != 0) {
+        const int nurGruppe = ::fchown(fd, static_cast<uid_t>(-1), alt.gruppe);
+        static_cast<void>(nurGruppe);  // whether it worked shows below
+    }
+    struct stat jetzt {};
+    if (::fstat(fd, &jetzt) != 0) return systemFehler("cannot read the temporary file", errno);
+    mode_t rechte = alt.rechte;
+    if (jetzt.st_uid != alt.eigentuemer) rechte &= ~S_ISUID;
+    if (jetzt.st_gid != alt.gruppe) rechte &= ~S_ISGID;
+    return rechte;
+}
+
 const char* artVon(mode_t modus) {
     if (S_ISDIR(modus)) return "a folder";
     if (S_ISLNK(modus)) return "a symbolic link";
@@ -209,18 +228,60 @@ Fehler DateiQuelle::veraendert(std::uint64_t ende) const {
                   (ende < groesse_ ? "shorter" : "longer") + " than when it was opened"};
 }
 
-Ergebnis<std::optional<mode_t>> ausgabePruefen(const std::string& pfad) {
+Ergebnis<std::optional<Besitz>> ausgabePruefen(const std::string& pfad) {
     struct stat status {};
     if (::lstat(pfad.c_str(), &status) != 0) {
         if (pfad.ends_with('/')) return Fehler{"OUT " + pfad + " names a folder, not a file"};
-        return std::optional<mode_t>();  // a new file; a folder that is missing shows later
+        return std::optional<Besitz>();  // a new file; a folder that is missing shows later
     }
     if (!S_ISREG(status.st_mode)) {
         return Fehler{
             "OUT " + pfad + " is " + artVon(status.st_mode) +
             ", not a regular file; it is left alone (standard output only through \"-\")"};
     }
-    return std::optional<mode_t>(status.st_mode & 0777);
+    return std::optional<Besitz>(Besitz{status.st_uid, status.st_gid, status.st_mode & 07777});
+}
+
+Ergebnis<Bytes> kleineDateiLesen(const std::string& pfad, const std::string& wofuer,
+                                 std::size_t hoechstens) {
+    const std::string name = wofuer + " " + pfad;
+    // Looked at before the opening: opening a device may already do something (a tape rewinds,
+    // a terminal becomes the controlling one).
+    struct stat status {};
+    if (::stat(pfad.c_str(), &status) != 0) return systemFehler("cannot open " + name, errno);
+    const auto artPruefen = [&](const struct stat& s) -> Ergebnis<void> {
+        if (S_ISDIR(s.st_mode) || S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode)) {
+            return Fehler{name + " is " + artVon(s.st_mode) + ", not a regular file or a pipe"};
+        }
+        if (S_ISREG(s.st_mode) && static_cast<std::uint64_t>(s.st_size) > hoechstens) {
+            return Fehler{name + " is larger than " + std::to_string(hoechstens) +
+                          " bytes, which no certificate or key is"};
+        }
+        return {};
+    };
+    if (auto art = artPruefen(status); !art) return art.fehlerWert();
+    Fd fd(::open(pfad.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) return systemFehler("cannot open " + name, errno);
+    // The name may have come to stand for something else in between.
+    if (::fstat(fd.get(), &status) != 0) return systemFehler("cannot read " + name, errno);
+    if (auto art = artPruefen(status); !art) return art.fehlerWert();
+
+    // One byte more than allowed tells a pipe that is too long from one that just fits.
+    Bytes inhalt(hoechstens + 1, '\0');
+    std::size_t gelesen = 0;
+    while (gelesen < inhalt.size()) {
+        const ssize_t n = ::read(fd.get(), inhalt.data() + gelesen, inhalt.size() - gelesen);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return systemFehler("cannot read " + name, errno);
+        if (n == 0) break;
+        gelesen += static_cast<std::size_t>(n);
+    }
+    if (gelesen > hoechstens) {
+        return Fehler{name + " holds more than " + std::to_string(hoechstens) +
+                      " bytes, which no certificate or key does"};
+    }
+    inhalt.resize(gelesen);
+    return inhalt;
 }
 
 Ergebnis<Ausgabedatei> Ausgabedatei::anlegen(const std::string& pfad, bool namenlos) {
@@ -317,10 +378,12 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
 
 Ergebnis<void> Ausgabedatei::ersetzen(mode_t ausfuehrbar) {
     // Checked again: OUT may have become something else while the copy was being written.
-    const auto rechte = ausgabePruefen(pfad_);
+    const auto bisher = ausgabePruefen(pfad_);
+    if (!bisher) return bisher.fehlerWert();
+    const auto rechte = *bisher ? besitzUebernehmen(datei_.get(), **bisher)
+                                : Ergebnis<mode_t>(neueDateiRechte(ausfuehrbar));
     if (!rechte) return rechte.fehlerWert();
-    if (::fchmod(datei_.get(), rechte->value_or(neueDateiRechte(ausfuehrbar))) != 0 ||
-        ::fsync(datei_.get()) != 0) {
+    if (::fchmod(datei_.get(), *rechte) != 0 || ::fsync(datei_.get()) != 0) {
         return schreibFehler(errno);
     }
     return anDieStelle();

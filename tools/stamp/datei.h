@@ -64,10 +64,24 @@ private:
     std::string name_;
 };
 
+// Who owns an existing OUT and what its mode is, set-id bits included: what the copy that
+// replaces it keeps.
+struct Besitz {
+    uid_t eigentuemer = 0;
+    gid_t gruppe = 0;
+    mode_t rechte = 0;
+};
+
 // Refuses OUT when it exists and is anything but a regular file (a device, a FIFO, a socket, a
 // folder, a symbolic link of any kind): the tool replaces the name, and a reader of such a node
-// would get nothing. Gives the permission bits of an existing regular file.
-Ergebnis<std::optional<mode_t>> ausgabePruefen(const std::string& pfad);
+// would get nothing. Gives owner, group and mode of an existing regular file.
+Ergebnis<std::optional<Besitz>> ausgabePruefen(const std::string& pfad);
+
+// The whole of a small file (a key file), at most `hoechstens` bytes: a regular file or a pipe
+// (a FIFO, a process substitution); a folder or a device node is refused before it is read, and
+// so is anything longer, so that a zero device or a huge file never fills the memory.
+Ergebnis<Bytes> kleineDateiLesen(const std::string& pfad, const std::string& wofuer,
+                                 std::size_t hoechstens);
 
 // OUT being written: a temporary file in OUT's folder, without a name where the file system
 // offers that (O_TMPFILE; then not even SIGKILL leaves it behind), else with a short one, so
@@ -84,9 +98,10 @@ public:
     // The planned bytes, the launcher's ranges copied by the kernel where it can, holes of a
     // sparse launcher left as holes.
     Ergebnis<void> schreiben(const Plan& plan, const DateiQuelle& quelle);
-    // To disk, with the permission bits of the file it replaces (else those of any new file,
-    // and of `ausfuehrbar`'s execute bits those that the umask lets through), then into OUT's
-    // place in one step.
+    // To disk, with the owner, group and mode of the file it replaces (else the permission bits
+    // of any new file, and of `ausfuehrbar`'s execute bits those that the umask lets through),
+    // then into OUT's place in one step. An owner or group this process may not give is left as
+    // it is, and a set-user-ID or set-group-ID bit then goes with it.
     Ergebnis<void> ersetzen(mode_t ausfuehrbar = 0);
 
     // The temporary file's name in OUT's folder; empty while it has none.

@@ -109,8 +109,14 @@ Ergebnis<Bytes> elfKopfLesen(const Quelle& bild) {
     return kopf;
 }
 
-// The program header table and the file bytes of every segment in use.
-Ergebnis<void> segmentePruefen(const Quelle& bild, std::string_view kopf) {
+// The end of a part of `laenge` bytes at `stelle` that imBild found within the file, taken into
+// `ende`.
+void bisHier(std::uint64_t& ende, std::uint64_t stelle, std::uint64_t laenge) {
+    if (laenge > 0) ende = std::max(ende, stelle + laenge);
+}
+
+// The program header table and the file bytes of every segment in use; their end into `ende`.
+Ergebnis<void> segmentePruefen(const Quelle& bild, std::string_view kopf, std::uint64_t& ende) {
     const std::uint64_t anzahl = leLesen(kopf, 56, 2);
     if (anzahl == 0) return fremd("no program headers: nothing to run");
     if (anzahl == kPnXnum) {
@@ -124,6 +130,7 @@ Ergebnis<void> segmentePruefen(const Quelle& bild, std::string_view kopf) {
     const std::uint64_t tabelle = le64(kopf, 32);
     if (auto ok = imBild(bild, "the program header table", tabelle, anzahl * kProgrammKopf); !ok)
         return ok;
+    bisHier(ende, tabelle, anzahl * kProgrammKopf);
     return eintraegeDurchgehen(
         bild, tabelle, anzahl, kProgrammKopf,
         [&](std::uint64_t nummer, std::string_view eintrag) -> Ergebnis<void> {
@@ -137,7 +144,9 @@ Ergebnis<void> segmentePruefen(const Quelle& bild, std::string_view kopf) {
                                    " bytes in the file but only " + zahl(speicherGroesse) +
                                    " in memory");
             }
-            return imBild(bild, name, le64(eintrag, 8), dateiGroesse);
+            if (auto ok = imBild(bild, name, le64(eintrag, 8), dateiGroesse); !ok) return ok;
+            bisHier(ende, le64(eintrag, 8), dateiGroesse);
+            return {};
         });
 }
 
@@ -155,8 +164,8 @@ Ergebnis<std::uint64_t> abschnittAnzahl(const Quelle& bild, std::string_view kop
 }
 
 // The section header table, when there is one (strip keeps it), and the file bytes of every
-// section that has some.
-Ergebnis<void> abschnittePruefen(const Quelle& bild, std::string_view kopf) {
+// section that has some; their end into `ende`.
+Ergebnis<void> abschnittePruefen(const Quelle& bild, std::string_view kopf, std::uint64_t& ende) {
     const std::uint64_t tabelle = le64(kopf, 40);
     if (tabelle == 0) return {};
     const auto breite = leLesen(kopf, 58, 2);
@@ -172,12 +181,17 @@ Ergebnis<void> abschnittePruefen(const Quelle& bild, std::string_view kopf) {
     }
     if (auto ok = imBild(bild, "the section header table", tabelle, *anzahl * kAbschnittKopf); !ok)
         return ok;
+    bisHier(ende, tabelle, *anzahl * kAbschnittKopf);
     return eintraegeDurchgehen(
         bild, tabelle, *anzahl, kAbschnittKopf,
         [&](std::uint64_t nummer, std::string_view eintrag) -> Ergebnis<void> {
             const auto typ = leLesen(eintrag, 4, 4);
             if (typ == kShtNull || typ == kShtNobits) return {};
-            return imBild(bild, "section " + zahl(nummer), le64(eintrag, 24), le64(eintrag, 32));
+            const std::uint64_t stelle = le64(eintrag, 24);
+            const std::uint64_t laenge = le64(eintrag, 32);
+            if (auto ok = imBild(bild, "section " + zahl(nummer), stelle, laenge); !ok) return ok;
+            bisHier(ende, stelle, laenge);
+            return {};
         });
 }
 
@@ -186,10 +200,11 @@ Ergebnis<void> abschnittePruefen(const Quelle& bild, std::string_view kopf) {
 Ergebnis<Bildkopf> elfbildPruefen(const Quelle& bild) {
     const auto kopf = elfKopfLesen(bild);
     if (!kopf) return kopf.fehlerWert();
-    if (auto ok = segmentePruefen(bild, *kopf); !ok) return ok.fehlerWert();
-    if (auto ok = abschnittePruefen(bild, *kopf); !ok) return ok.fehlerWert();
     Bildkopf gelesen;
     gelesen.art = Bildart::elf;
+    gelesen.bildEnde = leLesen(*kopf, 52, 2);  // e_ehsize, which the file holds
+    if (auto ok = segmentePruefen(bild, *kopf, gelesen.bildEnde); !ok) return ok.fehlerWert();
+    if (auto ok = abschnittePruefen(bild, *kopf, gelesen.bildEnde); !ok) return ok.fehlerWert();
     return gelesen;
 }
 

@@ -6,8 +6,10 @@
 #include <optional>
 #include <utility>
 
+#include "ansicht.h"
 #include "signatur.h"
 #include "text.h"
+#include "url.h"
 
 namespace quendrel::stempel {
 
@@ -27,6 +29,11 @@ void escapeAnhaengen(std::string& ziel, char32_t c) {
         case '\t': ziel += "\\t"; return;
     }
     static constexpr char kHex[] = "0123456789abcdef";
+    if (c > 0xFFFF) {  // as JSON writes it: a surrogate pair
+        escapeAnhaengen(ziel, 0xD800 + ((c - 0x10000) >> 10));
+        escapeAnhaengen(ziel, 0xDC00 + ((c - 0x10000) & 0x3FF));
+        return;
+    }
     ziel += "\\u";
     for (int schiebe = 12; schiebe >= 0; schiebe -= 4) ziel += kHex[(c >> schiebe) & 0xF];
 }
@@ -93,7 +100,12 @@ std::string lesbarerText(std::string_view wert) {
             text += kHex[byte & 0xF];
             continue;
         }
-        zeichenAnhaengen(text, wert.substr(i, zeichen.laenge), zeichen.wert, false);
+        // A bidirectional override would turn the rest of the operator's terminal line around.
+        if (formatZeichen(zeichen.wert)) {
+            escapeAnhaengen(text, zeichen.wert);
+        } else {
+            zeichenAnhaengen(text, wert.substr(i, zeichen.laenge), zeichen.wert, false);
+        }
         i += zeichen.laenge;
     }
     return text + "\"";
@@ -147,21 +159,16 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Z
         if (!signiert) return signiert;
         plan = std::move(signiert).wert();
     } else {
-        const auto ohneAltenBlock = ohneEndBlockEnde(launcher, 0);
+        // Only behind the image: its own last bytes may well look like a block.
+        const auto ohneAltenBlock = ohneEndBlockEnde(launcher, kopf.bildEnde);
         if (!ohneAltenBlock) return ohneAltenBlock.fehlerWert();
         plan.bereich(0, *ohneAltenBlock);
         plan.bytes(*block);
     }
 
-    // The launcher's own reader must see exactly what was asked for, or the copy is useless.
-    const std::uint64_t groesse = plan.groesse();
-    const auto ende =
-        planEnde(plan, launcher, groesse - std::min<std::uint64_t>(groesse, kEndeFenster));
-    if (!ende) return ende.fehlerWert();
-    const auto gelesen = endBlockLesen(*ende);
-    if (!gelesen || gelesen->URL != ziel.URL || gelesen->Pin != ziel.Pin) {
-        return Fehler{"the launcher would not read back the tail block as written"};
-    }
+    // The copy must be a complete launcher whose own reader sees exactly what was asked for, or
+    // it is useless.
+    if (auto geprueft = planPruefen(plan, launcher, ziel); !geprueft) return geprueft.fehlerWert();
     return plan;
 }
 

@@ -27,7 +27,8 @@ Ergebnis<Bytes> endBlock(const Ziel& ziel);
 std::string_view ohneEndBlock(std::string_view bild);
 
 // `wert` quoted for people to read, on one line: escaped like jsonText, but "#" stays as it
-// is, and a byte that is not valid UTF-8 shows as \xNN.
+// is, format characters (bidirectional controls, zero-width characters) are escaped as well, and
+// a byte that is not valid UTF-8 shows as \xNN.
 std::string lesbarerText(std::string_view wert);
 
 // What the launcher reads from a file with these bytes, by its own code: the record decoded from

@@ -7,11 +7,18 @@
 
 namespace quendrel::stempel {
 
-// Accepts "http" or "https" (any letter case), "://", a host (a name of letters of any script,
-// digits, dots and hyphens; an IPv4 address; or an IPv6 address in brackets), optionally ":" and
-// a port from 1 to 65535, optionally a path that does not end in "/"; nothing else: no user
-// name or password, no query, no fragment, no white space or control character anywhere.
-// With a pin (`mitPin`) only https: the pin means something over TLS alone.
+// Accepts "http" or "https" (any letter case), "://", a host, optionally ":" and a port from 1
+// to 65535, optionally a path that does not end in "/"; nothing else: no user name or password,
+// no query, no fragment, no white space or control character anywhere. The host is a name of
+// labels of letters of any script, digits and hyphens, none empty, none beginning or ending with
+// a hyphen, and no invisible or full-width character in it; or an IPv6 address in brackets; or,
+// when its last label is a number, which makes it an IPv4 address to a browser, four decimal
+// numbers from 0 to 255 without leading zeros. With a pin (`mitPin`) only https: the pin means
+// something over TLS alone.
 Ergebnis<void> urlPruefen(std::string_view url, bool mitPin);
+
+// Whether `c` is one of Unicode's format characters (general category Cf): bidirectional
+// controls such as U+202E, zero-width characters such as U+200B, the soft hyphen, tags.
+bool formatZeichen(char32_t c);
 
 }  // namespace quendrel::stempel

@@ -1,9 +1,13 @@
 // The command line: what it writes, and that each refusal says why and leaves no file behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "aufruf.h"
 #include "elfbild.h"
@@ -52,6 +56,26 @@ protected:
     std::ostringstream ausgabe;
     std::ostringstream fehler;
 };
+
+// A child that writes `inhalt` into the FIFO `pfad` (opening it waits for a reader) and exits;
+// one whose reader goes early ends quietly.
+pid_t schreiberStarten(const std::string& pfad, const std::string& inhalt) {
+    const pid_t kind = ::fork();
+    if (kind != 0) return kind;
+    ::signal(SIGPIPE, SIG_IGN);
+    const int fd = ::open(pfad.c_str(), O_WRONLY);
+    for (std::size_t k = 0; fd >= 0 && k < inhalt.size();) {
+        const ssize_t n = ::write(fd, inhalt.data() + k, inhalt.size() - k);
+        if (n <= 0) break;
+        k += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+}
+
+bool warten(pid_t kind) {
+    int status = 0;
+    return ::waitpid(kind, &status, 0) == kind && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 TEST_F(Aufruf, SchreibtGestempeltenLauncher) {
     ASSERT_EQ(aufrufen({"--url", "https://chat.example.org", "--pin", kPin, "{L}", "{O}"}), 0)
@@ -135,6 +159,88 @@ TEST_F(Aufruf, BehaeltDieRechteDesErsetztenOut) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(lesen(aus), programmbild() + *endBlock(Ziel{"https://a.example", ""}));
 }
+
+struct BesitzFall {
+    const char* name;
+    uid_t eigentuemer;
+    gid_t gruppe;
+    mode_t rechte;
+    // The user and the groups the tool runs as; root when `alsUid` is 0.
+    uid_t alsUid;
+    std::vector<gid_t> alsGruppen;
+    // What the replaced OUT then has.
+    uid_t nachEigentuemer;
+    gid_t nachGruppe;
+    mode_t nachRechte;
+};
+
+void PrintTo(const BesitzFall& fall, std::ostream* os) { *os << fall.name; }
+
+class Besitz : public Aufruf, public ::testing::WithParamInterface<BesitzFall> {};
+
+// A service that stamps as root into files its web server reads as another user, and one that
+// stamps as an ordinary user into files it may replace but not give away.
+TEST_P(Besitz, ErsetztesOutBehaeltEigentuemerGruppeUndRechte) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    const auto& fall = GetParam();
+    // A folder the other user may write in, under one it may pass through.
+    fs::permissions(ordner, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(launcher, fs::perms::owner_read | fs::perms::others_read);
+    const fs::path downloads = ordner / "downloads";
+    fs::create_directory(downloads);
+    ASSERT_EQ(::chown(downloads.c_str(), fall.alsUid, 0), 0);
+    aus = (downloads / "Quendrel.exe").string();
+    schreiben(aus, "alt");
+    ASSERT_EQ(::chown(aus.c_str(), fall.eigentuemer, fall.gruppe), 0);
+    ASSERT_EQ(::chmod(aus.c_str(), fall.rechte), 0);
+
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        if (fall.alsUid != 0 && (::setgroups(fall.alsGruppen.size(), fall.alsGruppen.data()) != 0 ||
+                                 ::setresgid(fall.alsUid, fall.alsUid, fall.alsUid) != 0 ||
+                                 ::setresuid(fall.alsUid, fall.alsUid, fall.alsUid) != 0)) {
+            ::_exit(99);
+        }
+        std::ostringstream a, f;
+        ::_exit(stempelAufruf({"--url", "https://a.example", launcher, aus}, a, f));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    struct stat nachher {};
+    ASSERT_EQ(::stat(aus.c_str(), &nachher), 0);
+    EXPECT_EQ(nachher.st_uid, fall.nachEigentuemer);
+    EXPECT_EQ(nachher.st_gid, fall.nachGruppe);
+    EXPECT_EQ(nachher.st_mode & 07777, fall.nachRechte) << std::oct << (nachher.st_mode & 07777);
+    EXPECT_EQ(lesen(aus), programmbild() + *endBlock(Ziel{"https://a.example", ""}));
+}
+
+constexpr uid_t kWwwData = 33;
+constexpr uid_t kNobody = 65534;
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, Besitz,
+    ::testing::Values(
+        BesitzFall{
+            "rootFuerDenWebserver", kWwwData, kWwwData, 0640, 0, {}, kWwwData, kWwwData, 0640},
+        BesitzFall{"rootMitSetIdBits", kNobody, kWwwData, 06750, 0, {}, kNobody, kWwwData, 06750},
+        // An ordinary user keeps a group it belongs to, and the set-group-ID bit with it.
+        BesitzFall{"nutzerInDerGruppe",
+                   kWwwData,
+                   kWwwData,
+                   06750,
+                   kNobody,
+                   {kWwwData},
+                   kNobody,
+                   kWwwData,
+                   02750},
+        // Neither owner nor group may be given: both set-id bits go, the permission bits stay.
+        BesitzFall{
+            "nutzerOhneGruppe", kWwwData, kWwwData, 06754, kNobody, {}, kNobody, kNobody, 0754}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Aufruf, LauncherMitLuecken) {
     // A sparse launcher: data, a hole, data, a hole up to the end. The copy holds the same bytes.
@@ -260,14 +366,87 @@ TEST_F(Aufruf, PinAusZertifikatsdatei) {
     ASSERT_TRUE(jsonLesen(*endBlockFinden(gestempelt), gelesen));
     EXPECT_EQ(gelesen.Pin.size(), 44u);
     EXPECT_TRUE(pinPruefen(gelesen.Pin)) << gelesen.Pin;
+
+    // The same certificate through a FIFO whose writer comes and goes, as `<(openssl ...)` does.
+    const std::string fifo = (ordner / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t schreiber = schreiberStarten(fifo, lesen(ordner / "cert.pem"));
+    ASSERT_EQ(aufrufen({"--url", "https://a.example", "--pin-from", fifo, "{L}", "{O}"}), 0)
+        << fehler.str();
+    ASSERT_TRUE(warten(schreiber));
+    EXPECT_EQ(lesen(aus), gestempelt);
 }
+
+struct SchluesselFall {
+    const char* name;
+    std::string pfad;  // "{D}" is the test's folder
+    const char* grund;
+};
+
+void PrintTo(const SchluesselFall& fall, std::ostream* os) { *os << fall.name; }
+
+class Schluesseldatei : public Aufruf, public ::testing::WithParamInterface<SchluesselFall> {
+protected:
+    void SetUp() override {
+        Aufruf::SetUp();
+        // Sparse, so the test costs no disk: one byte over the limit, and the limit itself.
+        fs::resize_file((schreiben(ordner / "gross.pem", ""), ordner / "gross.pem"), (1 << 20) + 1);
+        fs::resize_file((schreiben(ordner / "grenze.pem", ""), ordner / "grenze.pem"), 1 << 20);
+        ASSERT_EQ(::mkfifo((ordner / "rohr").c_str(), 0600), 0);
+    }
+};
+
+// A zero device would be read until memory runs out, a huge file as well.
+TEST_P(Schluesseldatei, NurKleineDateienUndRohre) {
+    std::string pfad = GetParam().pfad;
+    if (pfad.starts_with("{D}")) pfad.replace(0, 3, ordner.string());
+    // A writer that sends more than any key file holds, and stops when the tool stops reading.
+    const pid_t schreiber = schreiberStarten((ordner / "rohr").string(), std::string(3 << 20, 'A'));
+    EXPECT_EQ(aufrufen({"--url", "https://a.example", "--pin-from", pfad, "{L}", "{O}"}), 2);
+    EXPECT_NE(fehler.str().find(GetParam().grund), std::string::npos) << fehler.str();
+    EXPECT_EQ(dateinamen().count("out.exe"), 0u);
+    // A writer the tool never opened would wait for a reader forever.
+    ::kill(schreiber, SIGKILL);
+    warten(schreiber);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabelle, Schluesseldatei,
+    ::testing::Values(
+        SchluesselFall{"nullGeraet", "/dev/zero",
+                       "key file /dev/zero is a device, not a regular "
+                       "file or a pipe"},
+        SchluesselFall{"ordner", "{D}", "is a folder, not a regular file or a pipe"},
+        SchluesselFall{"grosseDatei", "{D}/gross.pem", "is larger than 1048576 bytes"},
+        SchluesselFall{"langesRohr", "{D}/rohr", "holds more than 1048576 bytes"},
+        // At the limit the file is read, and then found to hold no key.
+        SchluesselFall{"dateiAnDerGrenze", "{D}/grenze.pem", "unreadable key material"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Aufruf, HilfeNenntAlles) {
     ASSERT_EQ(aufrufen({"--help"}), 0);
-    for (const char* wort :
-         {"--url", "--pin", "--pin-from", "LAUNCHER", "OUT", "\"-\"", "4096", "#QAVR-ZIEL#",
-          "SubjectPublicKeyInfo", "--show", "certificate table", "65535", "regular file",
-          "incomplete", "SIGTERM", "no complete launcher", "permission bits", "exit status 2"}) {
+    for (const char* wort : {"--url",
+                             "--pin",
+                             "--pin-from",
+                             "LAUNCHER",
+                             "OUT",
+                             "\"-\"",
+                             "4096",
+                             "#QAVR-ZIEL#",
+                             "SubjectPublicKeyInfo",
+                             "--show",
+                             "certificate table",
+                             "65535",
+                             "regular file",
+                             "incomplete",
+                             "SIGTERM",
+                             "no complete launcher",
+                             "permission bits",
+                             "exit status 2",
+                             "owner, group and mode",
+                             "1 MiB",
+                             "0x7f",
+                             "invisible"}) {
         EXPECT_NE(ausgabe.str().find(wort), std::string::npos) << wort;
     }
     EXPECT_EQ(fehler.str(), "");
@@ -343,9 +522,6 @@ INSTANTIATE_TEST_SUITE_P(
         Ablehnung{"pinDateiUnlesbar",
                   {"--url", "https://u.example", "--pin-from", "{D}/muell.pem", "{L}", "{O}"},
                   "unreadable key material"},
-        Ablehnung{"pinDateiIstOrdner",
-                  {"--url", "https://u.example", "--pin-from", "{D}", "{L}", "{O}"},
-                  "key file"},
         Ablehnung{"launcherFehlt",
                   {"--url", "https://u.example", "{D}/fehlt.exe", "{O}"},
                   "cannot open LAUNCHER"},
@@ -392,6 +568,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--url", "https://u.example", "{L}", "{D}"},
                   "is a folder, not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Aufruf, AblehnungSteuertDasTerminalNicht) {
+    // A file name is anyone's bytes: an escape sequence, a C1 control, an override.
+    EXPECT_EQ(aufrufen({"--show",
+                        "{D}/a\x1b[2J\xC2\x9B"
+                        "b\xE2\x80\xAE"
+                        "exe.txt"}),
+              2);
+    EXPECT_EQ(fehler.str(), "quendrel-stamp: cannot open FILE " + ordner.string() +
+                                "/a?[2J?b?exe.txt: No such file or directory\n");
+}
 
 TEST_F(Aufruf, AblehnungLaesstVorhandenesOutUnberuehrt) {
     schreiben(aus, "alt");
@@ -442,6 +629,11 @@ TEST_P(Zeigen, WasDerLauncherLiest) {
 
 std::string block(const std::string& json) { return "\n#QAVR-ZIEL#" + json + "#QAVR-ENDE#\n"; }
 
+const std::string kUebergangen =
+    "no usable tail block: the launcher passes it over, as its URL is no web address (http:// or "
+    "https://, a host, no control character), and looks for a server.json instead\n";
+const std::string kGegen = "against the stamping rules: ";
+
 const std::string kKeinBlock =
     "no usable tail block: no start marker #QAVR-ZIEL# in the last 4096 bytes\n";
 
@@ -455,11 +647,53 @@ INSTANTIATE_TEST_SUITE_P(
         ZeigeFall{"ohnePin", programmbild() + block(R"({"url":"https://a.example"})"), 0,
                   "url: \"https://a.example\"\npin: \"\"\n"},
         ZeigeFall{"grossGeschrieben",
-                  programmbild() + block(R"({"URL":"https://a.example","Pin":"p"})"), 0,
-                  "url: \"https://a.example\"\npin: \"p\"\n"},
-        ZeigeFall{"zeilenbruchSichtbar",
-                  programmbild() + block(R"({"url":"https://a.example/#x\n\u2028\"\\"})"), 0,
-                  "url: \"https://a.example/#x\\n\\u2028\\\"\\\\\"\npin: \"\"\n"},
+                  programmbild() + block(R"({"URL":"https://a.example","Pin":")" + kPin + "\"}"), 0,
+                  "url: \"https://a.example\"\npin: \"" + kPin + "\"\n"},
+        // Shown escaped, so that nothing in a block can steer the operator's terminal.
+        ZeigeFall{"bidiImPfad",
+                  programmbild() + block("{\"url\":\"https://a.example/\xE2\x80\xAEgpj.exe\"}"), 0,
+                  "url: \"https://a.example/\\u202egpj.exe\"\npin: \"\"\n"},
+        ZeigeFall{
+            "zeilenbruchSichtbar",
+            programmbild() + block(R"({"url":"https://a.example/#x\n\u2028\"\\"})"), 1,
+            "url: \"https://a.example/#x\\n\\u2028\\\"\\\\\"\npin: \"\"\n" + kUebergangen + kGegen +
+                "the URL \"https://a.example/#x\\n\\u2028\\\"\\\\\" holds a query or fragment (\"#\"), where the launcher's \"/app\" would land\n"},
+        // Edited by hand: the launcher passes it over, and the tool would never have written it.
+        ZeigeFall{"dateiAdresse",
+                  programmbild() + block(R"({"url":"file:///C:/Users/ana/x.exe#"})"), 1,
+                  "url: \"file:///C:/Users/ana/x.exe#\"\npin: \"\"\n" + kUebergangen + kGegen +
+                      "the URL \"file:///C:/Users/ana/x.exe#\" holds a query or fragment (\"#\"), "
+                      "where the launcher's \"/app\" would land\n"},
+        // The launcher opens these, but no browser goes where the operator thinks.
+        ZeigeFall{"andereIpv4Schreibweise",
+                  programmbild() + block(R"({"url":"https://0x7f.0.0.1"})"), 1,
+                  "url: \"https://0x7f.0.0.1\"\npin: \"\"\nthe launcher opens "
+                  "\"https://0x7f.0.0.1/app\"\n" +
+                      kGegen +
+                      "the URL \"https://0x7f.0.0.1\" is refused: its host \"0x7f.0.0.1\" ends in "
+                      "a number, so browsers read it as an IPv4 address, and it is no IPv4 "
+                      "address in the one form accepted (four decimal numbers from 0 to 255, "
+                      "without leading zeros)\n"},
+        ZeigeFall{"bidiImHost",
+                  programmbild() + block("{\"url\":\"https://a\xE2\x80\xAE"
+                                         "b.example\"}"),
+                  1,
+                  "url: \"https://a\\u202eb.example\"\npin: \"\"\nthe launcher opens "
+                  "\"https://a\\u202eb.example/app\"\n" +
+                      kGegen +
+                      "the URL \"https://a\\u202eb.example\" is refused: its host "
+                      "\"a\\u202eb.example\" holds U+202E, an invisible character (a "
+                      "bidirectional control, a zero-width or other formatting character) that "
+                      "can make one host look like another\n"},
+        // Each rule broken, one line each.
+        ZeigeFall{"httpMitFalschemPin",
+                  programmbild() + block(R"({"pin":"p","url":"http://a.example"})"), 1,
+                  "url: \"http://a.example\"\npin: \"p\"\nthe launcher opens "
+                  "\"http://a.example/app\"\n" +
+                      kGegen +
+                      "the URL \"http://a.example\" is refused: a pin needs https: it "
+                      "means nothing without TLS\n" +
+                      kGegen + "malformed pin: not canonical padded Base64\n"},
         ZeigeFall{"ungestempelt", programmbild(), 1, kKeinBlock},
         ZeigeFall{"linuxGestempelt",
                   *stempeln(test::elfbild(), Ziel{"https://chat.example.org", kPin}), 0,
@@ -468,6 +702,18 @@ INSTANTIATE_TEST_SUITE_P(
         ZeigeFall{"linuxAbgeschnitten", test::elfbild().substr(0, test::kShoff), 1,
                   "no complete launcher: an incomplete Linux program image: the file ends at "
                   "byte 576, within the section header table (bytes 576 to 832)\n"},
+        // A section's name is the file's bytes: a terminal sees it escaped.
+        ZeigeFall{"abschnittsnameMitSteuerzeichen",
+                  [] {
+                      std::string bild = test::signiertesBild({});
+                      bild.replace(test::kAbschnittstabelle, 8, "\n\x1b[2J\xE2\x80\xAE");
+                      leSchreiben(bild, test::kAbschnittstabelle + 16, 0x10000);
+                      return bild;
+                  }(),
+                  1,
+                  "no complete launcher: an incomplete Windows program image: the file ends at "
+                  "byte 1024, within the raw data of section 1 \"\\n\\u001b[2J\\u202e\" (bytes 512 "
+                  "to 66048)\n"},
         ZeigeFall{"leereDatei", "", 1,
                   "no complete launcher: neither a Windows nor a Linux program image (no MZ "
                   "header, no ELF magic)\n"},

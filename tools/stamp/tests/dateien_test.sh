@@ -3,7 +3,7 @@
 # FIFO, symbolic links, a folder, a socket, a device node, all made here), a sparse launcher of
 # 1 GiB, signed and unsigned, and a Linux one, stamped and read back under a memory limit of
 # 256 MiB, a run ended by SIGTERM in the middle of a large stamp, and a file-size limit on OUT
-# and on standard output.
+# and on standard output; key files from pipes, a zero device, an endless pipe and a huge file.
 #   tools/stamp/tests/dateien_test.sh    (a CTest test, so run by `make test`)
 # Overrides: QUENDREL_STAMP (the built program); QUENDREL_KEEP=1 keeps the work folder.
 set -eu
@@ -147,6 +147,22 @@ abgeschnitten() {  # the Linux program cut short by a byte: refused as incomplet
   [ ! -e cut-out ] && keine_temporaeren
 }
 pruefen "... cut short by a byte, refused as incomplete" abgeschnitten
+
+# --- key files: pipes work; a zero device, an endless pipe, a huge file are refused, in little memory --
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout key.pem \
+  -out cert.pem -days 2 -subj /CN=localhost >/dev/null 2>&1
+pruefen "--pin-from a process substitution, as from the file" bash -c "'$stempel' --url '$url' --pin-from <(cat cert.pem) launcher.exe piped.exe && '$stempel' --url '$url' --pin-from cert.pem launcher.exe direct.exe && cmp piped.exe direct.exe"
+schluessel_abgelehnt() {  # schluessel_abgelehnt FILE MESSAGE: refused under 256 MiB, no OUT
+  local status=0
+  begrenzt "$stempel" --url "$url" --pin-from "$1" launcher.exe key-out.exe 2>key.err || status=$?
+  [ "$status" = 2 ] || { echo "exit status $status"; cat key.err; return 1; }
+  grep -qF "$2" key.err || { cat key.err; return 1; }
+  [ ! -e key-out.exe ] && keine_temporaeren
+}
+truncate -s $gib big.pem
+pruefen "--pin-from /dev/zero: refused before it is read" schluessel_abgelehnt /dev/zero "key file /dev/zero is a device, not a regular file or a pipe"
+pruefen "--pin-from an endless pipe: refused past 1 MiB" schluessel_abgelehnt <(yes) "holds more than 1048576 bytes"
+pruefen "--pin-from a sparse file of 1 GiB: refused by its size" schluessel_abgelehnt big.pem "is larger than 1048576 bytes"
 
 # --- SIGTERM in the middle of a large stamp: no temporary file, no OUT --------------------------------
 # A signed launcher takes the longest: its checksum is summed over the whole file, while the run

@@ -2,7 +2,10 @@
 // window limit, and the launcher's own reader reading back what was written.
 #include <gtest/gtest.h>
 
+#include "ansicht.h"
+#include "elfbild.h"
 #include "ersatzbild_und_ordner.h"
+#include "signiert.h"
 #include "stempel.h"
 #include "ziel.h"
 
@@ -257,6 +260,62 @@ TEST(Stempeln, FensterGrenzeZaehltEscapes) {
     const std::string bild = programmbild(3 * kEndeFenster);
     EXPECT_TRUE(stempeln(bild, Ziel{std::string(600, '#'), ""}));   // 3600 bytes escaped
     EXPECT_FALSE(stempeln(bild, Ziel{std::string(700, '#'), ""}));  // 4200 bytes escaped
+}
+
+// An unsigned image whose last section's raw data ends in a line shaped like a block: code or
+// data may hold any bytes. It is the program's own, and must stay.
+std::string abschnittEndetWieBlock() {
+    std::string bild = test::signiertesBild({});
+    const std::string zeile = *endBlock(Ziel{"https://alt.example", ""});
+    bild.replace(test::kTabelle - zeile.size(), zeile.size(), zeile);
+    return bild;
+}
+
+TEST(Stempeln, AlterBlockNurHinterDemBild) {
+    const std::string bild = abschnittEndetWieBlock();
+    ASSERT_TRUE(programmbildPruefen(bild));
+    const Ziel ziel{"https://neu.example", ""};
+    const auto gestempelt = stempeln(bild, ziel);
+    ASSERT_TRUE(gestempelt) << gestempelt.fehler();
+    EXPECT_EQ(*gestempelt, bild + *endBlock(ziel));
+    // Stamped again, only the block behind the image is replaced.
+    const Ziel danach{"https://danach.example", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="};
+    EXPECT_EQ(*stempeln(*gestempelt, danach), bild + *endBlock(danach));
+}
+
+TEST(Stempeln, LinuxBildEndetMitDerAbschnittstabelle) {
+    // The section header table ends the image; a block-shaped line in .text is the program's.
+    std::string bild = test::elfbild();
+    const std::string zeile = "\n#QAVR-ZIEL#{}#QAVR-ENDE#\n";
+    bild.replace(0x200 - zeile.size(), zeile.size(), zeile);
+    const auto kopf = launcherbildPruefen(TextQuelle(bild));
+    ASSERT_TRUE(kopf) << kopf.fehler();
+    EXPECT_EQ(kopf->bildEnde, bild.size());
+    const Ziel ziel{"https://neu.example", ""};
+    EXPECT_EQ(*stempeln(bild, ziel), bild + *endBlock(ziel));
+}
+
+TEST(PlanPruefen, LehntEinePlanungAbDieKeinLauncherIst) {
+    // What a search from the file's start made of such an image: the section's last bytes taken
+    // for an old block, and a shorter block in their place, so that the section runs past the end.
+    const std::string bild = abschnittEndetWieBlock();
+    const Ziel ziel{"https://n.example", ""};
+    const TextQuelle quelle(bild);
+    Plan plan;
+    plan.bereich(0, *ohneEndBlockEnde(quelle, 0));
+    plan.bytes(*endBlock(ziel));
+    const auto geprueft = planPruefen(plan, quelle, ziel);
+    ASSERT_FALSE(geprueft);
+    EXPECT_NE(geprueft.fehler().find("the stamped copy would be refused: no complete launcher: an "
+                                     "incomplete Windows program image"),
+              std::string::npos)
+        << geprueft.fehler();
+
+    Plan ganz;
+    ganz.bereich(0, bild.size());
+    ganz.bytes(*endBlock(ziel));
+    EXPECT_TRUE(planPruefen(ganz, quelle, ziel));
+    EXPECT_FALSE(planPruefen(ganz, quelle, Ziel{"https://anders.example", ""}));
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ TEST_P(UrlPruefen, NurWasDerLauncherOeffnenKann) {
     ASSERT_FALSE(ergebnis);
     EXPECT_NE(ergebnis.fehler().find(GetParam().grund), std::string::npos) << ergebnis.fehler();
     EXPECT_EQ(ergebnis.fehler().find('\n'), std::string::npos) << ergebnis.fehler();
+    // The message goes to a terminal: an override in it would turn the rest of the line around.
+    EXPECT_EQ(ergebnis.fehler().find("\xE2\x80\xAE"), std::string::npos) << ergebnis.fehler();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,7 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
         UrlFall{"portMitNullen", "https://a.example:08443", false, nullptr},
         UrlFall{"pfad", "https://a.example/chat/raum-1", false, nullptr},
         UrlFall{"pfadMitPortUndProzent", "https://a.example:8443/a%20b/%C3%BC", false, nullptr},
-        UrlFall{"pfadNichtAscii", "https://a.example/r\xC3\xA4ume", false, nullptr}),
+        UrlFall{"pfadNichtAscii", "https://a.example/r\xC3\xA4ume", false, nullptr},
+        // Where no host is, what steers the display is the server's business; --show escapes it.
+        UrlFall{"bidiImPfad",
+                "https://a.example/\xE2\x80\xAE"
+                "gpj.exe",
+                false, nullptr},
+        UrlFall{"nullbreitImPfad",
+                "https://a.example/a\xE2\x80\x8B"
+                "b",
+                false, nullptr},
+        // Digits and "0x" that do not end the host leave it a name.
+        UrlFall{"zifferEtikett", "https://123.example", false, nullptr},
+        UrlFall{"hexVorneImNamen", "https://0x7f.example", false, nullptr},
+        UrlFall{"hexAehnlichesEnde", "https://a.0xg", false, nullptr},
+        UrlFall{"etikett63", "https://" + std::string(63, 'a') + ".example", false, nullptr},
+        UrlFall{"punycode", "https://xn--mnchen-3ya.example", false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,11 +107,62 @@ INSTANTIATE_TEST_SUITE_P(
         UrlFall{"bidiUmkehrung",
                 "https://a\xE2\x80\xAE"
                 "b.example",
-                false, "holds"},
+                false, "holds U+202E, an invisible character"},
+        UrlFall{"bidiIsolat",
+                "https://a\xE2\x81\xA6"
+                "b.example",
+                false, "holds U+2066"},
         UrlFall{"nullbreitesLeerzeichen",
                 "https://a\xE2\x80\x8B"
                 "b.example",
-                false, "holds"},
+                false, "holds U+200B, an invisible character"},
+        UrlFall{"nullbreiterVerbinder",
+                "https://a\xE2\x80\x8D"
+                "b.example",
+                false, "holds U+200D"},
+        UrlFall{"bytefolgeMarke",
+                "https://\xEF\xBB\xBF"
+                "a.example",
+                false, "holds U+FEFF"},
+        UrlFall{"weichesTrennzeichen",
+                "https://a\xC2\xAD"
+                "b.example",
+                false, "holds U+00AD"},
+        UrlFall{"wortVerbinder",
+                "https://a\xE2\x81\xA0"
+                "b.example",
+                false, "holds U+2060"},
+        UrlFall{"variantenWaehler",
+                "https://a\xEF\xB8\x8F"
+                "b.example",
+                false, "holds U+FE0F"},
+        UrlFall{"etikettenZeichen",
+                "https://a\xF3\xA0\x80\x81"
+                "b.example",
+                false, "holds U+E0001"},
+        UrlFall{"vollbreiteZiffern", "https://\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.0.0.1", false,
+                "holds U+FF11, a full-width form"},
+        UrlFall{"mathematischeZiffer", "https://a.\xF0\x9D\x9F\x8F", false,
+                "holds U+1D7CF, a mathematical form"},
+        UrlFall{"hexErstesTeil", "https://0x7f.0.0.1", false, "ends in a number"},
+        UrlFall{"hexGanz", "https://0x7f000001", false, "ends in a number"},
+        UrlFall{"oktalGanz", "https://017700000001", false, "ends in a number"},
+        UrlFall{"dezimalGanz", "https://2130706433", false, "ends in a number"},
+        UrlFall{"oktalErstesTeil", "https://010.0.0.1", false, "ends in a number"},
+        UrlFall{"zweiTeile", "https://127.1", false, "ends in a number"},
+        UrlFall{"nameMitZahlAmEnde", "https://a.example.123", false, "ends in a number"},
+        UrlFall{"nameMitHexAmEnde", "https://a.example.0x1F", false, "ends in a number"},
+        UrlFall{"nurHexVorsatzAmEnde", "https://a.0x", false, "ends in a number"},
+        UrlFall{"ipv4MitPunktAmEnde", "https://1.2.3.4.", false, "ends in a number"},
+        UrlFall{"leeresEtikett", "https://a..b", false, "has an empty label"},
+        UrlFall{"punktAmAnfang", "https://.a.example", false, "has an empty label"},
+        UrlFall{"punktAmEnde", "https://a.example.", false, "has an empty label"},
+        UrlFall{"nurPunkt", "https://.", false, "has an empty label"},
+        UrlFall{"nurBindestrich", "https://-", false, "begins or ends with \"-\""},
+        UrlFall{"bindestrichVorne", "https://-a.example", false, "begins or ends with \"-\""},
+        UrlFall{"bindestrichHinten", "https://a-.example", false, "begins or ends with \"-\""},
+        UrlFall{"etikett64", "https://" + std::string(64, 'a') + ".example", false,
+                "longer than 63 characters"},
         UrlFall{"ipv4ZuGross", "https://192.168.1.256", false, "no IPv4 address"},
         UrlFall{"ipv4DreiTeile", "https://192.168.1", false, "no IPv4 address"},
         UrlFall{"ipv4FuenfTeile", "https://1.2.3.4.5", false, "no IPv4 address"},

@@ -1,0 +1,139 @@
+// Fuzzes the stamping tool's reading of launcher images: any bytes as a launcher, through the
+// image checks (Windows, signed Windows, Linux), the stamp plan and the `--show` reader.
+//
+// Input: one byte that picks the record to stamp and the one to stamp over it, then the file.
+// The seeds are small images of each kind, stamped and not, and one whose last section ends in a
+// block-shaped line.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "ansicht.h"
+#include "bild.h"
+#include "plan.h"
+#include "signatur.h"
+#include "stempel.h"
+#include "text.h"
+#include "url.h"
+#include "ziel.h"
+
+namespace {
+
+using namespace quendrel;
+using namespace quendrel::stempel;
+
+[[noreturn]] void fehler(const char* was) {
+    std::fprintf(stderr, "fuzz-stempel: %s\n", was);
+    std::abort();
+}
+
+void pruefe(bool bedingung, const char* was) {
+    if (!bedingung) fehler(was);
+}
+
+// Records the tool accepts, so that every stamp it plans must read back without complaint.
+const Ziel kZiele[] = {
+    {"https://chat.example.org", ""},
+    {"https://chat.example.org", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="},
+    {"http://10.0.0.1:8080/raum", ""},
+    {"https://[2001:db8::1]:8443/a%20b/\xE2\x80\xAEgpj.exe",
+     "2jmj7l5rSw0yVb/vlWAYkK/YBwkAAAAAAAAAAAAAAAA="},
+    {"https://m\xC3\xBCnchen.example/" + std::string(1500, '"'), ""},
+};
+constexpr std::size_t kAnzahl = sizeof kZiele / sizeof kZiele[0];
+
+// Nothing that steers a terminal: no control character but the line feed, no format character,
+// only valid UTF-8.
+bool terminalSicher(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto zeichen = text::zeichenLesen(text, i);
+        if (!zeichen.gueltig) return false;
+        const char32_t c = zeichen.wert;
+        if ((c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F) || formatZeichen(c)) return false;
+        i += zeichen.laenge;
+    }
+    return true;
+}
+
+bool gleich(const Ziel& a, const Ziel& b) { return a.URL == b.URL && a.Pin == b.Pin; }
+
+// What `--show` prints for these bytes, checked on the way.
+void zeigenPruefen(const Quelle& datei) {
+    const auto sicht = launcherSicht(datei);
+    pruefe(sicht.ok(), "launcherSicht scheitert an Bytes im Speicher");
+    pruefe(sicht->ziel.has_value() == sicht->warum.empty(), "launcherSicht: Ziel und Grund");
+    std::string text = sicht->warum;
+    if (sicht->ziel) {
+        text =
+            "url: " + lesbarerText(sicht->ziel->URL) + "\npin: " + lesbarerText(sicht->ziel->Pin);
+        for (const auto& zeile : befunde(*sicht->ziel)) text += "\n" + zeile;
+        // What it reads is what the launcher's reader reads from the file's end.
+        const std::uint64_t fenster = std::min<std::uint64_t>(datei.groesse(), kEndeFenster);
+        const auto gelesen = endBlockLesen(*datei.lesen(datei.groesse() - fenster, fenster));
+        pruefe(gelesen && gleich(*gelesen, *sicht->ziel), "--show liest anders als der Launcher");
+    }
+    pruefe(terminalSicher(text), "--show gibt Steuer- oder Formatzeichen aus");
+}
+
+// `launcher` stamped with `ziel`, checked as the tool checks what it writes; nothing when the
+// tool refuses the launcher.
+std::optional<Bytes> gestempelt(std::string_view launcher, const Ziel& ziel) {
+    const TextQuelle quelle(launcher);
+    const auto kopf = launcherbildPruefen(quelle);
+    if (!kopf) return std::nullopt;
+    pruefe(kopf->bildEnde <= launcher.size(), "das Bild endet hinter der Datei");
+    const auto plan = stempelPlan(quelle, *kopf, ziel);
+    if (!plan) return std::nullopt;
+    const auto bytes = planEnde(*plan, quelle, 0);
+    pruefe(bytes.ok() && bytes->size() == plan->groesse(), "planEnde liefert anderes als geplant");
+
+    // The planned copy read in place, as the check before writing reads it, is the copy.
+    const PlanQuelle geplant(*plan, quelle);
+    // (A signed image's end is its table's, which a shorter block makes shorter.)
+    const std::uint64_t bildEnde = std::min<std::uint64_t>(kopf->bildEnde, bytes->size());
+    for (const std::uint64_t stelle : {std::uint64_t{0}, bildEnde, bytes->size() / 3}) {
+        const std::size_t laenge = std::min<std::size_t>(bytes->size() - stelle, 300);
+        pruefe(*geplant.lesen(stelle, laenge) == bytes->substr(stelle, laenge),
+               "PlanQuelle liest anderes als planEnde");
+    }
+
+    // A complete launcher, and --show reads back exactly what was stamped, without complaint.
+    const TextQuelle kopie(*bytes);
+    pruefe(launcherbildPruefen(kopie).ok(), "die geplante Kopie besteht die Bildpruefung nicht");
+    const auto sicht = launcherSicht(kopie);
+    pruefe(sicht.ok() && sicht->ziel && gleich(*sicht->ziel, ziel),
+           "--show liest nicht, was gestempelt wurde");
+    pruefe(befunde(*sicht->ziel).empty(), "--show beanstandet, was das Werkzeug schrieb");
+
+    // Appending keeps the image itself, whatever its last bytes look like.
+    if (kopf->art == Bildart::elf || kopf->tabellenGroesse == 0 || kopf->tabelle == 0) {
+        pruefe(bytes->substr(0, kopf->bildEnde) == launcher.substr(0, kopf->bildEnde),
+               "Stempeln aendert das Bild selbst");
+        pruefe(bytes->ends_with(*endBlock(ziel)), "der Block steht nicht am Ende");
+    }
+    return *bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
+    if (groesse == 0) return 0;
+    const Ziel& ziel = kZiele[daten[0] % kAnzahl];
+    const Ziel& anderes = kZiele[(daten[0] / kAnzahl) % kAnzahl];
+    const std::string datei(reinterpret_cast<const char*>(daten) + 1, groesse - 1);
+
+    zeigenPruefen(TextQuelle(datei));
+    const auto erst = gestempelt(datei, ziel);
+    if (!erst) return 0;
+    zeigenPruefen(TextQuelle(*erst));
+    // Stamping again with the same record changes nothing; over another and back, neither.
+    const auto nochmal = gestempelt(*erst, ziel);
+    pruefe(nochmal && *nochmal == *erst, "erneutes Stempeln aendert die Datei");
+    const auto dazwischen = gestempelt(*erst, anderes);
+    pruefe(dazwischen.has_value(), "eine gestempelte Kopie laesst sich nicht neu stempeln");
+    const auto zurueck = gestempelt(*dazwischen, ziel);
+    pruefe(zurueck && *zurueck == *erst, "Umstempeln und zurueck gibt eine andere Datei");
+    return 0;
+}
