@@ -143,11 +143,15 @@ Ergebnis<void> hostPruefen(std::u32string_view host) {
         }
         return {};
     }
-    for (const auto teil : teile) {
+    // One dot at the very end is the name's root, as in DNS: "a.example." is a.example.
+    const std::size_t namensTeile =
+        teile.size() > 1 && teile.back().empty() ? teile.size() - 1 : teile.size();
+    for (std::size_t i = 0; i < namensTeile; ++i) {
+        const auto teil = teile[i];
         if (teil.empty()) {
             return Fehler{name +
-                          " has an empty label (two dots in a row, or a dot at its start "
-                          "or end), which no host name has"};
+                          " has an empty label (two dots in a row, or a dot at its start), "
+                          "which no host name has"};
         }
         if (teil.front() == '-' || teil.back() == '-') {
             return Fehler{name +
