@@ -43,7 +43,7 @@ std::string WindowsStufen::profilOrdner(const BrowserBefehl&) {
         {system_.umgebungsVariable("AppData").value_or(""), "Quendrel", "Profil"});
 }
 
-// Windows matches the window to its shortcut by the browser's own means; nothing to prepare.
+// Windows needs no file of ours to name the app window; nothing to prepare.
 void WindowsStufen::vorAppFenster(const BrowserBefehl&, const std::string&) {}
 
 void WindowsStufen::standardBrowser(const std::string& adresse) {
