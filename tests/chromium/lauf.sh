@@ -25,11 +25,18 @@ cp "$chromium_helfer/chrome_vertreter.exe" "$vertreter_ordner/chrome.exe"
 
 # The default https handler, as a browser registers itself for one user. Wine 8 does not show the
 # user's own classes under HKCR, where the launcher asks, so the class goes into both places.
+# Wine's reg says why it failed on standard output, kept in a file (its output is never read to
+# EOF: a process Wine starts may hold it open). Under load one such write into the prefix's
+# registry failed once in a clean run, so it gets a second try before the run gives up.
 registrieren() {
-  local wert=(/ve)
+  local wert=(/ve) versuch ausgabe="$protokolle/reg-add.txt"
   [ -z "$2" ] || wert=(/v "$2")
-  wine reg add "$1" "${wert[@]}" /d "$3" /f >/dev/null 2>&1 ||
-    { chromium_sagen "reg add $1 failed"; exit 1; }
+  for versuch in 1 2; do
+    wine reg add "$1" "${wert[@]}" /d "$3" /f >"$ausgabe" 2>&1 </dev/null && return 0
+    [ "$versuch" = 2 ] || sleep 1
+  done
+  chromium_sagen "reg add $1 failed: $(tr -d '\r' <"$ausgabe" | tr '\n' ' ')"
+  exit 1
 }
 befehl="\"$vertreter\" --single-argument %1"
 registrieren 'HKCU\Software\Microsoft\Windows\Shell\Associations\UrlAssociations\https\UserChoice' ProgId ChromeHTML
