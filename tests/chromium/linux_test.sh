@@ -66,10 +66,17 @@ starten() {
 neue_ereignisse() { tail -n +$((ab + 1)) "$ereignisse"; }
 
 # The command line of the browser started for this home, one argument a line.
+# The browser's own process is the one without --type=: its helpers (zygote, renderers, GPU)
+# carry the profile folder too, and /proc lists pids as text, so 10012 comes before 9905.
 browser_befehl() {
-  local pid
-  pid=$(chromium_browser_pids "$HOME" | head -n 1)
-  [ -n "$pid" ] && tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null
+  local pid befehl
+  for pid in $(chromium_browser_pids "$HOME"); do
+    befehl=$({ tr '\0' '\n' <"/proc/$pid/cmdline"; } 2>/dev/null) || continue
+    printf '%s\n' "$befehl" | grep -q -- '^--type=' && continue
+    printf '%s\n' "$befehl"
+    return 0
+  done
+  return 1
 }
 
 # --- the certificate's own pin: the page loads and reports ----------------------------------------
