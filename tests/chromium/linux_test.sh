@@ -126,6 +126,8 @@ else
   fi
 fi
 browser_befehl | grep -qxF -- "--ignore-certificate-errors-spki-list=$falsch" &&
-  bestanden "the browser got the other pin" || scheitern "the browser did not get the other pin"
+  bestanden "the browser got the other pin" ||
+  scheitern "the browser did not get the other pin: $(for pid in $(chromium_browser_pids "$HOME"); do
+    printf '[%s] ' "$pid"; { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | cut -c1-300; echo; done)"
 
 exit "$fehler"
