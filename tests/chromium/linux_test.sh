@@ -48,16 +48,25 @@ ereignisse=$arbeit/tls/events.jsonl
 url="https://localhost:$chromium_port"
 
 # One start of a freshly downloaded copy stamped with PIN, in a home of the case's own, waiting
-# for EVENT; the browser stays open for a look. Sets status, bericht and protokolle.
+# for EVENT; the browser stays open for a look. Sets status, bericht and protokolle. The browser's
+# entry starts it through a small script that keeps the arguments the launcher gave it.
 starten() {
   local fall=$1 pin=$2 sekunden=$3 ereignis=$4
   chromium_linux_heim "$arbeit/$fall/home"
   protokolle=$arbeit/$fall/logs
+  mkdir -p "$protokolle" "$arbeit/$fall/browser"
+  cat >"$arbeit/$fall/browser/chromium" <<WRAPPER
+#!/bin/sh
+printf '%s\\n' "\$@" >'$protokolle/browser-argv.txt'
+exec '${QUENDREL_CHROMIUM:-/usr/bin/chromium}' "\$@"
+WRAPPER
+  chmod +x "$arbeit/$fall/browser/chromium"
   "$stempel" --url "$url" --pin "$pin" "$launcher" "$HOME/Downloads/quendrel"
   chmod +x "$HOME/Downloads/quendrel"
   ab=$(wc -l <"$ereignisse")
   status=0
-  bericht=$(QUENDREL_KEEP_BROWSER=1 "$wurzel/tests/chromium/linux_lauf.sh" \
+  bericht=$(QUENDREL_KEEP_BROWSER=1 QUENDREL_CHROMIUM="$arbeit/$fall/browser/chromium" \
+    "$wurzel/tests/chromium/linux_lauf.sh" \
     "$HOME/Downloads/quendrel" "$ereignisse" "$sekunden" "$protokolle" "$ereignis" \
     2>>"$arbeit/$fall/run.log") || status=$?
 }
@@ -65,19 +74,10 @@ starten() {
 # Events of the last start only.
 neue_ereignisse() { tail -n +$((ab + 1)) "$ereignisse"; }
 
-# The command line of the browser started for this home, one argument a line.
-# The browser's own process is the one without --type=: its helpers (zygote, renderers, GPU)
-# carry the profile folder too, and /proc lists pids as text, so 10012 comes before 9905.
-browser_befehl() {
-  local pid befehl
-  for pid in $(chromium_browser_pids "$HOME"); do
-    befehl=$({ tr '\0' '\n' <"/proc/$pid/cmdline"; } 2>/dev/null) || continue
-    printf '%s\n' "$befehl" | grep -q -- '^--type=' && continue
-    printf '%s\n' "$befehl"
-    return 0
-  done
-  return 1
-}
+# The arguments the launcher started the browser with, one a line, as the script kept them: read
+# from the running browser's /proc entry instead, the check would depend on which of its
+# processes is found and whether it is still there.
+browser_befehl() { cat "$protokolle/browser-argv.txt" 2>/dev/null; }
 
 # --- the certificate's own pin: the page loads and reports ----------------------------------------
 starten matching "$richtig" 60 report
@@ -127,7 +127,6 @@ else
 fi
 browser_befehl | grep -qxF -- "--ignore-certificate-errors-spki-list=$falsch" &&
   bestanden "the browser got the other pin" ||
-  scheitern "the browser did not get the other pin: $(for pid in $(chromium_browser_pids "$HOME"); do
-    printf '[%s] ' "$pid"; { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | cut -c1-300; echo; done)"
+  scheitern "the browser did not get the other pin: $(browser_befehl | tr '\n' ' ')"
 
 exit "$fehler"
