@@ -11,11 +11,11 @@ wrote it. Two tables go through both:
    the app window, starts a program with its words; GLib, launching the same id with no address,
    starts a program with its words. Both must agree, but for the launcher's app-window switches
    after them and Flatpak's "@@u" and "@@" markers, which flatpak itself drops when no file
-   stands between them. Where the specifications say GLib is wrong, the table names it and
+   stands between them. Where freedesktop.org's rules say GLib is wrong, the table names it and
    checks the launcher's side:
-   - a relative folder in XDG_DATA_DIRS: the Base Directory specification says such paths are
+   - a relative folder in XDG_DATA_DIRS: the XDG Base Directory rules say such paths are
      invalid and to be ignored; GLib looks in it, relative to the current folder;
-   - a relative program in Exec: the Desktop Entry specification allows a full path or a name
+   - a relative program in Exec: the Desktop Entry rules allow a full path or a name
      looked up on PATH; GLib runs "bin/x" relative to the current folder.
 
 Every file goes to a scratch folder of this test's own; HOME and every XDG folder point into it.
@@ -294,7 +294,7 @@ BROWSER = [
     ("Hidden in the data home hides the system's", "chromium.desktop",
      [("data", "@ROOT@/opt/home-chromium %U\nHidden=true"), ("share", "@ROOT@/usr/bin/chromium %U")],
      ["opt/home-chromium", "usr/bin/chromium"], "verborgen"),
-    # Where the specifications say GLib is wrong.
+    # Where freedesktop.org's rules say GLib is wrong.
     ("a relative folder in XDG_DATA_DIRS", "chromium.desktop",
      [("work/relative-share", "@ROOT@/opt/relative-chromium %U"),
       ("share", "@ROOT@/usr/bin/chromium %U")],
