@@ -1,6 +1,7 @@
 // Which addresses may leave the launcher.
 #include "web_adresse.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -33,23 +34,29 @@ bool hatSteuerzeichen(std::string_view s) {
     return false;
 }
 
+}  // namespace
+
 // Browsers end the authority at '\' as at '/'. An IPv6 host keeps its colons inside brackets.
-std::string_view wirt(std::string_view rest) {
-    std::string_view autoritaet = rest.substr(0, rest.find_first_of("/?#\\"));
+std::optional<WebTeile> webTeile(std::string_view url) {
+    const auto rest = nachDemSchema(url);
+    if (!rest) return std::nullopt;
+    const std::size_t ende = std::min(rest->find_first_of("/?#\\"), rest->size());
+    std::string_view autoritaet = rest->substr(0, ende);
     if (const std::size_t at = autoritaet.rfind('@'); at != std::string_view::npos)
         autoritaet.remove_prefix(at + 1);
     if (autoritaet.starts_with('[')) {
         const std::size_t zu = autoritaet.find(']');
-        return zu == std::string_view::npos ? std::string_view{} : autoritaet.substr(0, zu + 1);
+        autoritaet =
+            zu == std::string_view::npos ? std::string_view{} : autoritaet.substr(0, zu + 1);
+    } else {
+        autoritaet = autoritaet.substr(0, autoritaet.find(':'));
     }
-    return autoritaet.substr(0, autoritaet.find(':'));
+    return WebTeile{.wirt = autoritaet, .danach = rest->substr(ende)};
 }
 
-}  // namespace
-
 bool istWebAdresse(std::string_view url) {
-    const auto rest = nachDemSchema(url);
-    return rest && !wirt(*rest).empty() && !hatSteuerzeichen(url);
+    const auto teile = webTeile(url);
+    return teile && !teile->wirt.empty() && !hatSteuerzeichen(url);
 }
 
 }  // namespace quendrel

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text.h"
+#include "web_adresse.h"
 
 namespace quendrel::app_kennung {
 namespace {
@@ -251,24 +252,10 @@ std::string host(std::string_view roh) {
 }
 
 std::string appName(std::string_view adresse) {
-    std::string_view rest = adresse.substr(std::min(adresse.find("://"), adresse.size()));
-    if (rest.starts_with("://")) rest.remove_prefix(3);
-    const std::size_t autoritaetEnde = std::min(rest.find_first_of("/\\?#"), rest.size());
-    std::string_view autoritaet = rest.substr(0, autoritaetEnde);
-    rest.remove_prefix(autoritaetEnde);
-    if (const std::size_t at = autoritaet.rfind('@'); at != std::string_view::npos) {
-        autoritaet.remove_prefix(at + 1);
-    }
-    // A port follows the last ':' outside an IPv6 address's brackets.
-    const std::size_t klammer = autoritaet.starts_with('[') ? autoritaet.find(']') : 0;
-    if (const std::size_t doppelpunkt =
-            autoritaet.find(':', klammer == std::string_view::npos ? 0 : klammer);
-        doppelpunkt != std::string_view::npos) {
-        autoritaet = autoritaet.substr(0, doppelpunkt);
-    }
+    const WebTeile teile = webTeile(adresse).value_or(WebTeile{});
     const std::string_view pfadTeil =
-        rest.substr(0, std::min(rest.find_first_of("?#"), rest.size()));
-    return dateinameSicher(host(autoritaet) + "_" + pfad(pfadTeil), "");
+        teile.danach.substr(0, std::min(teile.danach.find_first_of("?#"), teile.danach.size()));
+    return dateinameSicher(host(teile.wirt) + "_" + pfad(pfadTeil), "");
 }
 
 std::string profilTeil(std::string_view profil) {
