@@ -66,17 +66,8 @@ std::string eintragsName(std::string_view sandbox, std::string_view kennung) {
     return vorn + "quendrel-app-fenster.desktop";
 }
 
-std::string fensterEintrag(std::string_view menueEintrag, std::string_view kennung) {
-    std::string eintrag(menueEintrag);
-    const std::string klasse = "\nStartupWMClass=";
-    if (const std::size_t stelle = eintrag.find(klasse); stelle != std::string::npos) {
-        const std::size_t ende = eintrag.find('\n', stelle + 1);
-        eintrag.erase(stelle + 1, ende == std::string::npos ? std::string::npos : ende - stelle);
-    }
-    if (!eintrag.ends_with('\n')) eintrag += '\n';
-    eintrag += "StartupWMClass=" + std::string(kennung) + "\n";
-    eintrag += "NoDisplay=true\n";
-    return eintrag;
+std::string fensterEintrag(const std::string& kopie, std::string_view kennung) {
+    return desktopEintrag(kopie, kennung) + "NoDisplay=true\n";
 }
 
 void appFensterEintrag(LinuxDienste& system, const BrowserBefehl& befehl,
@@ -102,7 +93,7 @@ void appFensterEintrag(LinuxDienste& system, const BrowserBefehl& befehl,
     const std::string kopie = linux_pfad::verbinden({daten, "quendrel", "quendrel"});
     (void)system.ordnerAnlegen(anwendungen);
     if (!schreibenWennAnders(system, linux_pfad::verbinden({anwendungen, name}),
-                             fensterEintrag(desktopEintrag(kopie), kennung))) {
+                             fensterEintrag(kopie, kennung))) {
         return;
     }
     (void)system.ordnerAnlegen(linux_pfad::ordner(aufzeichnung));

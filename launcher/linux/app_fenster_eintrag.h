@@ -26,8 +26,8 @@ std::string profilName(const BrowserBefehl& befehl);
 // and ".desktop"; one name of ours with the sandbox's prefix when that would not fit a file name.
 std::string eintragsName(std::string_view sandbox, std::string_view kennung);
 
-// The menu entry's text made the window's: StartupWMClass set to the app id, and hidden from the
-// menu, so that the menu still shows one Quendrel.
-std::string fensterEintrag(std::string_view menueEintrag, std::string_view kennung);
+// The menu entry for the installed copy `kopie`, made the window's: StartupWMClass the app id,
+// and hidden from the menu, so that the menu still shows one Quendrel.
+std::string fensterEintrag(const std::string& kopie, std::string_view kennung);
 
 }  // namespace quendrel::linuxstufe

@@ -79,7 +79,7 @@ void aufDenDesktop(LinuxDienste& system, const std::string& eintrag) {
 }  // namespace
 
 // clang-format off
-std::string desktopEintrag(const std::string& kopie) {
+std::string desktopEintrag(const std::string& kopie, std::string_view fensterKlasse) {
     return std::string("[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=Quendrel\n"
@@ -88,7 +88,7 @@ std::string desktopEintrag(const std::string& kopie) {
            "Icon=quendrel\n"
            "Terminal=false\n"
            "Categories=Network;Chat;InstantMessaging;\n"
-           "StartupWMClass=Quendrel\n";
+           "StartupWMClass=" + std::string(fensterKlasse) + "\n";
 }
 // clang-format on
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "linux_dienste.h"
 #include "ziel.h"
@@ -13,7 +14,8 @@ namespace quendrel::linuxstufe {
 // says so. Does nothing when started from the installed place.
 void installieren(LinuxDienste& system, const std::string& eigenerPfad, const GeladenesZiel& ziel);
 
-// The desktop entry that starts the installed copy `kopie`, as the file holds it.
-std::string desktopEintrag(const std::string& kopie);
+// The desktop entry that starts the installed copy `kopie`, as the file holds it; the window it
+// belongs to is the one whose class (X11) or app id (Wayland) is `fensterKlasse`.
+std::string desktopEintrag(const std::string& kopie, std::string_view fensterKlasse = "Quendrel");
 
 }  // namespace quendrel::linuxstufe

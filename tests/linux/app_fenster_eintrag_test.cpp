@@ -64,7 +64,7 @@ TEST(AppFensterEintrag, VorDemBrowserUnterDerKennungDesFensters) {
     const std::string datei = kAnwendungen + "/" + kKennung + ".desktop";
     const auto eintrag = heim.system.inhalt(datei);
     ASSERT_TRUE(eintrag) << "no entry " << datei;
-    EXPECT_EQ(*eintrag, linuxstufe::fensterEintrag(linuxstufe::desktopEintrag(kKopie), kKennung));
+    EXPECT_EQ(*eintrag, linuxstufe::fensterEintrag(kKopie, kKennung));
     EXPECT_EQ(wert(*eintrag, "Name"), "Quendrel");
     EXPECT_EQ(wert(*eintrag, "Icon"), "quendrel");
     EXPECT_EQ(wert(*eintrag, "Exec"), wert(linuxstufe::desktopEintrag(kKopie), "Exec"));
@@ -143,11 +143,13 @@ TEST(AppFensterEintrag, NamenUndText) {
     const std::string genau = std::string(255 - 8, 'x');
     EXPECT_EQ(linuxstufe::eintragsName("", genau), genau + ".desktop");
 
-    EXPECT_EQ(
-        linuxstufe::fensterEintrag("[Desktop Entry]\nName=Q\nStartupWMClass=Quendrel\nX=1\n", "k"),
-        "[Desktop Entry]\nName=Q\nX=1\nStartupWMClass=k\nNoDisplay=true\n");
-    EXPECT_EQ(linuxstufe::fensterEintrag("[Desktop Entry]\nName=Q", "k"),
-              "[Desktop Entry]\nName=Q\nStartupWMClass=k\nNoDisplay=true\n");
+    // The menu entry, its class the app id, and hidden.
+    std::string erwartet = linuxstufe::desktopEintrag(kKopie);
+    const std::string klasse = "StartupWMClass=Quendrel\n";
+    ASSERT_TRUE(erwartet.ends_with(klasse));
+    erwartet.replace(erwartet.size() - klasse.size(), klasse.size(),
+                     "StartupWMClass=k\nNoDisplay=true\n");
+    EXPECT_EQ(linuxstufe::fensterEintrag(kKopie, "k"), erwartet);
 
     EXPECT_EQ(linuxstufe::profilName({"/usr/bin/chromium"}), "Default");
     EXPECT_EQ(linuxstufe::profilName(
