@@ -86,21 +86,26 @@ std::optional<Bytes> gestempelt(std::string_view launcher, const Ziel& ziel) {
     pruefe(kopf->bildEnde <= launcher.size(), "das Bild endet hinter der Datei");
     const auto plan = stempelPlan(quelle, *kopf, ziel);
     if (!plan) return std::nullopt;
-    const auto bytes = planEnde(*plan, quelle, 0);
-    pruefe(bytes.ok() && bytes->size() == plan->groesse(), "planEnde liefert anderes als geplant");
+    // The bytes as the tool hands them to the file it writes.
+    Bytes geschrieben;
+    const auto ok = planDurchlaufen(*plan, quelle, [&](std::string_view teil) -> Ergebnis<void> {
+        geschrieben.append(teil);
+        return {};
+    });
+    pruefe(ok.ok() && geschrieben.size() == plan->groesse(), "anderes geschrieben als geplant");
 
     // The planned copy read in place, as the check before writing reads it, is the copy.
     const PlanQuelle geplant(*plan, quelle);
     // (A signed image's end is its table's, which a shorter block makes shorter.)
-    const std::uint64_t bildEnde = std::min<std::uint64_t>(kopf->bildEnde, bytes->size());
-    for (const std::uint64_t stelle : {std::uint64_t{0}, bildEnde, bytes->size() / 3}) {
-        const std::size_t laenge = std::min<std::size_t>(bytes->size() - stelle, 300);
-        pruefe(*geplant.lesen(stelle, laenge) == bytes->substr(stelle, laenge),
-               "PlanQuelle liest anderes als planEnde");
+    const std::uint64_t bildEnde = std::min<std::uint64_t>(kopf->bildEnde, geschrieben.size());
+    for (const std::uint64_t stelle : {std::uint64_t{0}, bildEnde, geschrieben.size() / 3}) {
+        const std::size_t laenge = std::min<std::size_t>(geschrieben.size() - stelle, 300);
+        pruefe(*geplant.lesen(stelle, laenge) == geschrieben.substr(stelle, laenge),
+               "PlanQuelle liest anderes als geschrieben");
     }
 
     // A complete launcher, and --show reads back exactly what was stamped, without complaint.
-    const TextQuelle kopie(*bytes);
+    const TextQuelle kopie(geschrieben);
     pruefe(launcherbildPruefen(kopie).ok(), "die geplante Kopie besteht die Bildpruefung nicht");
     const auto sicht = launcherSicht(kopie);
     pruefe(sicht.ok() && sicht->ziel && gleich(*sicht->ziel, ziel),
@@ -109,11 +114,11 @@ std::optional<Bytes> gestempelt(std::string_view launcher, const Ziel& ziel) {
 
     // Appending keeps the image itself, whatever its last bytes look like.
     if (kopf->art == Bildart::elf || kopf->tabellenGroesse == 0 || kopf->tabelle == 0) {
-        pruefe(bytes->substr(0, kopf->bildEnde) == launcher.substr(0, kopf->bildEnde),
+        pruefe(geschrieben.substr(0, kopf->bildEnde) == launcher.substr(0, kopf->bildEnde),
                "Stempeln aendert das Bild selbst");
-        pruefe(bytes->ends_with(*endBlock(ziel)), "der Block steht nicht am Ende");
+        pruefe(geschrieben.ends_with(*endBlock(ziel)), "der Block steht nicht am Ende");
     }
-    return *bytes;
+    return geschrieben;
 }
 
 }  // namespace

@@ -45,21 +45,14 @@ std::uint64_t Plan::groesse() const {
     return summe;
 }
 
-namespace {
-
-// Like planDurchlaufen, from the output offset `von` on.
-Ergebnis<void> abDurchlaufen(const Plan& plan, const Quelle& quelle, std::uint64_t von,
-                             const std::function<Ergebnis<void>(std::string_view)>& senke) {
-    std::uint64_t ziel = 0;
+Ergebnis<void> planDurchlaufen(const Plan& plan, const Quelle& quelle,
+                               const std::function<Ergebnis<void>(std::string_view)>& senke) {
     for (const auto& stueck : plan.stuecke()) {
-        const std::uint64_t anfang = std::max(ziel, von) - ziel;  // within the piece
-        ziel += stueck.laenge;
-        if (anfang >= stueck.laenge) continue;
         if (!stueck.ausQuelle) {
-            if (auto ok = senke(std::string_view(stueck.eigene).substr(anfang)); !ok) return ok;
+            if (auto ok = senke(stueck.eigene); !ok) return ok;
             continue;
         }
-        for (std::uint64_t k = anfang; k < stueck.laenge; k += kStueckGroesse) {
+        for (std::uint64_t k = 0; k < stueck.laenge; k += kStueckGroesse) {
             auto teil = quelle.lesen(stueck.stelle + k,
                                      std::min<std::uint64_t>(kStueckGroesse, stueck.laenge - k));
             if (!teil) return teil.fehlerWert();
@@ -67,23 +60,6 @@ Ergebnis<void> abDurchlaufen(const Plan& plan, const Quelle& quelle, std::uint64
         }
     }
     return {};
-}
-
-}  // namespace
-
-Ergebnis<void> planDurchlaufen(const Plan& plan, const Quelle& quelle,
-                               const std::function<Ergebnis<void>(std::string_view)>& senke) {
-    return abDurchlaufen(plan, quelle, 0, senke);
-}
-
-Ergebnis<Bytes> planEnde(const Plan& plan, const Quelle& quelle, std::uint64_t von) {
-    Bytes ende;
-    auto ok = abDurchlaufen(plan, quelle, von, [&](std::string_view teil) -> Ergebnis<void> {
-        ende.append(teil);
-        return {};
-    });
-    if (!ok) return ok.fehlerWert();
-    return ende;
 }
 
 void Pruefsumme::hinzu(std::string_view bytes) {

@@ -46,9 +46,6 @@ private:
 Ergebnis<void> planDurchlaufen(const Plan& plan, const Quelle& quelle,
                                const std::function<Ergebnis<void>(std::string_view)>& senke);
 
-// The planned bytes from `von` to the end.
-Ergebnis<Bytes> planEnde(const Plan& plan, const Quelle& quelle, std::uint64_t von);
-
 // The image checksum, fed in order: the sum of the file's 16-bit little-endian words, each carry
 // folded back in, plus the file's length.
 class Pruefsumme {

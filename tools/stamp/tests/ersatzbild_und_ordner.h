@@ -49,7 +49,13 @@ inline Ergebnis<Bytes> stempeln(std::string_view launcher, const Ziel& ziel) {
     if (!kopf) return kopf.fehlerWert();
     const auto plan = stempelPlan(quelle, *kopf, ziel);
     if (!plan) return plan.fehlerWert();
-    return planEnde(*plan, quelle, 0);
+    Bytes bytes;
+    auto geschrieben = planDurchlaufen(*plan, quelle, [&](std::string_view teil) -> Ergebnis<void> {
+        bytes.append(teil);
+        return {};
+    });
+    if (!geschrieben) return geschrieben.fehlerWert();
+    return bytes;
 }
 
 inline std::string lesen(const std::filesystem::path& pfad) {
