@@ -60,6 +60,7 @@ private:
     static std::string Ziel::*feldFuer(std::string_view name) {
         if (text::gleichOhneGross(name, "url")) return &Ziel::URL;
         if (text::gleichOhneGross(name, "pin")) return &Ziel::Pin;
+        if (text::gleichOhneGross(name, "sig")) return &Ziel::Sig;
         return nullptr;
     }
 
