@@ -62,11 +62,7 @@ chromium_konto_vorbereiten "$arbeit/tools"
 if [ -n "$desktop" ]; then
   export DISPLAY=$QUENDREL_DISPLAY QUENDREL_KEEP_BROWSER=1
   unset QUENDREL_CONFIRM_BOXES
-  # The account's own way onto the display: the cookie of the user who started the demo.
-  if [ -n "$chromium_konto" ] && [ -r "${XAUTHORITY:-$HOME/.Xauthority}" ]; then
-    cp "${XAUTHORITY:-$HOME/.Xauthority}" "$arbeit/Xauthority"
-    export XAUTHORITY=$arbeit/Xauthority
-  fi
+  chromium_anzeige_teilen "${XAUTHORITY:-$HOME/.Xauthority}" "$arbeit"
 else
   chromium_xvfb_starten
   export QUENDREL_CONFIRM_BOXES=1

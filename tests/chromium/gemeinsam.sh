@@ -221,6 +221,16 @@ chromium_konto_vorbereiten() {
   chromium_uebergeben "$ordner"
 }
 
+# On a desktop, as root: the account's own way onto the display, a copy in FOLDER of the cookie file
+# COOKIE of the user who started the run; exports XAUTHORITY. Nothing to do when not root.
+chromium_anzeige_teilen() {
+  local cookie=$1 ordner=$2
+  [ -n "$chromium_konto" ] && [ -r "$cookie" ] || return 0
+  cp "$cookie" "$ordner/Xauthority"
+  chromium_uebergeben "$ordner/Xauthority"
+  export XAUTHORITY=$ordner/Xauthority
+}
+
 # The height in pixels of the strip above the page in the app window, where the browser puts its
 # bars: the rows at the window's top, in a column just inside its left edge, above the first one in
 # the page's own background (#1d2b3a, app.html). 0: the page begins at the window's top, no bar
