@@ -78,7 +78,9 @@ WRAPPER
     "${chromium_als[@]}" "$chromium_werkzeug/tests/chromium/linux_lauf.sh" \
     "$HOME/Downloads/quendrel" "$ereignisse" "$sekunden" "$protokolle" "$ereignis" \
     2>>"$arbeit/$fall/run.log") || status=$?
-  # The page writes its last status line just before it reports; a moment to paint it.
+  # A page that reported is photographed, after a moment to paint the last status line it writes
+  # just before it reports.
+  [ "$ereignis" = report ] && [ "$status" -eq 0 ] || return 0
   sleep 1.5
   import -window root "$arbeit/$fall/screen.png" 2>>"$arbeit/$fall/run.log" || true
 }
@@ -87,8 +89,8 @@ WRAPPER
 streifen_pruefen() {
   local fall=$1 wenigstens=$2 hoechstens=$3 hoehe
   hoehe=$(chromium_streifen_hoehe "$arbeit/$fall_ordner/screen.png" 2>/dev/null || true)
-  if [ -z "$hoehe" ]; then scheitern "$fall: no app window on the screen"
-  elif [ "$hoehe" -lt 0 ]; then scheitern "$fall: no page in the app window ($arbeit/$fall_ordner/screen.png)"
+  if [ -z "$hoehe" ]; then scheitern "$fall no app window on the screen"
+  elif [ "$hoehe" -lt 0 ]; then scheitern "$fall no page in the app window ($arbeit/$fall_ordner/screen.png)"
   elif [ "$hoehe" -ge "$wenigstens" ] && [ "$hoehe" -le "$hoechstens" ]; then
     if [ "$hoehe" -eq 0 ]; then bestanden "$fall nothing stands above the page"
     else bestanden "$fall a bar of $hoehe pixels stands above the page"; fi
@@ -136,7 +138,7 @@ xwininfo -root -tree 2>/dev/null | grep -qF '"Quendrel")' &&
   bestanden "the app window's class is Quendrel" ||
   scheitern "no window of class Quendrel: $(xwininfo -root -tree 2>/dev/null | grep -F '("' | head -n 5)"
 sandbox=$(chromium_sandbox_zeigen "$HOME") && bestanden "the browser $sandbox" || scheitern "the browser: $sandbox"
-# The pin's switch is one Chromium warns about: its bar stands above the page, some 50 pixels high.
+# The pin's switch is one Chromium warns about: its bar stands above the page, about 60 pixels high.
 streifen_pruefen "with the pin" 30 80
 chromium_browser_beenden "$HOME"
 
