@@ -5,11 +5,15 @@
 #   folder of a Wine prefix of its own; a stand-in browser that starts the host's Chromium is that
 #   prefix's default https handler; the downloaded copy is started: the installed message, then the
 #   app window with the page, its certificate accepted by the pin alone. A screenshot goes to
-#   build/demo/app-window.png, and the two shortcuts it made (in build/demo/logs/Desktop and
-#   build/demo/logs/Programs, the prefix's shell folders) are shown as lnkinfo reads them. The
-#   pieces are the Chromium test's, in tests/chromium/.
+#   build/demo/app-window.png, and the two shortcuts it made (in the prefix's shell folders
+#   logs/Desktop and logs/Programs, copied to build/demo/logs) are shown as lnkinfo reads them.
+#   The pieces are the Chromium test's, in tests/chromium/.
+# The run is a user's who is not root, as on a desktop: the current user, or as root the tests'
+# own account, whose home, prefix, certificate and work folder lie in a scratch folder it owns. So
+# the browser keeps its sandbox and the screenshot shows what a user sees.
 # On a desktop (DISPLAY set and answering, or QUENDREL_DISPLAY naming a display) the window shows
-# there, you confirm the message yourself, and the window stays open. Otherwise (or with
+# there, you confirm the message yourself, and the window stays open (and so does the scratch
+# folder, whose path it prints). Otherwise (or with
 # QUENDREL_DISPLAY set empty) all of it runs on a private Xvfb, the message is confirmed for you,
 # and everything is stopped at the end.
 # Overrides: QUENDREL_LAUNCHER, QUENDREL_STAMP (the built programs), QUENDREL_DEMO (output folder).
@@ -30,8 +34,7 @@ command -v lnkinfo >/dev/null || { chromium_sagen "lnkinfo is missing: scripts/s
 
 mkdir -p "$ziel"
 ziel=$(cd "$ziel" && pwd)
-export WINEPREFIX=$ziel/prefix
-rm -rf "$ziel/app-window.png" "$ziel/logs/Desktop" "$ziel/logs/Programs"
+rm -rf "$ziel/app-window.png" "$ziel/logs"
 
 if [ -z "${QUENDREL_DISPLAY+gesetzt}" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   export QUENDREL_DISPLAY=$DISPLAY
@@ -42,25 +45,39 @@ desktop=""
 sekunden=90
 [ -n "$desktop" ] && sekunden=300
 
-aufraeumen() { chromium_server_beenden; }
+arbeit=$(mktemp -d /tmp/quendrel-demo.XXXXXX)
+cd "$arbeit"
+export WINEPREFIX=$arbeit/prefix
+behalten=""
+aufraeumen() {
+  chromium_server_beenden
+  if [ -n "$behalten" ]; then chromium_sagen "the run's home, prefix and logs stay in $arbeit"
+  else rm -rf "$arbeit"; fi
+}
 trap aufraeumen EXIT
 # Cleaned up when interrupted, too.
 trap "exit 130" INT TERM
 
+chromium_konto_vorbereiten "$arbeit/tools"
+# The display's cookie of the user who started the demo, before HOME names the run's own home.
+cookie=${XAUTHORITY:-$HOME/.Xauthority}
 chromium_sagen "certificate and HTTPS server"
-chromium_zertifikat "$ziel/tls"
-chromium_server_starten "$ziel/tls"
+chromium_zertifikat "$arbeit/tls"
+chromium_server_starten "$arbeit/tls"
 url="https://localhost:$chromium_port"
 
-chromium_heim "$ziel/home"
+chromium_heim "$arbeit/home"
 download="$HOME/Downloads/Quendrel.exe"
 chromium_sagen "stamping the launcher for $url: $download"
-"$stempel" --url "$url" --pin-from "$ziel/tls/cert.pem" "$launcher" "$download"
+"$stempel" --url "$url" --pin-from "$arbeit/tls/cert.pem" "$launcher" "$download"
+chromium_uebergeben "$arbeit"
 
-protokolle=$ziel/logs
+protokolle=$arbeit/logs
 if [ -n "$desktop" ]; then
   export QUENDREL_KEEP_BROWSER=1
   unset QUENDREL_CONFIRM_BOXES
+  behalten=1
+  chromium_anzeige_teilen "$cookie" "$arbeit"
   chromium_sagen "starting Quendrel: confirm the message, then the app window opens"
 else
   export QUENDREL_CONFIRM_BOXES=1
@@ -68,19 +85,22 @@ else
   chromium_sagen "starting Quendrel (no screen, on Xvfb)"
 fi
 status=0
-"$wurzel/scripts/mit-wine.sh" "$wurzel/demo/lauf.sh" "$download" "$ziel/tls/events.jsonl" \
-  "$sekunden" "$protokolle" "$ziel/app-window.png" >"$ziel/report.json" || status=$?
+"${chromium_als[@]}" "$chromium_werkzeug/scripts/mit-wine.sh" "$chromium_werkzeug/demo/lauf.sh" \
+  "$download" "$arbeit/tls/events.jsonl" "$sekunden" "$protokolle" "$arbeit/app-window.png" \
+  >"$ziel/report.json" || status=$?
+cp -r "$protokolle" "$ziel/logs" 2>/dev/null || true
+[ ! -f "$arbeit/app-window.png" ] || cp "$arbeit/app-window.png" "$ziel/app-window.png"
 
 if [ "$status" -ne 0 ]; then
-  chromium_sagen "the page did not report (status $status); logs in $protokolle"
-  chromium_protokolle_zeigen "$protokolle/"*.log "$protokolle/boxes.txt" "$ziel/tls/server.log"
+  chromium_sagen "the page did not report (status $status); logs in $ziel/logs"
+  chromium_protokolle_zeigen "$protokolle/"*.log "$protokolle/boxes.txt" "$arbeit/tls/server.log"
   exit 1
 fi
 [ -f "$protokolle/boxes.txt" ] && sed 's/^/demo: message: /' "$protokolle/boxes.txt" >&2
 chromium_sagen "the page reported: $(cat "$ziel/report.json")"
 # The link's own fields, as a reader of link files sees them; the list of shell items after them
 # only spells out the target once more.
-for link in "$protokolle/Desktop/Quendrel.lnk" "$protokolle/Programs/Quendrel.lnk"; do
+for link in "$ziel/logs/Desktop/Quendrel.lnk" "$ziel/logs/Programs/Quendrel.lnk"; do
   if [ -f "$link" ]; then
     chromium_sagen "shortcut $link, as lnkinfo reads it:"
     lnkinfo "$link" | sed -n '/^Link information:/,/^$/p' >&2

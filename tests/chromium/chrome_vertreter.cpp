@@ -2,16 +2,13 @@
 // that Wine runs, which starts the host's Linux Chromium with the arguments it was given. Wine
 // starts a Linux program by its Z: path; only what the Linux side cannot read is changed on the way:
 //   - "--user-data-dir=" carries a Windows path; the Linux browser needs the Unix path of it.
-//   - "--no-sandbox" when QUENDREL_NO_SANDBOX=1: Chromium refuses to run as root with its
-//     sandbox, and a Windows program cannot ask for its Unix user id, so the script that knows
-//     (`id -u`) sets the variable only then.
 //   - switches that keep the browser from reaching out to services a closed network lacks.
-// Nothing that weakens certificate checking is added: the page must load through the launcher's
-// own pin switch alone, or not at all.
+// Nothing that weakens certificate checking or the sandbox is added: the page must load through
+// the launcher's own pin switch alone, or not at all, and the script runs all of this as a user
+// who is not root, for whom Chromium keeps its sandbox.
 //
 // Environment:
 //   QUENDREL_CHROMIUM     Windows path of the Linux browser (default Z:\usr\bin\chromium)
-//   QUENDREL_NO_SANDBOX   "1" to add --no-sandbox
 //   QUENDREL_RECORD_FILE  Windows path of a file that gets the browser's command line, or why it
 //                         could not start (appended). The browser's own output goes where this
 //                         process's Unix output goes: Wine 8 gives a Linux child no other handles.
@@ -45,7 +42,6 @@ void festhalten(const std::string& zeile) {
 // The Linux browser's command line from ours, or nothing when a profile path has no Unix path.
 std::optional<std::vector<std::string>> browserArgumente(const std::vector<std::string>& eigene) {
     std::vector<std::string> argumente;
-    if (umgebungsWert("QUENDREL_NO_SANDBOX") == "1") argumente.push_back("--no-sandbox");
     argumente.push_back("--disable-background-networking");
     argumente.push_back("--disable-component-update");
     const std::string profilSchalter = "--user-data-dir=";

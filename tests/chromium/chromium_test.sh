@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End to end with the real browser, on a private Xvfb: a downloaded, stamped launcher under Wine
 # opens the page of an HTTPS server with a self-signed certificate in the host's Chromium when the
-# stamped pin is the certificate's, and the page cannot load when the pin is another key's.
+# stamped pin is the certificate's, and the page cannot load when the pin is another key's. Wine,
+# the launcher and the browser run as a user who is not root (as root: the tests' own account), so
+# the browser keeps its sandbox.
 #   tests/chromium/chromium_test.sh        (run by `make test`)
 # Overrides: QUENDREL_LAUNCHER, QUENDREL_STAMP (the built programs); QUENDREL_KEEP=1 keeps the
 # work folder for a look afterwards.
@@ -20,6 +22,7 @@ chromium_helfer_pruefen
 unset QUENDREL_DISPLAY
 
 arbeit=$(mktemp -d /tmp/quendrel-chromium.XXXXXX)
+cd "$arbeit"
 export WINEPREFIX=$arbeit/prefix QUENDREL_CONFIRM_BOXES=1
 unset QUENDREL_KEEP_BROWSER
 fehler=0
@@ -40,21 +43,25 @@ trap "exit 130" INT TERM
 scheitern() { echo "chromium_test: FAILED: $*" >&2; fehler=1; }
 bestanden() { echo "chromium_test: ok: $*"; }
 
+chromium_konto_vorbereiten "$arbeit/tools"
 chromium_schluessel "$arbeit/tls"
 richtig=$chromium_pin_richtig falsch=$chromium_pin_falsch
 chromium_server_starten "$arbeit/tls"
 ereignisse=$arbeit/tls/events.jsonl
 url="https://localhost:$chromium_port"
 chromium_heim "$arbeit/home"
+chromium_uebergeben "$arbeit"
 
 # One start of a freshly downloaded copy stamped with PIN-QUELLE; sets status and bericht.
 starten() {
   local fall=$1 pin_quelle=$2 sekunden=$3
   mkdir -p "$arbeit/$fall"
   "$stempel" --url "$url" --pin-from "$pin_quelle" "$launcher" "$HOME/Downloads/Quendrel.exe"
+  chromium_uebergeben "$arbeit/$fall" "$HOME"
   ab=$(wc -l <"$ereignisse")
   status=0
-  bericht=$("$wurzel/scripts/mit-wine.sh" "$wurzel/tests/chromium/lauf.sh" \
+  bericht=$("${chromium_als[@]}" "$chromium_werkzeug/scripts/mit-wine.sh" \
+    "$chromium_werkzeug/tests/chromium/lauf.sh" \
     "$HOME/Downloads/Quendrel.exe" "$ereignisse" "$sekunden" "$arbeit/$fall" \
     2>>"$arbeit/$fall/run.log") || status=$?
 }
@@ -83,6 +90,7 @@ browser_start=$(grep -m1 "^chrome (stand-in): starting" "$arbeit/matching/stand-
 case "$browser_start" in
   *"--ignore-certificate-errors "* | *"--ignore-certificate-errors\""*)
     scheitern "the browser got --ignore-certificate-errors" ;;
+  *--no-sandbox*) scheitern "the browser got --no-sandbox" ;;
   *"--ignore-certificate-errors-spki-list=$richtig"*) bestanden "the browser got the certificate's pin" ;;
   *) scheitern "the browser did not get the pin: ${browser_start:-no start}" ;;
 esac

@@ -154,6 +154,128 @@ sys.exit(1 if maengel else 0)
 PRUEFUNG
 }
 
+# ---- the unprivileged account -----------------------------------------------------------------
+# Chromium keeps its sandbox only for a user who is not root, and a run must show what a user sees.
+# As root, the whole launcher run (the launcher, the browser it starts, Wine under the launcher)
+# goes to an account of the tests' own, made on first use: a system account without password or
+# login shell, whose home each run sets. Otherwise the current user is such a user already.
+chromium_konto_name=quendrel-test
+
+# Sets chromium_als, the words that run a command as the account (none when not root), and
+# chromium_konto, its user:group for chown (empty when not root). Makes the account if missing.
+chromium_konto_einrichten() {
+  chromium_als=() chromium_konto=""
+  [ "$(id -u)" -eq 0 ] || return 0
+  if ! id -u "$chromium_konto_name" >/dev/null 2>&1; then
+    local ausgabe
+    # A run beside this one may make it at the same moment; what counts is that it exists.
+    ausgabe=$(useradd --system --user-group --no-create-home --home-dir /nonexistent \
+      --shell /usr/sbin/nologin "$chromium_konto_name" 2>&1) ||
+      id -u "$chromium_konto_name" >/dev/null 2>&1 ||
+      { chromium_sagen "useradd $chromium_konto_name failed: $ausgabe"; return 1; }
+  fi
+  chromium_als=(setpriv "--reuid=$chromium_konto_name" "--regid=$chromium_konto_name" --init-groups --)
+  chromium_konto=$chromium_konto_name:$chromium_konto_name
+}
+
+# Gives the folders and files to the account (nothing to do when not root).
+chromium_uebergeben() { [ -z "$chromium_konto" ] || chown -R "$chromium_konto" "$@"; }
+
+# Whether the account can have the user namespaces Chromium's sandbox is built on; when not, says
+# why in chromium_sandbox_grund. The run then cannot show a sandboxed browser and skips.
+chromium_sandbox_pruefen() {
+  local ausgabe wer=${chromium_konto%%:*}
+  ausgabe=$("${chromium_als[@]}" unshare --user --pid --net --fork true 2>&1) && return 0
+  chromium_sandbox_grund="${wer:-$(id -un)} gets no user namespaces for Chromium's sandbox (unshare: ${ausgabe:-failed})"
+  return 1
+}
+
+# Everything the account's run needs before it starts: the account, its sandbox, and the scripts
+# and helpers it runs where it can read them. Ends the calling test with "skipped: ..." and status 0
+# when the sandbox cannot be had. Sets chromium_werkzeug: the root of the scripts' tree, the
+# checkout itself when the account can read it, else a copy in FOLDER (the checkout may lie where
+# the account cannot go).
+chromium_konto_vorbereiten() {
+  local ordner=$1 datei
+  chromium_konto_einrichten || exit 1
+  if ! chromium_sandbox_pruefen; then
+    echo "${chromium_wer:-chromium}: skipped: $chromium_sandbox_grund"
+    exit 0
+  fi
+  local teile=()
+  for datei in tests/chromium/gemeinsam.sh tests/chromium/lauf.sh tests/chromium/linux_lauf.sh \
+               demo/lauf.sh demo/linux_lauf.sh scripts/mit-wine.sh \
+               build/linux/tests/linux-e2e/linux-aufnehmer \
+               build/windows/tests/chromium/chrome_vertreter.exe \
+               build/windows/tests/chromium/boxen_bestaetigen.exe; do
+    [ ! -e "$chromium_wurzel/$datei" ] || teile+=("$datei")
+  done
+  chromium_werkzeug=$chromium_wurzel
+  (cd / && "${chromium_als[@]}" sh -c 'cd "$1" && shift && for d; do [ -r "$d" ] || exit 1; done' \
+    sh "$chromium_wurzel" "${teile[@]}") 2>/dev/null && return 0
+  chromium_werkzeug=$ordner
+  for datei in "${teile[@]}"; do
+    mkdir -p "$ordner/$(dirname "$datei")"
+    cp -p "$chromium_wurzel/$datei" "$ordner/$datei"
+  done
+  chromium_uebergeben "$ordner"
+}
+
+# On a desktop, as root: the account's own way onto the display, a copy in FOLDER of the cookie file
+# COOKIE of the user who started the run; exports XAUTHORITY. Nothing to do when not root.
+chromium_anzeige_teilen() {
+  local cookie=$1 ordner=$2
+  [ -n "$chromium_konto" ] && [ -r "$cookie" ] || return 0
+  cp "$cookie" "$ordner/Xauthority"
+  chromium_uebergeben "$ordner/Xauthority"
+  export XAUTHORITY=$ordner/Xauthority
+}
+
+# The height in pixels of the strip above the page in the app window, where the browser puts its
+# bars: the rows at the window's top, in a column just inside its left edge, above the first one in
+# the page's own background (#1d2b3a, app.html). 0: the page begins at the window's top, no bar
+# above it; -1: no page background in the window's first 300 rows. The window's place comes from
+# the display (the largest window of class Quendrel: the browser's bubbles are windows of the
+# class too), its pixels from BILD, a screenshot of that display. Fails when there is no window.
+chromium_streifen_hoehe() {
+  local bild=$1 ort
+  ort=$(xwininfo -root -tree 2>/dev/null | awk '/"Quendrel"\)/ {
+      split($(NF - 1), g, /[x+]/); split($NF, p, "+"); print g[1] * g[2], p[2], p[3] }' |
+    sort -n | tail -n 1)
+  [ -n "$ort" ] || return 1
+  set -- $ort
+  convert "$bild" -crop "1x300+$(($2 + 4))+$3" +repage txt:- |
+    awk 'NR > 1 && tolower($0) ~ /#1d2b3a/ { print NR - 2; gefunden = 1; exit }
+         END { if (!gefunden) print -1 }'
+}
+
+# Whether the browser whose profile lies in HOME runs as the current account (or the tests' own,
+# as root) with its sandbox: its renderers live in a user namespace of their own, which Chromium's
+# sandbox makes for them and --no-sandbox leaves out. Prints what it found; non-zero when wrong.
+chromium_sandbox_zeigen() {
+  local heim=$1 pid wer argv haupt="" eigen=0 ns
+  local renderer=()
+  local wer_soll=${chromium_konto%%:*}
+  wer_soll=${wer_soll:-$(id -un)}
+  for pid in $(chromium_browser_pids "$heim"); do
+    wer=$(stat -c %U "/proc/$pid" 2>/dev/null) || continue
+    [ "$wer" = "$wer_soll" ] || { echo "browser process $pid runs as $wer"; return 1; }
+    # Chromium's children rewrite their command line as one line of words.
+    argv=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || continue
+    ns=$(readlink "/proc/$pid/ns/user" 2>/dev/null) || continue
+    case " $argv " in
+      *" --type=renderer "*) renderer+=("$ns") ;;
+      *" --type="*) ;;
+      *) haupt=$ns ;;
+    esac
+  done
+  [ -n "$haupt" ] && [ "${#renderer[@]}" -gt 0 ] || { echo "no browser with a renderer found"; return 1; }
+  for ns in "${renderer[@]}"; do [ "$ns" = "$haupt" ] || eigen=$((eigen + 1)); done
+  [ "$eigen" -eq "${#renderer[@]}" ] ||
+    { echo "$((${#renderer[@]} - eigen)) of ${#renderer[@]} renderers share the browser's user namespace"; return 1; }
+  echo "runs as $wer_soll, its ${#renderer[@]} renderers in user namespaces of their own"
+}
+
 # ---- the Linux launcher, natively ------------------------------------------------------------
 
 # The Linux build's recording stand-in (tests/linux-e2e/aufnehmer.cpp): xdg-settings with a

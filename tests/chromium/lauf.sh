@@ -8,12 +8,15 @@
 # count). The logs of the run go to the folder LOGS, the launcher's shortcuts beside them.
 # Environment: QUENDREL_CONFIRM_BOXES=1 to confirm message boxes like a user,
 # QUENDREL_KEEP_BROWSER=1 to leave the browser running afterwards.
+# Run it as a user who is not root (chromium_konto_vorbereiten in gemeinsam.sh): the browser keeps
+# its sandbox, as on a user's desktop.
 # Exit status: 0 the report arrived, 3 it did not, 1 the run could not be set up.
 set -eu
 . "$(dirname "$0")/gemeinsam.sh"
 
 launcher=$1 ereignisse=$2 sekunden=$3 protokolle=$4
 : "${WINEPREFIX:?}"
+[ "$(id -u)" -ne 0 ] || { chromium_sagen "runs as root, where Chromium has no sandbox"; exit 1; }
 chromium_helfer_pruefen || exit 1
 mkdir -p "$protokolle"
 
@@ -53,8 +56,6 @@ shell_ordner() {
 shell_ordner Desktop "$protokolle/Desktop"
 shell_ordner Programs "$protokolle/Programs"
 
-# The stand-in's switches for the browser; see tests/chromium/chrome_vertreter.cpp.
-if [ "$(id -u)" -eq 0 ]; then export QUENDREL_NO_SANDBOX=1; else unset QUENDREL_NO_SANDBOX; fi
 export QUENDREL_RECORD_FILE
 QUENDREL_RECORD_FILE=$(winepath -w "$protokolle/stand-in.log" 2>/dev/null)
 

@@ -10,9 +10,9 @@
 # after the start count. The launcher's output and the stand-ins' record go to the folder LOGS.
 # Environment: QUENDREL_CONFIRM_BOXES=1 lets a zenity stand-in confirm every message at once (the
 # record keeps its text); otherwise the host's zenity or kdialog shows it, or it goes to the log.
-# QUENDREL_KEEP_BROWSER=1 leaves the browser running afterwards; QUENDREL_NO_SANDBOX=1 (or
-# running as root, where Chromium refuses its sandbox) adds --no-sandbox; QUENDREL_CHROMIUM
-# names another Chromium than /usr/bin/chromium.
+# QUENDREL_KEEP_BROWSER=1 leaves the browser running afterwards; QUENDREL_CHROMIUM names another
+# Chromium than /usr/bin/chromium. Run it as a user who is not root (chromium_konto_vorbereiten in
+# gemeinsam.sh): the browser keeps its sandbox, as on a user's desktop.
 # Exit status: 0 the event arrived, 3 it did not, 1 the run could not be set up.
 set -eu
 . "$(dirname "$0")/gemeinsam.sh"
@@ -33,9 +33,8 @@ export QUENDREL_RECORD_FILE=$protokolle/record.jsonl
 export PATH=$protokolle/bin:/usr/bin:/bin
 
 # The entry a browser package installs, with only what a closed network and this user need.
-schalter=""
-if [ "${QUENDREL_NO_SANDBOX:-}" = 1 ] || [ "$(id -u)" -eq 0 ]; then schalter="--no-sandbox "; fi
-schalter+="--disable-background-networking --disable-component-update"
+[ "$(id -u)" -ne 0 ] || { chromium_sagen "runs as root, where Chromium has no sandbox"; exit 1; }
+schalter="--disable-background-networking --disable-component-update"
 cat >"$HOME/.local/share/applications/chromium.desktop" <<ENTRY
 [Desktop Entry]
 Type=Application

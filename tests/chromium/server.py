@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Local HTTPS server for the Chromium test and the demo.
+"""Local HTTPS server for the Chromium test and the demo (plain HTTP on the same port, too).
 
 Serves the placeholder page at /app and takes the page's report at POST /report. Every event is
 appended as one JSON line to the log file, so a script can wait for it without talking to us:
@@ -8,6 +8,8 @@ appended as one JSON line to the log file, so a script can wait for it without t
   {"event": "tls-error", "reason": ...}  a client that gave up during the handshake, e.g. a
                                          browser that did not accept our certificate
   {"event": "report", "report": {...}}   the page's own report
+A connection that does not open with a TLS handshake record is served as plain HTTP: a launcher
+stamped without a pin opens http://localhost:PORT, so its app window shows the page too.
 
 Standard library only: the demo must run on a bare Debian with python3.
 """
@@ -16,6 +18,7 @@ import argparse
 import http.server
 import json
 import os
+import socket
 import ssl
 import sys
 import threading
@@ -93,6 +96,14 @@ class TlsServer(http.server.ThreadingHTTPServer):
 
     def finish_request(self, request, client_address):
         request.settimeout(30)
+        try:
+            erstes = request.recv(1, socket.MSG_PEEK)
+        except OSError:
+            return
+        # 0x16 is the content type of a TLS handshake record, with which every TLS client opens.
+        if erstes != b"\x16":
+            self.RequestHandlerClass(request, client_address, self)
+            return
         try:
             tls = self.kontext.wrap_socket(request, server_side=True)
         except (ssl.SSLError, OSError) as fehler:

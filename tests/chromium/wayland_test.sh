@@ -5,7 +5,8 @@
 # ignores --class. The compositor's protocol log (WAYLAND_DEBUG=server) shows the id the window
 # set; GLib, which GNOME's shell reads desktop entries with, must find the launcher's entry for
 # it, by its ID or its StartupWMClass, with the launcher's name, icon and command, hidden from
-# the menu.
+# the menu. The compositor, the launcher and the browser run as a user who is not root (as root:
+# the tests' own account), so the browser keeps its sandbox.
 #   tests/chromium/wayland_test.sh        (run by `make test-chromium`)
 # Overrides: QUENDREL_LINUX_LAUNCHER, QUENDREL_STAMP (the built programs); QUENDREL_KEEP=1 keeps
 # the work folder for a look afterwards.
@@ -25,6 +26,7 @@ done
   { chromium_sagen "python3-gi with Gio is missing (scripts/setup.sh)"; exit 1; }
 
 arbeit=$(mktemp -d /tmp/quendrel-wayland.XXXXXX)
+cd "$arbeit"
 export QUENDREL_CONFIRM_BOXES=1
 unset QUENDREL_KEEP_BROWSER DISPLAY
 fehler=0
@@ -48,11 +50,15 @@ trap "exit 130" INT TERM
 scheitern() { echo "wayland_test: FAILED: $*" >&2; fehler=1; }
 bestanden() { echo "wayland_test: ok: $*"; }
 
+chromium_konto_vorbereiten "$arbeit/tools"
+chromium_uebergeben "$arbeit"
+
 # A compositor of the run's own: its socket in a runtime folder of the run's own, no screen, the
 # kiosk shell (no panel client to log). Chromium picks Wayland in a Wayland session.
 export XDG_RUNTIME_DIR=$arbeit/run
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
-WAYLAND_DEBUG=server weston --backend=headless-backend.so --shell=kiosk-shell.so \
+chromium_uebergeben "$XDG_RUNTIME_DIR"
+WAYLAND_DEBUG=server "${chromium_als[@]}" weston --backend=headless-backend.so --shell=kiosk-shell.so \
   --socket=quendrel-wayland --idle-time=0 </dev/null >/dev/null 2>"$arbeit/weston.log" &
 weston_pid=$!
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/quendrel-wayland" ] && break; sleep 0.1; done
@@ -67,11 +73,13 @@ chromium_linux_heim "$arbeit/home"
 export WAYLAND_DISPLAY=quendrel-wayland XDG_SESSION_TYPE=wayland
 "$stempel" --url "$url" --pin "$chromium_pin_richtig" "$launcher" "$HOME/Downloads/quendrel"
 chmod +x "$HOME/Downloads/quendrel"
+chromium_uebergeben "$arbeit"
 status=0
-"$wurzel/tests/chromium/linux_lauf.sh" "$HOME/Downloads/quendrel" "$arbeit/tls/events.jsonl" 60 \
+QUENDREL_KEEP_BROWSER=1 "${chromium_als[@]}" "$chromium_werkzeug/tests/chromium/linux_lauf.sh" "$HOME/Downloads/quendrel" "$arbeit/tls/events.jsonl" 60 \
   "$arbeit/logs" report >"$arbeit/report.json" 2>>"$arbeit/run.log" || status=$?
 [ "$status" -eq 0 ] && bestanden "the page loaded in the app window on Wayland" ||
   scheitern "no report from the page (status $status)"
+sandbox=$(chromium_sandbox_zeigen "$HOME") && bestanden "the browser $sandbox" || scheitern "the browser: $sandbox"
 
 # The app id of the app window: the browser's own windows set "chromium".
 kennung=$(grep -ao 'set_app_id("[^"]*")' "$arbeit/weston.log" | sed 's/^set_app_id("//; s/")$//' |
