@@ -1,5 +1,6 @@
 // Shell links, made and changed in this process through the shell's own link object: it keeps
 // every path in Unicode, and no script host is needed that application control could refuse.
+#include <algorithm>
 #include <optional>
 
 #include "bibliothek.h"
@@ -154,7 +155,7 @@ Ergebnis<std::string> WindowsSystem::linkZiel(const std::string& pfad) {
     for (DWORD laenge = MAX_PATH; SUCCEEDED(hr); laenge *= 2) {
         ziel.assign(laenge, L'\0');
         hr = offen.link->GetPath(ziel.data(), static_cast<int>(laenge), nullptr, SLGP_RAWPATH);
-        ziel.resize(wcsnlen(ziel.c_str(), laenge));
+        ziel.resize(std::min<std::size_t>(ziel.find(L'\0'), laenge));
         if (ziel.size() + 1 < laenge || laenge >= kLaengsterPfad) break;
     }
     if (FAILED(hr)) return comFehler(pfad, hr);
