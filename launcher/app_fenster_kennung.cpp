@@ -104,7 +104,12 @@ std::optional<std::string> appModellKennung(std::string_view programm, std::stri
                                             std::string_view datenOrdner, std::string_view profil) {
     const std::optional<std::string_view> basis = basisKennung(programm);
     if (!basis) return std::nullopt;
-    std::vector<std::string> t = {std::string(*basis), kanonisch::appName(adresse)};
+    std::string name = kanonisch::appName(adresse);
+    // A host with a control character or a space among its escapes is one the browser refuses:
+    // it opens no app window that an id could name.
+    if (!std::all_of(name.begin(), name.end(), [](char c) { return c > 0x20 && c < 0x7F; }))
+        return std::nullopt;
+    std::vector<std::string> t = {std::string(*basis), std::move(name)};
     // The browser leaves out an empty part.
     if (std::string p = profilKennung(datenOrdner, profil); !p.empty()) t.push_back(std::move(p));
     return verbinden(t);

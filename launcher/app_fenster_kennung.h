@@ -29,7 +29,8 @@ std::string verbinden(const std::vector<std::string>& teile);
 // The AppUserModelID of the app window the browser `programm` opens on `adresse` with the data
 // folder `datenOrdner` (our --user-data-dir, never the browser's default) and the profile
 // `profil`: "<base id>.<host>_<path>.<data folder's name>.<profile>", the last part with only
-// ASCII letters, digits and '.'. Nothing when the browser's base id is not known.
+// ASCII letters, digits and '.'. Nothing when the browser's base id is not known, or for a host
+// the browser refuses (a control character or a space in its escapes).
 std::optional<std::string> appModellKennung(std::string_view programm, std::string_view adresse,
                                             std::string_view datenOrdner, std::string_view profil);
 

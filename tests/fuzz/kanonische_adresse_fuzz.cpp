@@ -1,8 +1,10 @@
 // Fuzzes the app window's ids made from the app address, which comes from a tail block or a
 // server.json anyone may have altered: for every web address the canonical host and path is
-// printable ASCII; the Wayland id holds no separator a file name may not hold, between the
+// ASCII; the Wayland id holds no separator a file name may not hold, between the
 // browser's word and the profile's, and the entry's name made from it fits a file name; the
-// Windows id is at most 64 printable ASCII characters without a space.
+// Windows id is at most 64 printable ASCII characters without a space, and missing only for a
+// host the browser refuses.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
 
     const std::string adresse = std::string(eingabe) + "/app";
     if (!istWebAdresse(adresse)) return 0;
-    druckbar(kanonisch::appName(adresse), "Name ausserhalb von druckbarem ASCII");
+    const std::string name = kanonisch::appName(adresse);
+    for (char c : name)
+        pruefe(static_cast<unsigned char>(c) < 0x80, "Name ausserhalb von ASCII", name);
 
     const std::string kennung = app_kennung::kennung("chrome", adresse, "Default");
     pruefe(kennung.starts_with("chrome-") && kennung.ends_with("-Default"), "Rahmen fehlt",
@@ -62,8 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     const std::optional<std::string> modell = fenster_kennung::appModellKennung(
         "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe", adresse,
         "C:\\Users\\ana\\AppData\\Roaming\\Quendrel\\Profil", std::string(eingabe));
-    pruefe(modell && modell->starts_with("Chrome.") && modell->size() <= 64,
-           "Windows-Kennung fehlt oder ist zu lang", modell.value_or(""));
+    // None only for a host the browser refuses, whose escapes hold a control character or space.
+    const bool abgelehnt = std::any_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
+    });
+    pruefe(modell.has_value() != abgelehnt, "Windows-Kennung fehlt", name);
+    if (!modell) return 0;
+    pruefe(modell->starts_with("Chrome.") && modell->size() <= 64, "Windows-Kennung zu lang",
+           *modell);
     druckbar(*modell, "Windows-Kennung ausserhalb von druckbarem ASCII");
     pruefe(modell->find(' ') == std::string::npos, "Windows-Kennung mit Leerzeichen", *modell);
     return 0;

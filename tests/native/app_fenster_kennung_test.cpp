@@ -45,6 +45,17 @@ TEST(AppModellKennung, NachDerRegelDesBrowsers) {
     }
 }
 
+TEST(AppModellKennung, KeineFuerEinenAbgelehntenHost) {
+    // Escapes that undo into a control character or a space: the browser opens no window.
+    for (const char* adresse : {"https://a%1Eb.example/app", "https://a%20b.example/app",
+                                "https://a%7Fb.example/app", "https://%00/app"}) {
+        EXPECT_EQ(appModellKennung(kChrome, adresse, kProfil, "Default"), std::nullopt) << adresse;
+    }
+    // In the path they stay escaped.
+    EXPECT_EQ(appModellKennung(kChrome, "https://a.example/%1E%20", kProfil, "Default"),
+              "Chrome.a.example_/%1E%20.Profil.Default");
+}
+
 TEST(AppModellKennung, BasisKennungDerInstallation) {
     struct Fall {
         const char* programm;
