@@ -51,7 +51,8 @@ struct Shell {
     decltype(&SHChangeNotify) shChangeNotify;
 };
 
-// Loaded only here: a start from the installed place makes no link and loads neither library.
+// Loaded only here: a start from the installed place whose app window keeps its id makes no
+// link, changes none and loads neither library.
 Ergebnis<Shell> shellLaden() {
     HMODULE ole32 = win::systemBibliothek(L"ole32.dll");
     if (!ole32) return systemFehler("ole32.dll", GetLastError());
