@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app_fenster_kennung.h"
 #include "app_kennung.h"
 #include "desktop_eintrag.h"
 #include "kopie.h"
@@ -16,7 +17,6 @@
 namespace quendrel::linuxstufe {
 namespace {
 
-constexpr std::string_view kProfilSchalter = "--profile-directory=";
 // Longer names than a file system's 255 bytes cannot be made.
 constexpr std::size_t kNameHoechstens = 255;
 // An entry is a few hundred bytes; the record a file name.
@@ -48,17 +48,6 @@ bool schreibenWennAnders(LinuxDienste& system, const std::string& pfad, std::str
 
 }  // namespace
 
-std::string profilName(const BrowserBefehl& befehl) {
-    std::string name = "Default";
-    for (const std::string& wort : befehl) {
-        if (!wort.starts_with(kProfilSchalter)) continue;
-        // The browser joins the value to its data folder; the id holds the last part of that.
-        const std::string wert = wort.substr(kProfilSchalter.size());
-        name = wert.substr(std::min(wert.find_last_of('/') + 1, wert.size()));
-    }
-    return name;
-}
-
 std::string eintragsName(std::string_view sandbox, std::string_view kennung) {
     const std::string vorn = sandbox.empty() ? std::string() : std::string(sandbox) + ".";
     std::string name = vorn + std::string(kennung) + ".desktop";
@@ -78,7 +67,7 @@ void appFensterEintrag(LinuxDienste& system, const BrowserBefehl& befehl,
     const std::string programm = programmVon(befehl);
     const std::string kennung =
         app_kennung::kennung(app_kennung::wort(sandbox + " " + linux_pfad::dateiname(programm)),
-                             adresse, profilName(befehl));
+                             adresse, fenster_kennung::profilName(befehl, "/"));
     const std::string name = eintragsName(sandbox, kennung);
 
     const std::string anwendungen = linux_pfad::verbinden({daten, "applications"});

@@ -17,10 +17,6 @@ namespace quendrel::linuxstufe {
 void appFensterEintrag(LinuxDienste& system, const BrowserBefehl& befehl,
                        const std::string& adresse);
 
-// The profile folder's name that the browser's app id ends in: the last --profile-directory among
-// the browser's own words, else "Default".
-std::string profilName(const BrowserBefehl& befehl);
-
 // The entry's file name: the app id (after the sandbox's application id and a '.' for a
 // sandboxed browser, since GNOME takes a sandboxed window's entry only from IDs that begin so)
 // and ".desktop"; one name of ours with the sandbox's prefix when that would not fit a file name.

@@ -1,5 +1,5 @@
 // The app id a Chromium-family browser gives its app window on Wayland, where it leaves
-// `--class` aside: "<word>-<host>_<path>-<profile>", made from the canonical address. Docks find
+// `--class` aside: "<word>-<host>_<path>-<profile>", made from the canonical host and path. Docks find
 // the window's desktop entry by that id, so ours must carry it. Pure text work.
 #pragma once
 
@@ -8,20 +8,9 @@
 
 namespace quendrel::app_kennung {
 
-// One label in Punycode (RFC 3492), without the "xn--" prefix; "" for code points it cannot
-// take (none past U+10FFFF arrive from UTF-8).
-std::string punycode(std::u32string_view label);
-
-// The host as the browser's URL parser leaves it: percent escapes undone, lower case, each label
-// with characters beyond ASCII in Punycode ("xn--…"), an IPv4 address written in any of the
-// number forms the parser takes (1, 2, 3 or 4 parts; octal, hex) in dotted decimal. An IPv6
-// address keeps its text, lower-cased.
-std::string host(std::string_view host);
-
-// The address's part of the id: "<host>_<path>", from the canonical host (no user information,
-// no port) and the canonical path (backslashes as slashes, dot segments resolved, characters
-// outside the path's set percent-encoded, query and fragment left out), with every '/' and the
-// other characters a file name may not hold turned into '_'. `adresse` is a web address.
+// The address's part of the id: the browser's application name "<host>_<path>" (see
+// kanonische_adresse.h) with every '/' and the other characters a file name may not hold turned
+// into '_'. `adresse` is a web address.
 std::string appName(std::string_view adresse);
 
 // The base name of the profile folder inside --user-data-dir, as the id holds it: spaces and

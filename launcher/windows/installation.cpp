@@ -22,44 +22,53 @@ bool symbolAnlegen(System& system, const std::string& symbol) {
     return sicherSchreiben(system, symbol, eingebautesSymbol(), Rechte::gewoehnlich);
 }
 
-// Each folder on its own: a link that cannot be made in one keeps none from the other, and
-// whether they came about changes nothing that follows.
-void verknuepfungenAnlegen(WindowsDienste& system, const Orte& orte) {
+// Each folder on its own: a link that cannot be made in one keeps none from the other. Whether
+// one came about matters only to the app window's id, which a fresh link lacks.
+bool verknuepfungenAnlegen(WindowsDienste& system, const Orte& orte) {
+    bool gemacht = false;
     for (const ShellOrdner ordner : {ShellOrdner::desktop, ShellOrdner::programme}) {
-        (void)system.verknuepfungAnlegen({
+        const auto link = system.verknuepfungAnlegen({
             .ordner = ordner,
-            .name = "Quendrel.lnk",
+            .name = kLinkName,
             .ziel = orte.kopie,
             .symbol = orte.symbol,
             .arbeitsordner = orte.ordner,
             .beschreibung = "Quendrel",
         });
+        if (link && *link != Verknuepft::ohneOrdner) gemacht = true;
     }
+    return gemacht;
 }
 
 }  // namespace
 
-void installieren(WindowsDienste& system, const std::string& eigenerPfad,
-                  const GeladenesZiel& ziel) {
+std::string installationsOrdner(System& system) {
     const std::string lokal = system.umgebungsVariable("LOCALAPPDATA").value_or("");
-    if (lokal.empty()) return;
+    if (lokal.empty()) return {};
+    return pfad::verbinden({lokal, "Quendrel"});
+}
 
+bool installieren(WindowsDienste& system, const std::string& eigenerPfad,
+                  const GeladenesZiel& ziel) {
     Orte orte;
-    orte.ordner = pfad::verbinden({lokal, "Quendrel"});
-    orte.kopie = pfad::verbinden({orte.ordner, "Quendrel.exe"});
+    orte.ordner = installationsOrdner(system);
+    if (orte.ordner.empty()) return false;
+    orte.kopie = pfad::verbinden({orte.ordner, kKopieName});
     orte.serverJson = pfad::verbinden({orte.ordner, "server.json"});
     orte.symbol = pfad::verbinden({orte.ordner, "icon.ico"});
-    if (text::gleichOhneGross(pfad::saeubern(eigenerPfad), pfad::saeubern(orte.kopie))) return;
+    if (text::gleichOhneGross(pfad::saeubern(eigenerPfad), pfad::saeubern(orte.kopie)))
+        return false;
 
     // A folder that cannot be made shows as the failed write below.
     (void)system.ordnerAnlegen(orte.ordner);
-    if (!sicherKopieren(system, eigenerPfad, orte.kopie, Rechte::ausfuehrbar)) return;
-    if (!zielMitgeben(system, ziel, orte.serverJson)) return;
+    if (!sicherKopieren(system, eigenerPfad, orte.kopie, Rechte::ausfuehrbar)) return false;
+    if (!zielMitgeben(system, ziel, orte.serverJson)) return false;
     // Without the icon the shortcuts still work; they just show a generic one.
     (void)symbolAnlegen(system, orte.symbol);
 
-    verknuepfungenAnlegen(system, orte);
+    const bool gemacht = verknuepfungenAnlegen(system, orte);
     meldung(system, kEingerichtet);
+    return gemacht;
 }
 
 }  // namespace quendrel

@@ -1,8 +1,10 @@
 // What the Windows stages need of the system beyond the portable operations: the link walk of the
-// own path, the message box, and a fresh file for what reg exports. WindowsSystem (win32/) is the
+// own path, the message box, the shell links and the app window's id on them, and a fresh file
+// for what reg exports. WindowsSystem (win32/) is the
 // real one; the native tests use a fake.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "system.h"
@@ -59,6 +61,15 @@ public:
     // Creates or replaces the link in its shell folder and tells the shell, so that a Desktop on
     // screen shows it at once. A missing shell folder is not created.
     virtual Ergebnis<Verknuepft> verknuepfungAnlegen(const Verknuepfung& link) = 0;
+    // The shell folder's path for this user; nothing when the shell names none or it is not there.
+    virtual std::optional<std::string> shellOrdnerPfad(ShellOrdner ordner) = 0;
+    // The program an existing link starts, as the link stores it.
+    virtual Ergebnis<std::string> linkZiel(const std::string& pfad) = 0;
+    // Sets the AppUserModelID (System.AppUserModel.ID) on an existing link through the link's own
+    // property store, or removes it when `kennung` is empty, saves the link and tells the shell.
+    // The taskbar groups the windows of that id under the link's button.
+    virtual Ergebnis<void> appKennungSetzen(const std::string& pfad,
+                                            const std::string& kennung) = 0;
 
     // The user's folder for temporary files; "" when the system names none.
     virtual std::string tempOrdner() = 0;

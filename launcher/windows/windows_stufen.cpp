@@ -3,6 +3,7 @@
 
 #include "ablauf.h"
 #include "browser.h"
+#include "fenster_verknuepfung.h"
 #include "installation.h"
 #include "meldung.h"
 #include "pfad.h"
@@ -23,7 +24,7 @@ std::vector<std::string> WindowsStufen::serverJsonOrte(const std::string& eigene
 void WindowsStufen::meldung(const std::string& text) { quendrel::meldung(system_, text); }
 
 void WindowsStufen::installieren(const std::string& eigenerPfad, const GeladenesZiel& ziel) {
-    quendrel::installieren(system_, eigenerPfad, ziel);
+    linksGemacht_ = quendrel::installieren(system_, eigenerPfad, ziel);
 }
 
 StandardBrowserInfo WindowsStufen::standardBrowserFinden() {
@@ -43,8 +44,12 @@ std::string WindowsStufen::profilOrdner(const BrowserBefehl&) {
         {system_.umgebungsVariable("AppData").value_or(""), "Quendrel", "Profil"});
 }
 
-// Windows needs no file of ours to name the app window; nothing to prepare.
-void WindowsStufen::vorAppFenster(const BrowserBefehl&, const std::string&) {}
+// The window's id on our links before the window opens, so that the taskbar puts it under the
+// Quendrel button from its first moment.
+void WindowsStufen::vorAppFenster(const BrowserBefehl& befehl, const std::string& adresse) {
+    kennungAnVerknuepfungen(system_, appFensterKennung(befehl, adresse, profilOrdner(befehl)),
+                            linksGemacht_);
+}
 
 void WindowsStufen::standardBrowser(const std::string& adresse) {
     quendrel::standardBrowser(system_, adresse);

@@ -1,5 +1,6 @@
 // The Windows stages of a start: the own path's link walk, the message box, the installation
-// with its shortcuts, the registry's default browser and the search in the program folders.
+// with its shortcuts, the registry's default browser, the search in the program folders and the
+// app window's id on the shortcuts.
 #pragma once
 
 #include "stufen.h"
@@ -23,6 +24,7 @@ public:
 
 private:
     WindowsDienste& system_;
+    bool linksGemacht_ = false;  // this start's installation made or replaced a shortcut
 };
 
 // One start of the Windows launcher: the portable sequence with the Windows stages.

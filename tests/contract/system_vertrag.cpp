@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pfad.h"
+#include "text.h"
 
 namespace quendrel::test {
 namespace {
@@ -404,6 +405,37 @@ TEST_F(SystemVertragLinks, FehlenderShellOrdnerWirdNichtAngelegt) {
     }
     EXPECT_FALSE(gibtEs("fehlt"));
     EXPECT_EQ(lesen("eine Datei"), "x");
+}
+
+// The app window's id goes onto an existing link through the link's own property store. Wine
+// keeps no property store (its store is a stub): that the id is there is checked over the fake,
+// that the link loads and saves through that path, with its fields kept, on both.
+TEST_F(SystemVertragLinks, AppKennungAmVorhandenenLink) {
+    const auto ort = system().shellOrdnerPfad(ShellOrdner::desktop);
+    ASSERT_TRUE(ort);
+    EXPECT_TRUE(text::gleichOhneGross(*ort, desktop())) << *ort;
+    ASSERT_TRUE(system().verknuepfungAnlegen(link(ShellOrdner::desktop)));
+    const std::string pfad = desktop() + "\\Quendrel.lnk";
+    const auto ziel = system().linkZiel(pfad);
+    ASSERT_TRUE(ziel) << ziel.fehler();
+    EXPECT_TRUE(text::gleichOhneGross(*ziel, in("app\\Quendrel.exe"))) << *ziel;
+    for (const std::string kennung : {"Chrome.chat.exampe.org_/app.Profil.Default", ""}) {
+        const auto gesetzt = system().appKennungSetzen(pfad, kennung);
+        ASSERT_TRUE(gesetzt) << gesetzt.fehler();
+        EXPECT_EQ(stand_->linkLesen(pfad), erwartet(link(ShellOrdner::desktop))) << kennung;
+    }
+
+    // Where no link is, neither call works, and nothing is made there.
+    const std::string fehlt = programme() + "\\Quendrel.lnk";
+    EXPECT_TRUE(nennt(system().linkZiel(fehlt), fehlt));
+    EXPECT_TRUE(nennt(system().appKennungSetzen(fehlt, "X"), fehlt));
+    EXPECT_FALSE(system().pfadPruefen(fehlt).gibtEs);
+    datei("Start\\Programs\\Quendrel.lnk", "kein Link");
+    EXPECT_TRUE(nennt(system().appKennungSetzen(fehlt, "X"), fehlt));
+    EXPECT_EQ(lesen("Start\\Programs\\Quendrel.lnk"), "kein Link");
+
+    stand_->shellOrdnerSetzen(ShellOrdner::desktop, in("fehlt\\Desktop"));
+    EXPECT_EQ(system().shellOrdnerPfad(ShellOrdner::desktop), std::nullopt);
 }
 
 // ---- starting ----

@@ -1,7 +1,8 @@
 // Self-installation end to end: the real launcher, started from a download, copies itself into
 // the case's LOCALAPPDATA, writes its icon, makes its shortcuts in the case's shell folders
 // (read back by lnkinfo, a reader of link files nobody here wrote) and says so; the installed
-// copy skips all of it; a running installed copy is left alone.
+// copy skips all of it; a running installed copy is left alone; the fresh links get the app
+// window's id.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -315,6 +316,31 @@ TEST(Installation, VorhandenerLinkErsetztFehlenderOrdnerUebergangen) {
     const auto boxen = lauf.boxen();
     ASSERT_EQ(boxen.size(), 1u) << lauf.bericht();
     EXPECT_EQ(boxen[0].text, kEingerichtet);
+}
+
+// With a Chromium-family browser the run goes on to put the app window's id onto the links it has
+// just made, through each link's property store (a stub in Wine: the id itself is checked over
+// the fake), before the browser starts. The links still read as made, and the id is recorded
+// beside the installed copy.
+TEST(Installation, FrischeLinksBekommenDieKennungDesAppFensters) {
+    Fall fall;
+    fall.launcherAblegen(kDownload, block());
+    for (const char* o : {"desktop", "startmenu"})
+        std::filesystem::create_directories(stuetze::w(fall.pfad(o)));
+    fall.shellOrdnerSetzen("desktop", "startmenu");
+    const std::string chrome =
+        fall.standInAblegen("local\\Google\\Chrome\\Application\\chrome.exe");
+
+    const Lauf lauf = fall.launcherStarten();
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    const std::string ordner = fall.pfad("local\\Quendrel");
+    for (const char* link : {"desktop\\Quendrel.lnk", "startmenu\\Quendrel.lnk"})
+        linkPruefen(fall, fall.pfad(link), ordner, Zeichen::ascii);
+    EXPECT_EQ(fall.lesen(ordner + "\\app-fenster"), "Chrome.q.example_/app.Profil.Default");
+    const auto browser = lauf.starts("chrome.exe");
+    ASSERT_EQ(browser.size(), 1u) << lauf.bericht();
+    EXPECT_EQ(browser[0].programm, chrome);
 }
 
 // Memory does not grow with the file: a download of 1 GiB is copied whole, byte for byte, while

@@ -339,7 +339,47 @@ Ergebnis<Verknuepft> FakeSystem::verknuepfungAnlegen(const Verknuepfung& link) {
     const bool ersetzt = vorher != nullptr;
     eintragen(pfad, {Art::datei, {}, {}, {}});
     links_[schluessel(pfad)] = link;
+    appKennungen_.erase(schluessel(pfad));
     return ersetzt ? Verknuepft::ersetzt : Verknuepft::neu;
+}
+
+void FakeSystem::shellLink(const std::string& pfad, const std::string& ziel) {
+    eintragen(pfad, {Art::datei, {}, {}, {}});
+    links_[schluessel(pfad)] = Verknuepfung{.name = pfad::dateiname(pfad), .ziel = ziel};
+}
+
+std::optional<std::string> FakeSystem::shellOrdnerPfad(ShellOrdner ordner) {
+    protokollieren(ordner == ShellOrdner::desktop ? "shellordner desktop"
+                                                  : "shellordner programme");
+    const auto ort = shellOrdner.find(ordner);
+    const Eintrag* e = ort == shellOrdner.end() ? nullptr : folgen(ort->second);
+    if (!e || e->art != Art::ordner) return std::nullopt;
+    return ort->second;
+}
+
+Ergebnis<std::string> FakeSystem::linkZiel(const std::string& pfad) {
+    protokollieren("linkziel " + pfad);
+    const Verknuepfung* link = verknuepfungLesen(pfad);
+    if (!link) return Fehler{"kein Link: " + pfad};
+    return link->ziel;
+}
+
+Ergebnis<void> FakeSystem::appKennungSetzen(const std::string& pfad, const std::string& kennung) {
+    protokollieren("appkennung " + pfad + " " + (kennung.empty() ? "-" : kennung));
+    if (!verknuepfungLesen(pfad) || enthalten(appKennungFehler, pfad))
+        return Fehler{"nicht setzbar: " + pfad};
+    if (kennung.empty()) {
+        appKennungen_.erase(schluessel(pfad));
+    } else {
+        appKennungen_[schluessel(pfad)] = kennung;
+    }
+    return {};
+}
+
+std::optional<std::string> FakeSystem::appKennung(const std::string& pfad) const {
+    const auto it = appKennungen_.find(schluessel(pfad));
+    if (it == appKennungen_.end() || !finden(pfad)) return std::nullopt;
+    return it->second;
 }
 
 const Verknuepfung* FakeSystem::verknuepfungLesen(const std::string& pfad) const {

@@ -69,7 +69,8 @@ public:
     // --- what was asked ---------------------------------------------------------------------
     // One line per effect or file query, in order: "ende P", "lesen P",
     // "oeffnen P", "anlegen P", "neu P", "sichern P", "ersetzen Q -> Z", "loeschen P", "ordner P",
-    // "start PROGRAMM", "meldung TEXT". Reads and writes of pieces are not listed.
+    // "start PROGRAMM", "meldung TEXT", and the shell links' lines below. Reads and writes of pieces
+    // are not listed.
     std::vector<std::string> protokoll;
     std::vector<Start> starts;
     std::vector<Meldung> meldungen;
@@ -115,6 +116,18 @@ public:
     Ergebnis<Verknuepft> verknuepfungAnlegen(const Verknuepfung& link) override;
     // The fields of the link last made at the path (any spelling); nullptr when none was.
     const Verknuepfung* verknuepfungLesen(const std::string& pfad) const;
+    // A link the user keeps (a taskbar pin, say) at the path, to the program `ziel`.
+    void shellLink(const std::string& pfad, const std::string& ziel);
+    // Protocol "shellordner desktop" or "shellordner programme"; the map's folder if it is there.
+    std::optional<std::string> shellOrdnerPfad(ShellOrdner ordner) override;
+    // Protocol "linkziel P"; fails where no link is.
+    Ergebnis<std::string> linkZiel(const std::string& pfad) override;
+    // Protocol "appkennung P K" ("appkennung P -" for a removal); fails where no link is and for
+    // the paths in `appKennungFehler`. A link made or replaced afterwards has no id again.
+    Ergebnis<void> appKennungSetzen(const std::string& pfad, const std::string& kennung) override;
+    std::set<std::string> appKennungFehler;
+    // The id the link at the path carries; nothing when it has none.
+    std::optional<std::string> appKennung(const std::string& pfad) const;
 
     // The temporary folder, made once it is asked for (as on every Windows, it is there) unless
     // something else stands at its place; and the file made fresh ("neu P" in the protocol): it
@@ -124,7 +137,8 @@ public:
     Ergebnis<void> dateiNeuAnlegen(const std::string& pfad) override;
 
 private:
-    std::map<std::string, Verknuepfung> links_;  // key of the link file -> its fields
+    std::map<std::string, Verknuepfung> links_;        // key of the link file -> its fields
+    std::map<std::string, std::string> appKennungen_;  // key of the link file -> its id
 
     class Leser;
     class Schreiber;

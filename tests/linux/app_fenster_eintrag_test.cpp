@@ -10,6 +10,7 @@
 
 #include "app_fenster.h"
 #include "app_fenster_eintrag.h"
+#include "app_fenster_kennung.h"
 #include "desktop_eintrag.h"
 #include "fake_linux_system.h"
 #include "linux_installation.h"
@@ -151,12 +152,13 @@ TEST(AppFensterEintrag, NamenUndText) {
                      "StartupWMClass=k\nNoDisplay=true\n");
     EXPECT_EQ(linuxstufe::fensterEintrag(kKopie, "k"), erwartet);
 
-    EXPECT_EQ(linuxstufe::profilName({"/usr/bin/chromium"}), "Default");
-    EXPECT_EQ(linuxstufe::profilName(
-                  {"chromium", "--profile-directory=A", "--profile-directory=Profile 3"}),
+    EXPECT_EQ(fenster_kennung::profilName({"/usr/bin/chromium"}, "/"), "Default");
+    EXPECT_EQ(fenster_kennung::profilName(
+                  {"chromium", "--profile-directory=A", "--profile-directory=Profile 3"}, "/"),
               "Profile 3");
-    EXPECT_EQ(linuxstufe::profilName({"chromium", "--profile-directory=Profile 4/Arbeit"}),
-              "Arbeit");
+    EXPECT_EQ(
+        fenster_kennung::profilName({"chromium", "--profile-directory=Profile 4/Arbeit"}, "/"),
+        "Arbeit");
 }
 
 TEST(AppFensterEintrag, OhneDatenOrdnerNichts) {

@@ -44,9 +44,9 @@ std::string klasse(const std::string& progId) {
 // The fake also notes every path test, to show what the search looked at and in which order.
 class PruefendesSystem : public FakeSystem {
 public:
-    std::vector<std::string> geprueft;
+    std::vector<std::string> geprueft;  // the browser search's checks; not the links' after it
     PfadArt pfadPruefen(const std::string& pfad) override {
-        geprueft.push_back(pfad);
+        if (!pfad.ends_with(".lnk")) geprueft.push_back(pfad);
         return FakeSystem::pfadPruefen(pfad);
     }
 };

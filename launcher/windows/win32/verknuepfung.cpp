@@ -1,5 +1,6 @@
-// Shell links, made in this process through the shell's own link object: it keeps every path in
-// Unicode, and no script host is needed that application control could refuse.
+// Shell links, made and changed in this process through the shell's own link object: it keeps
+// every path in Unicode, and no script host is needed that application control could refuse.
+#include <algorithm>
 #include <optional>
 
 #include "bibliothek.h"
@@ -9,7 +10,8 @@
 #include "win32.h"
 #include "windows_system.h"
 
-#include <shlobj.h>  // IShellLinkW, IPersistFile, the shell's change events
+#include <propsys.h>  // IPropertyStore, PROPERTYKEY, PROPVARIANT
+#include <shlobj.h>   // IShellLinkW, IPersistFile, the shell's change events
 
 namespace quendrel {
 
@@ -31,6 +33,13 @@ constexpr GUID kOrdnerDesktop = {
     0xB4BFCC3A, 0xDB2C, 0x424C, {0xB0, 0x29, 0x7F, 0xE9, 0x9A, 0x87, 0xC6, 0x41}};
 constexpr GUID kOrdnerProgramme = {
     0xA77F5D77, 0x2E2B, 0x44C3, {0xA6, 0xA2, 0xAB, 0xA6, 0x01, 0x05, 0x4A, 0x51}};
+constexpr GUID kPropertyStore = {
+    0x886D8EEB, 0x8CF2, 0x4446, {0x8D, 0x02, 0xCD, 0xBA, 0x1D, 0xBD, 0xCF, 0x99}};
+// System.AppUserModel.ID, the key propsys would define.
+constexpr PROPERTYKEY kAppModellKennung = {
+    {0x9F4C2855, 0x9F79, 0x4B39, {0xA8, 0xD0, 0xE1, 0xD4, 0x2D, 0xE1, 0xD5, 0xF3}}, 5};
+// The longest path Windows takes; a link's target is never longer.
+constexpr DWORD kLaengsterPfad = 32768;
 
 // What a link needs of ole32 and shell32.
 struct Shell {
@@ -42,7 +51,8 @@ struct Shell {
     decltype(&SHChangeNotify) shChangeNotify;
 };
 
-// Loaded only here: a start from the installed place makes no link and loads neither library.
+// Loaded only here: a start from the installed place whose app window keeps its id makes no
+// link, changes none and loads neither library.
 Ergebnis<Shell> shellLaden() {
     HMODULE ole32 = win::systemBibliothek(L"ole32.dll");
     if (!ole32) return systemFehler("ole32.dll", GetLastError());
@@ -71,7 +81,7 @@ Fehler comFehler(std::string_view was, HRESULT hr) {
 
 // The folder as the shell knows it for this user, redirection included; nothing when the shell
 // has none or it is not there. Flags 0: a missing folder is not created.
-std::optional<std::string> shellOrdnerPfad(const Shell& shell, ShellOrdner ordner) {
+std::optional<std::string> bekannterOrdner(const Shell& shell, ShellOrdner ordner) {
     const GUID& kennung = ordner == ShellOrdner::desktop ? kOrdnerDesktop : kOrdnerProgramme;
     PWSTR roh = nullptr;
     const HRESULT hr = shell.shGetKnownFolderPath(kennung, 0, nullptr, &roh);
@@ -96,7 +106,88 @@ std::optional<BreiteFelder> breitMachen(const std::string& pfad, const Verknuepf
     return BreiteFelder{*p, *z, *s, *a, *b};
 }
 
+// The shell's link object on an existing link file, through the two interfaces every use needs.
+struct OffenerLink {
+    ComZeiger<IShellLinkW> link;
+    ComZeiger<IPersistFile> datei;
+};
+
+HRESULT linkOeffnen(const Shell& shell, const std::wstring& pfad, DWORD modus, OffenerLink& offen) {
+    HRESULT hr = shell.coCreateInstance(kShellLinkKlasse, nullptr, CLSCTX_INPROC_SERVER,
+                                        kShellLinkW, offen.link.ablage());
+    if (SUCCEEDED(hr)) hr = offen.link.fragen(kPersistFile, offen.datei);
+    if (SUCCEEDED(hr)) hr = offen.datei->Load(pfad.c_str(), modus);
+    return hr;
+}
+
+// The id as the property store takes it; no value at all removes it. The text stays the
+// caller's: SetValue copies it.
+PROPVARIANT kennungsWert(std::wstring& kennung) {
+    PROPVARIANT wert{};
+    if (kennung.empty()) {
+        wert.vt = VT_EMPTY;
+    } else {
+        wert.vt = VT_LPWSTR;
+        wert.pwszVal = kennung.data();
+    }
+    return wert;
+}
+
 }  // namespace
+
+std::optional<std::string> WindowsSystem::shellOrdnerPfad(ShellOrdner ordner) {
+    auto shell = shellLaden();
+    if (!shell) return std::nullopt;
+    return bekannterOrdner(*shell, ordner);
+}
+
+Ergebnis<std::string> WindowsSystem::linkZiel(const std::string& pfad) {
+    auto shell = shellLaden();
+    if (!shell) return shell.fehlerWert();
+    const ComRaum raum(shell->coInitializeEx, shell->coUninitialize);
+    if (!raum.bereit()) return comFehler("CoInitializeEx", raum.ergebnis());
+    const auto breiterPfad = breit(pfad);
+    if (!breiterPfad) return systemFehler(pfad, ERROR_INVALID_NAME);
+
+    OffenerLink offen;
+    HRESULT hr = linkOeffnen(*shell, *breiterPfad, STGM_READ, offen);
+    // GetPath says nothing of a target cut short: a longer buffer until the text ends before it.
+    std::wstring ziel;
+    for (DWORD laenge = MAX_PATH; SUCCEEDED(hr); laenge *= 2) {
+        ziel.assign(laenge, L'\0');
+        hr = offen.link->GetPath(ziel.data(), static_cast<int>(laenge), nullptr, SLGP_RAWPATH);
+        ziel.resize(std::min<std::size_t>(ziel.find(L'\0'), laenge));
+        if (ziel.size() + 1 < laenge || laenge >= kLaengsterPfad) break;
+    }
+    if (FAILED(hr)) return comFehler(pfad, hr);
+    return schmal(ziel);
+}
+
+// The link's own property store, as the shell's documentation has a shortcut carry an id: the
+// link loaded for writing, the value set and committed, the file saved, the shell told.
+Ergebnis<void> WindowsSystem::appKennungSetzen(const std::string& pfad,
+                                               const std::string& kennung) {
+    auto shell = shellLaden();
+    if (!shell) return shell.fehlerWert();
+    const ComRaum raum(shell->coInitializeEx, shell->coUninitialize);
+    if (!raum.bereit()) return comFehler("CoInitializeEx", raum.ergebnis());
+    auto breiterPfad = breit(pfad);
+    auto breiteKennung = breit(kennung);
+    if (!breiterPfad || !breiteKennung) return systemFehler(pfad, ERROR_INVALID_NAME);
+
+    OffenerLink offen;
+    HRESULT hr = linkOeffnen(*shell, *breiterPfad, STGM_READWRITE, offen);
+    ComZeiger<IPropertyStore> eigenschaften;
+    if (SUCCEEDED(hr)) hr = offen.link.fragen(kPropertyStore, eigenschaften);
+    const PROPVARIANT wert = kennungsWert(*breiteKennung);
+    if (SUCCEEDED(hr)) hr = eigenschaften->SetValue(kAppModellKennung, wert);
+    if (SUCCEEDED(hr)) hr = eigenschaften->Commit();
+    if (SUCCEEDED(hr)) hr = offen.datei->Save(breiterPfad->c_str(), TRUE);
+    if (FAILED(hr)) return comFehler(pfad, hr);
+
+    shell->shChangeNotify(SHCNE_UPDATEITEM, SHCNF_PATHW, breiterPfad->c_str(), nullptr);
+    return {};
+}
 
 // One sequence, top to bottom: the link object, each field, the file, the shell told.
 Ergebnis<Verknuepft> WindowsSystem::verknuepfungAnlegen(const Verknuepfung& link) {
@@ -106,7 +197,7 @@ Ergebnis<Verknuepft> WindowsSystem::verknuepfungAnlegen(const Verknuepfung& link
     const ComRaum raum(shell->coInitializeEx, shell->coUninitialize);
     if (!raum.bereit()) return comFehler("CoInitializeEx", raum.ergebnis());
 
-    const auto ordner = shellOrdnerPfad(*shell, link.ordner);
+    const auto ordner = bekannterOrdner(*shell, link.ordner);
     if (!ordner) return Verknuepft::ohneOrdner;
     const std::string pfad = pfad::verbinden({*ordner, link.name});
     const auto felder = breitMachen(pfad, link);

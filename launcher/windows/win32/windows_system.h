@@ -27,6 +27,9 @@ public:
 
     // Shell links (verknuepfung.cpp).
     Ergebnis<Verknuepft> verknuepfungAnlegen(const Verknuepfung& link) override;
+    std::optional<std::string> shellOrdnerPfad(ShellOrdner ordner) override;
+    Ergebnis<std::string> linkZiel(const std::string& pfad) override;
+    Ergebnis<void> appKennungSetzen(const std::string& pfad, const std::string& kennung) override;
     std::string tempOrdner() override;
     Ergebnis<void> dateiNeuAnlegen(const std::string& pfad) override;
 };

@@ -1,0 +1,31 @@
+// The host and path of a web address as the browser's URL parser leaves them: the part of the
+// address that Chromium-family browsers name an app window by, on Wayland and on Windows alike.
+// Pure text work.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quendrel::kanonisch {
+
+// One label in Punycode (RFC 3492), without the "xn--" prefix; "" for code points it cannot
+// take (none past U+10FFFF arrive from UTF-8).
+std::string punycode(std::u32string_view label);
+
+// The host as the browser's URL parser leaves it: percent escapes undone, lower case, each label
+// with characters beyond ASCII in Punycode ("xn--…"), an IPv4 address written in any of the
+// number forms the parser takes (1, 2, 3 or 4 parts; octal, hex) in dotted decimal. An IPv6
+// address keeps its text, lower-cased.
+std::string host(std::string_view host);
+
+// The path from its first '/' (or empty) up to the query or fragment, as the parser leaves it:
+// backslashes as slashes, dot segments resolved, characters outside the path's set
+// percent-encoded, escapes kept as written, "/" when there is none.
+std::string pfad(std::string_view pfad);
+
+// "<host>_<path>" of a web address, from the canonical host (no user information, no port) and
+// the canonical path (query and fragment left out): the browser's application name for an
+// --app window.
+std::string appName(std::string_view adresse);
+
+}  // namespace quendrel::kanonisch
