@@ -16,7 +16,7 @@ namespace quendrel {
 struct Ziel {
     std::string URL;
     std::string Pin;
-    std::string Sig;  // the download service's signature over URL and pin (dienst_signatur.h)
+    std::string Sig = {};  // the download service's signature over URL and pin (dienst_signatur.h)
 };
 
 // Where a loaded record came from. A copy of the own file carries its tail block along; a record
