@@ -243,7 +243,7 @@ Ergebnis<void> fuerLauncherSigniert(const std::vector<Dienstschluessel>& schlues
                                     const Ziel& ziel) {
     if (schluessel.empty() || pruefenderSchluessel(schluessel, ziel)) return {};
     const std::string launcher =
-        "the launcher has service keys (" + schluesselNamen(schluessel) + ") and would refuse ";
+        "the launcher has service keys, " + schluesselNamen(schluessel) + ", and would refuse ";
     if (ziel.Sig.empty())
         return Fehler{launcher + "a block without a signature (see --sign-key and --signature)"};
     return Fehler{launcher +

@@ -447,7 +447,14 @@ TEST_F(Aufruf, HilfeNenntAlles) {
                              "owner, group and mode",
                              "1 MiB",
                              "0x7f",
-                             "invisible"}) {
+                             "invisible",
+                             "--sign-key",
+                             "--signature",
+                             "--print-message",
+                             "QUENDREL-ZIEL-1",
+                             "\"sig\"",
+                             "service keys:",
+                             "prime256v1"}) {
         EXPECT_NE(ausgabe.str().find(wort), std::string::npos) << wort;
     }
     EXPECT_EQ(fehler.str(), "");
@@ -545,6 +552,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--url", "https://u.example", "{D}/kaputt.exe", "{O}"},
                   "damaged certificate table"},
         Ablehnung{"zeigenMitUrl", {"--show", "{L}", "--url", "u"}, "--show takes only FILE"},
+        Ablehnung{
+            "zeigenMitSignatur", {"--show", "{L}", "--signature", "x"}, "--show takes only FILE"},
+        Ablehnung{"nachrichtOhneUrl", {"--print-message"}, "--url is missing"},
+        Ablehnung{"nachrichtMitFalscherUrl",
+                  {"--url", "https://a.example/?x", "--print-message"},
+                  "query or fragment"},
+        Ablehnung{"nachrichtHttpMitPin",
+                  {"--url", "http://a.example", "--pin", kPin, "--print-message"},
+                  "a pin needs https"},
+        Ablehnung{"nachrichtMitFalschemPin",
+                  {"--url", "https://a.example", "--pin", "abc", "--print-message"},
+                  "malformed pin"},
+        Ablehnung{"nachrichtMitDateien",
+                  {"--url", "https://a.example", "--print-message", "{L}", "{O}"},
+                  "--print-message takes only --url and a pin option"},
+        Ablehnung{"nachrichtMitSignatur",
+                  {"--url", "https://a.example", "--print-message", "--sign-key", "{L}"},
+                  "--print-message takes only --url and a pin option"},
         Ablehnung{"zeigenMitZweiterDatei", {"--show", "{L}", "{O}"}, "--show takes only FILE"},
         Ablehnung{"zeigenOhneDatei", {"--show"}, "--show needs a value"},
         Ablehnung{"zeigenDateiFehlt", {"--show", "{D}/fehlt.exe"}, "cannot open FILE"},
