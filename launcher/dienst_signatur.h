@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "system.h"
 
@@ -29,6 +30,17 @@ struct SchluesselTabelle {
     std::uint8_t plaetze[kSchluesselPlaetze][65];
 };
 static_assert(sizeof(SchluesselTabelle) == kSchluesselMarkeLaenge + kSchluesselPlaetze * 65);
+
+// The launcher's own table (schluessel_tabelle.cpp).
+extern const SchluesselTabelle kDienstSchluesselTabelle;
+
+// The keys a launcher trusts: its table's slots that are not empty, in their order. None: the
+// launcher ignores a record's signature.
+using DienstSchluesselListe = std::vector<DienstSchluessel>;
+DienstSchluesselListe schluesselAusTabelle(const SchluesselTabelle& tabelle);
+inline DienstSchluesselListe eingebauteSchluessel() {
+    return schluesselAusTabelle(kDienstSchluesselTabelle);
+}
 
 // The marker's bytes, spelled apart so that this text is no second copy of them: "#QAVR-SCHLUESSEL-1#"
 // followed by one zero byte.

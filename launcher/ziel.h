@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dienst_signatur.h"
 #include "ergebnis.h"
 #include "system.h"
 
@@ -16,7 +17,7 @@ namespace quendrel {
 struct Ziel {
     std::string URL;
     std::string Pin;
-    std::string Sig;  // the download service's signature over URL and pin (dienst_signatur.h)
+    std::string Sig = {};  // the download service's signature over URL and pin (dienst_signatur.h)
 };
 
 // Where a loaded record came from. A copy of the own file carries its tail block along; a record
@@ -60,6 +61,7 @@ std::string appAdresse(const std::string& url);
 // The target from the own path's tail block or else the first usable of the server.json files. A
 // source is usable when the record's URL is a web address once that source is read.
 Ergebnis<GeladenesZiel> ladeZiel(System& system, const std::string& eigenerPfad,
-                                 const std::vector<std::string>& serverJsonOrte);
+                                 const std::vector<std::string>& serverJsonOrte,
+                                 const DienstSchluesselListe& schluessel);
 
 }  // namespace quendrel
