@@ -15,10 +15,7 @@
 
 namespace quendrel {
 
-// ECDSA over P-256: r and s, 32 bytes each, big-endian.
-using Signatur = std::array<std::uint8_t, 64>;
-// A P-256 public key as an uncompressed point (0x04, X, Y); all zero for an empty slot.
-using DienstSchluessel = std::array<std::uint8_t, 65>;
+// Signatur and DienstSchluessel, as the system checks them, are in system.h.
 
 inline constexpr std::size_t kSchluesselPlaetze = 2;  // two, so that a key can be rotated
 
