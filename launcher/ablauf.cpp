@@ -23,14 +23,15 @@ void stufe(Stufe laufen) {
 
 }  // namespace
 
-void main(System& system, Stufen& stufen) {
+void main(System& system, Stufen& stufen, const DienstSchluesselListe& schluessel) {
     const std::string eigenerPfad = stufen.eigenerPfad();
 
     // The target check comes before every effect on files or screen. Out of memory no source
     // can be read, which is what no address means.
     std::optional<GeladenesZiel> geladen;
     stufe([&] {
-        if (auto gefunden = ladeZiel(system, eigenerPfad, stufen.serverJsonOrte(eigenerPfad)))
+        if (auto gefunden =
+                ladeZiel(system, eigenerPfad, stufen.serverJsonOrte(eigenerPfad), schluessel))
             geladen = std::move(*gefunden);
     });
     if (!geladen) {

@@ -148,7 +148,8 @@ bool ausDatei(System& system, const std::string& pfad, Ziel& ziel) {
 // Every source decodes into the same record: a field one source set stays for the next, and so
 // does an address that was no web address, which then fails every later source too.
 Ergebnis<GeladenesZiel> ladeZiel(System& system, const std::string& eigenerPfad,
-                                 const std::vector<std::string>& serverJsonOrte) {
+                                 const std::vector<std::string>& serverJsonOrte,
+                                 [[maybe_unused]] const DienstSchluesselListe& schluessel) {
     GeladenesZiel geladen;
     if (ausEndBlock(system, eigenerPfad, geladen.ziel)) return geladen;
 

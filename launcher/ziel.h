@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dienst_signatur.h"
 #include "ergebnis.h"
 #include "system.h"
 
@@ -60,6 +61,7 @@ std::string appAdresse(const std::string& url);
 // The target from the own path's tail block or else the first usable of the server.json files. A
 // source is usable when the record's URL is a web address once that source is read.
 Ergebnis<GeladenesZiel> ladeZiel(System& system, const std::string& eigenerPfad,
-                                 const std::vector<std::string>& serverJsonOrte);
+                                 const std::vector<std::string>& serverJsonOrte,
+                                 const DienstSchluesselListe& schluessel);
 
 }  // namespace quendrel

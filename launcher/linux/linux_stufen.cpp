@@ -42,9 +42,9 @@ void LinuxStufen::standardBrowser(const std::string& adresse) {
     linuxstufe::standardBrowser(system_, adresse);
 }
 
-void linuxMain(LinuxDienste& system) {
+void linuxMain(LinuxDienste& system, const DienstSchluesselListe& schluessel) {
     LinuxStufen stufen(system);
-    quendrel::main(system, stufen);
+    quendrel::main(system, stufen, schluessel);
 }
 
 }  // namespace quendrel

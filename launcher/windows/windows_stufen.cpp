@@ -50,9 +50,9 @@ void WindowsStufen::standardBrowser(const std::string& adresse) {
     quendrel::standardBrowser(system_, adresse);
 }
 
-void windowsMain(WindowsDienste& system) {
+void windowsMain(WindowsDienste& system, const DienstSchluesselListe& schluessel) {
     WindowsStufen stufen(system);
-    quendrel::main(system, stufen);
+    quendrel::main(system, stufen, schluessel);
 }
 
 }  // namespace quendrel

@@ -2,6 +2,7 @@
 // with its shortcuts, the registry's default browser and the search in the program folders.
 #pragma once
 
+#include "dienst_signatur.h"
 #include "stufen.h"
 #include "windows_dienste.h"
 
@@ -25,7 +26,9 @@ private:
     WindowsDienste& system_;
 };
 
-// One start of the Windows launcher: the portable sequence with the Windows stages.
-void windowsMain(WindowsDienste& system);
+// One start of the Windows launcher: the portable sequence with the Windows stages, trusting the
+// service's keys of the launcher's own table unless a test names others.
+void windowsMain(WindowsDienste& system,
+                 const DienstSchluesselListe& schluessel = eingebauteSchluessel());
 
 }  // namespace quendrel

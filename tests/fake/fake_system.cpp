@@ -5,6 +5,7 @@
 #include <new>
 
 #include "pfad.h"
+#include "signatur_pruefung.h"
 #include "text.h"
 
 namespace quendrel::test {
@@ -360,6 +361,12 @@ Ergebnis<void> FakeSystem::dateiNeuAnlegen(const std::string& pfad) {
         return Fehler{"nicht neu anlegbar: " + pfad};
     eintragen(pfad, {Art::datei, {}, {}, {}});
     return {};
+}
+
+bool FakeSystem::signaturPruefen(const DienstSchluessel& schluessel, std::string_view nachricht,
+                                 const Signatur& signatur) {
+    protokollieren("signatur");
+    return posix::signaturGueltig(schluessel, nachricht, signatur);
 }
 
 }  // namespace quendrel::test

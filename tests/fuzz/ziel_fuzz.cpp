@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     if (inResources) system.datei("C:\\Users\\ana\\Resources\\server.json", *inResources);
 
     const auto ziel =
-        ladeZiel(system, eigenerPfad, WindowsStufen(system).serverJsonOrte(eigenerPfad));
+        ladeZiel(system, eigenerPfad, WindowsStufen(system).serverJsonOrte(eigenerPfad), {});
     const auto erwartet = ladenErwartet(datei, {beiDatei, inResources});
     pruefe(ziel.ok() == erwartet.has_value(), "ladeZiel findet anders als erwartet");
     if (ziel) {

@@ -14,7 +14,7 @@ using namespace std::string_literals;
 
 // The target as the Windows launcher loads it, with its two server.json places.
 Ergebnis<GeladenesZiel> laden(FakeSystem& system, const std::string& eigenerPfad) {
-    return ladeZiel(system, eigenerPfad, WindowsStufen(system).serverJsonOrte(eigenerPfad));
+    return ladeZiel(system, eigenerPfad, WindowsStufen(system).serverJsonOrte(eigenerPfad), {});
 }
 
 struct JsonFall {
