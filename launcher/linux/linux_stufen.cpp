@@ -19,6 +19,10 @@ std::vector<std::string> LinuxStufen::serverJsonOrte(const std::string& eigenerP
 
 void LinuxStufen::meldung(const std::string& text) { linuxstufe::meldung(system_, text); }
 
+void LinuxStufen::warnung(const std::string& text) {
+    linuxstufe::meldung(system_, text, linuxstufe::MeldungsArt::warnung);
+}
+
 void LinuxStufen::installieren(const std::string& eigenerPfad, const GeladenesZiel& ziel) {
     linuxstufe::installieren(system_, eigenerPfad, ziel);
 }

@@ -16,6 +16,7 @@ public:
     std::string eigenerPfad() override;
     std::vector<std::string> serverJsonOrte(const std::string& eigenerPfad) override;
     void meldung(const std::string& text) override;
+    void warnung(const std::string& text) override;
     void installieren(const std::string& eigenerPfad, const GeladenesZiel& ziel) override;
     StandardBrowserInfo standardBrowserFinden() override;
     BrowserBefehl browserSuchen() override;

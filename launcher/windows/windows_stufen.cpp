@@ -22,6 +22,8 @@ std::vector<std::string> WindowsStufen::serverJsonOrte(const std::string& eigene
 
 void WindowsStufen::meldung(const std::string& text) { quendrel::meldung(system_, text); }
 
+void WindowsStufen::warnung(const std::string& text) { quendrel::warnung(system_, text); }
+
 void WindowsStufen::installieren(const std::string& eigenerPfad, const GeladenesZiel& ziel) {
     quendrel::installieren(system_, eigenerPfad, ziel);
 }

@@ -3,6 +3,7 @@
 # keys and lists of more than two; a keyed build of PRESET's TARGET, with two keys made here, has
 # the size of RELEASE and its bytes but for the key table and the checksum (Windows) or the build
 # id (Linux), its slots hold the keys' points, and the generated table's path is not inside it.
+# On Linux both launchers then run (linux_lauf.sh).
 #   schluessel_test.sh PRESET TARGET RELEASE QUELLORDNER ARBEITSORDNER
 set -u
 export LC_ALL=C
@@ -120,4 +121,9 @@ for spur in "$arbeit" dienst_schluessel.inc; do
 done
 
 [ "$fehler" = 0 ] && echo "keyed-build: ok: $preset $ziel with two keys differs only in its table"
+
+# The Linux launcher also runs here, keyed and not, on blocks signed with the keys made above.
+if [ "$preset" = linux ]; then
+  "$quellen/tests/keyed-build/linux_lauf.sh" "$geschluesselt" "$release" "$arbeit" || fehler=1
+fi
 exit "$fehler"
