@@ -87,8 +87,8 @@ TEST_P(Umgestempelt, WarntUndTutNichts) {
     EXPECT_TRUE(box.text.starts_with(kNichtBestaetigt)) << box.roh;
     // Never the address the file names: whoever changed it chose it.
     EXPECT_EQ(box.text.find("phish"), std::string::npos) << box.roh;
-    EXPECT_TRUE(box.symbol) << box.roh;
-    EXPECT_FALSE(box.infoSymbol) << box.roh;  // the warning's, not the information's
+    EXPECT_TRUE(box.warnSymbol) << box.roh;  // the warning's, not the information's
+    EXPECT_FALSE(box.infoSymbol) << box.roh;
     EXPECT_EQ(fall.dateienUnter("local"), std::vector<std::string>{});
     EXPECT_EQ(fall.dateienUnter("roaming"), std::vector<std::string>{});
     EXPECT_EQ(fall.dateienUnter("desktop"), std::vector<std::string>{});

@@ -1,6 +1,7 @@
 // The download service's side for the tests, through OpenSSL.
 #include "signierer.h"
 
+#include <openssl/core_names.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 
@@ -25,8 +26,8 @@ TestSchluessel::TestSchluessel() : paar_(std::make_unique<Paar>()) {
     paar_->schluessel = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
     sicher(paar_->schluessel, "no P-256 key");
     std::size_t laenge = 0;
-    sicher(EVP_PKEY_get_octet_string_param(paar_->schluessel, "encoded-pub-key", punkt_.data(),
-                                           punkt_.size(), &laenge) == 1 &&
+    sicher(EVP_PKEY_get_octet_string_param(paar_->schluessel, OSSL_PKEY_PARAM_ENCODED_PUBLIC_KEY,
+                                           punkt_.data(), punkt_.size(), &laenge) == 1 &&
                laenge == punkt_.size() && punkt_[0] == 0x04,
            "no uncompressed point");
 }

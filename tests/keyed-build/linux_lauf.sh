@@ -3,8 +3,8 @@
 # (zenity, xdg-open): a block the service signed, with either key, opens and installs; the same
 # download re-stamped with another address and pin (keeping the genuine sig, or with none) shows
 # the warning and opens and installs nothing; the release launcher opens a signed block as any.
-# Blocks are written as the stamping tool writes them, signatures made here by OpenSSL.
-#   linux_lauf.sh KEYED RELEASE ARBEITSORDNER   (ARBEITSORDNER holds a.pem and b.pem)
+# The blocks are bloecke.sh's.
+#   linux_lauf.sh KEYED RELEASE ARBEITSORDNER   (ARBEITSORDNER holds the blocks in bloecke/)
 set -u
 export LC_ALL=C
 geschluesselt=$(realpath "$1")
@@ -12,7 +12,6 @@ release=$(realpath "$2")
 arbeit=$(realpath "$3")
 fehler=0
 url=https://chat.example:8443
-pin=sha256/q1u2e3n4d5r6e7l8AAAAAAAAAAAAAAAAAAAAAAAAAAA=
 warnung="Die Serveradresse dieser Quendrel-Datei ist nicht vom Quendrel-Dienst bestätigt. Quendrel öffnet sie deshalb nicht.
 
 Lade Quendrel bitte noch einmal von der Seite deines Servers herunter."
@@ -22,29 +21,8 @@ falsch() {
   fehler=1
 }
 
-# The signed message: "QUENDREL-ZIEL-1", a zero byte, then URL and pin, each after its length as
-# four bytes little-endian.
-laenge() {
-  local n=${#1}
-  printf "\\x$(printf %02x $((n & 255)))\\x$(printf %02x $((n >> 8 & 255)))\\x00\\x00"
-}
-nachricht() {
-  printf 'QUENDREL-ZIEL-1\0'
-  laenge "$1"
-  printf '%s' "$1"
-  laenge "$2"
-  printf '%s' "$2"
-}
-# r and s of OpenSSL's DER signature, 32 bytes each, in padded Base64.
-signieren() {  # KEY URL PIN
-  nachricht "$2" "$3" | openssl dgst -sha256 -sign "$1" -out "$arbeit/sig.der" &&
-    openssl asn1parse -inform DER -in "$arbeit/sig.der" |
-    sed -n 's/.*INTEGER *://p' |
-      while read -r zahl; do printf '%064s' "$zahl" | tr ' ' 0; done | xxd -r -p | base64 -w0
-}
-
-stempeln() {  # LAUNCHER OUT JSON
-  { cat "$1"; printf '\n#QAVR-ZIEL#%s#QAVR-ENDE#\n' "$3"; } >"$2" && chmod 755 "$2"
+stempeln() {  # LAUNCHER OUT BLOCK
+  cat "$1" "$arbeit/bloecke/$3" >"$2" && chmod 755 "$2"
 }
 
 # One run: the launcher in a home of its own; echoes what the stand-ins recorded.
@@ -80,21 +58,16 @@ abgewiesen() {  # NAME LAUNCHER
     falsch "$1: it wrote $(cd "$fall/home" && find .local .config 2>/dev/null | head -n 3)"
 }
 
-sig=$(signieren "$arbeit/a.pem" "$url" "$pin") && [ ${#sig} = 88 ] ||
-  { echo "keyed-build: openssl cannot sign" >&2; exit 1; }
-zweite=$(signieren "$arbeit/b.pem" "$url" "$pin") || { echo "keyed-build: openssl cannot sign" >&2; exit 1; }
 b=$arbeit/lauf-bilder && rm -rf "$b" && mkdir -p "$b"
-
-stempeln "$geschluesselt" "$b/signiert" "{\"pin\":\"$pin\",\"sig\":\"$sig\",\"url\":\"$url\"}"
+stempeln "$geschluesselt" "$b/signiert" signiert
 oeffnet signed "$b/signiert"
-stempeln "$geschluesselt" "$b/zweiter" "{\"pin\":\"$pin\",\"sig\":\"$zweite\",\"url\":\"$url\"}"
+stempeln "$geschluesselt" "$b/zweiter" zweiter
 oeffnet second-key "$b/zweiter"
-stempeln "$geschluesselt" "$b/umgestempelt" \
-  "{\"pin\":\"sha256/other=\",\"sig\":\"$sig\",\"url\":\"https://phish.example\"}"
+stempeln "$geschluesselt" "$b/umgestempelt" umgestempelt
 abgewiesen restamped-keeping-sig "$b/umgestempelt"
-stempeln "$geschluesselt" "$b/ohne" "{\"pin\":\"sha256/other=\",\"url\":\"https://phish.example\"}"
+stempeln "$geschluesselt" "$b/ohne" ohne
 abgewiesen restamped-without-sig "$b/ohne"
-stempeln "$release" "$b/release" "{\"pin\":\"$pin\",\"sig\":\"$sig\",\"url\":\"$url\"}"
+stempeln "$release" "$b/release" signiert
 oeffnet release-reads-signed "$b/release"
 
 [ "$fehler" = 0 ] && echo "keyed-build: ok: the keyed launcher opens what the service signed, and nothing else"

@@ -3,7 +3,8 @@
 # keys and lists of more than two; a keyed build of PRESET's TARGET, with two keys made here, has
 # the size of RELEASE and its bytes but for the key table and the checksum (Windows) or the build
 # id (Linux), its slots hold the keys' points, and the generated table's path is not inside it.
-# On Linux both launchers then run (linux_lauf.sh).
+# Then blocks are signed with those keys (bloecke.sh), and on Linux both launchers run on them
+# (linux_lauf.sh).
 #   schluessel_test.sh PRESET TARGET RELEASE QUELLORDNER ARBEITSORDNER
 set -u
 export LC_ALL=C
@@ -122,7 +123,9 @@ done
 
 [ "$fehler" = 0 ] && echo "keyed-build: ok: $preset $ziel with two keys differs only in its table"
 
-# The Linux launcher also runs here, keyed and not, on blocks signed with the keys made above.
+# Blocks signed with the keys made above, for the keyed launcher's runs: on Linux here, keyed and
+# not; under Wine by the end-to-end program signatur_e2e, which takes them from here.
+"$quellen/tests/keyed-build/bloecke.sh" "$arbeit" || fehler=1
 if [ "$preset" = linux ]; then
   "$quellen/tests/keyed-build/linux_lauf.sh" "$geschluesselt" "$release" "$arbeit" || fehler=1
 fi

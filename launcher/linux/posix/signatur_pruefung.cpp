@@ -16,7 +16,7 @@ bool signaturGueltig(const DienstSchluessel& schluessel, std::string_view nachri
     // BearSSL takes the point through a pointer to changeable bytes; it only reads them.
     DienstSchluessel punkt = schluessel;
     const br_ec_public_key oeffentlich{BR_EC_secp256r1, punkt.data(), punkt.size()};
-    // The implementation for P-256 alone, in constant time: the smallest that serves.
+    // BearSSL's code for P-256 alone; the generic one would bring every curve along.
     return br_ecdsa_i31_vrfy_raw(&br_ec_p256_m31, hash, sizeof hash, &oeffentlich, signatur.data(),
                                  signatur.size()) == 1;
 }
