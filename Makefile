@@ -57,9 +57,12 @@ test-chromium: all
 	tests/chromium/wayland_test.sh
 
 # A launcher signed by osslsigncode, stamped: the signature still verifies and the certificate
-# table passes the strict check, and under Wine the copy opens its stamped address.
+# table passes the strict check, and under Wine the copy opens its stamped address. Then keyed
+# builds of both launchers (build/keyed-windows, build/keyed-linux), stamped by the service and
+# re-stamped without its key, under Wine and natively.
 test-signed: all
 	tools/stamp/tests/signiert_test.sh
+	tools/stamp/tests/geschluesselt_test.sh
 
 # Two clean builds of the committed tree give the same Quendrel.exe.
 test-reproducible: setup

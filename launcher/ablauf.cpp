@@ -23,16 +23,28 @@ void stufe(Stufe laufen) {
 
 }  // namespace
 
-void main(System& system, Stufen& stufen) {
+void main(System& system, Stufen& stufen, const DienstSchluesselListe& schluessel) {
     const std::string eigenerPfad = stufen.eigenerPfad();
 
     // The target check comes before every effect on files or screen. Out of memory no source
     // can be read, which is what no address means.
     std::optional<GeladenesZiel> geladen;
+    std::string grund;
     stufe([&] {
-        if (auto gefunden = ladeZiel(system, eigenerPfad, stufen.serverJsonOrte(eigenerPfad)))
+        auto gefunden =
+            ladeZiel(system, eigenerPfad, stufen.serverJsonOrte(eigenerPfad), schluessel);
+        if (gefunden) {
             geladen = std::move(*gefunden);
+        } else {
+            grund = gefunden.fehler();
+        }
     });
+    // An address the service did not sign is refused with a warning of its own, and nothing is
+    // installed or opened: whoever chose it may have given the download on.
+    if (!geladen && grund == kServeradresseNichtBestaetigt) {
+        stufen.warnung(kNichtBestaetigt);
+        return;
+    }
     if (!geladen) {
         stufen.meldung(kKeineAdresse);
         return;

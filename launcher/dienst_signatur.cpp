@@ -1,6 +1,9 @@
 // The download service's signature over a record.
 #include "dienst_signatur.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "bytes.h"
 
 namespace quendrel {
@@ -24,6 +27,16 @@ Bytes zielNachricht(std::string_view url, std::string_view pin) {
     nachricht += leBytes(static_cast<std::uint32_t>(pin.size()));
     nachricht += pin;
     return nachricht;
+}
+
+DienstSchluesselListe schluesselAusTabelle(const SchluesselTabelle& tabelle) {
+    DienstSchluesselListe schluessel;
+    for (const auto& platz : tabelle.plaetze) {
+        DienstSchluessel punkt;
+        std::copy(std::begin(platz), std::end(platz), punkt.begin());
+        if (punkt != DienstSchluessel{}) schluessel.push_back(punkt);
+    }
+    return schluessel;
 }
 
 std::optional<Signatur> signaturLesen(std::string_view text) {
@@ -53,8 +66,8 @@ std::optional<Signatur> signaturLesen(std::string_view text) {
 std::string signaturText(const Signatur& signatur) {
     std::string text;
     for (std::size_t i = 0; i < 63; i += 3) {
-        const std::uint32_t gruppe =
-            (std::uint32_t{signatur[i]} << 16) | (std::uint32_t{signatur[i + 1]} << 8) | signatur[i + 2];
+        const std::uint32_t gruppe = (std::uint32_t{signatur[i]} << 16) |
+                                     (std::uint32_t{signatur[i + 1]} << 8) | signatur[i + 2];
         for (int k = 3; k >= 0; --k) text += kAlphabet[(gruppe >> (6 * k)) & 0x3F];
     }
     text += kAlphabet[signatur[63] >> 2];

@@ -9,15 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "system.h"
 
 namespace quendrel {
 
-// ECDSA over P-256: r and s, 32 bytes each, big-endian.
-using Signatur = std::array<std::uint8_t, 64>;
-// A P-256 public key as an uncompressed point (0x04, X, Y); all zero for an empty slot.
-using DienstSchluessel = std::array<std::uint8_t, 65>;
+// Signatur and DienstSchluessel, as the system checks them, are in system.h.
 
 inline constexpr std::size_t kSchluesselPlaetze = 2;  // two, so that a key can be rotated
 
@@ -29,6 +27,17 @@ struct SchluesselTabelle {
     std::uint8_t plaetze[kSchluesselPlaetze][65];
 };
 static_assert(sizeof(SchluesselTabelle) == kSchluesselMarkeLaenge + kSchluesselPlaetze * 65);
+
+// The launcher's own table (schluessel_tabelle.cpp).
+extern const SchluesselTabelle kDienstSchluesselTabelle;
+
+// The keys a launcher trusts: its table's slots that are not empty, in their order. None: the
+// launcher ignores a record's signature.
+using DienstSchluesselListe = std::vector<DienstSchluessel>;
+DienstSchluesselListe schluesselAusTabelle(const SchluesselTabelle& tabelle);
+inline DienstSchluesselListe eingebauteSchluessel() {
+    return schluesselAusTabelle(kDienstSchluesselTabelle);
+}
 
 // The marker's bytes, spelled apart so that this text is no second copy of them: "#QAVR-SCHLUESSEL-1#"
 // followed by one zero byte.

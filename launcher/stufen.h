@@ -31,6 +31,8 @@ public:
     virtual std::vector<std::string> serverJsonOrte(const std::string& eigenerPfad) = 0;
     // Tells the user; returns once the user has seen it.
     virtual void meldung(const std::string& text) = 0;
+    // The same, marked as a warning: the launcher refused to go on.
+    virtual void warnung(const std::string& text) = 0;
     // Installs the launcher for the user unless it runs from its installed place; the installed
     // copy gets the record this run found.
     virtual void installieren(const std::string& eigenerPfad, const GeladenesZiel& ziel) = 0;

@@ -3,6 +3,7 @@
 // linux/linux_dienste.h); each has one real implementation and one fake for the tests.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,11 @@ namespace quendrel {
 // Raw file contents and child output. std::string keeps the bytes contiguous and searchable;
 // nothing treats them as text until a caller decodes them.
 using Bytes = std::string;
+
+// ECDSA over P-256: r and s, 32 bytes each, big-endian.
+using Signatur = std::array<std::uint8_t, 64>;
+// A P-256 public key as an uncompressed point (0x04, X, Y); all zero for an empty slot.
+using DienstSchluessel = std::array<std::uint8_t, 65>;
 
 enum class Warten {
     nicht,       // start and leave it running (the browser, the URL handler)
@@ -110,6 +116,11 @@ public:
     // Looks the program up, starts it and waits as asked. With Warten::mitAusgabe the value is
     // everything the child wrote to its standard output, byte for byte; otherwise empty.
     virtual Ergebnis<Bytes> starten(const Start& start) = 0;
+
+    // Whether the signature of the bytes (ECDSA over P-256 with SHA-256) verifies under the key,
+    // by the system's own cryptography. False also when that cannot be had.
+    virtual bool signaturPruefen(const DienstSchluessel& schluessel, std::string_view nachricht,
+                                 const Signatur& signatur) = 0;
 };
 
 }  // namespace quendrel

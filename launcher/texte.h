@@ -15,6 +15,14 @@ inline constexpr const char* kKeineAdresse =
     "Diese Datei enthält keine Serveradresse.\n\n"
     "Bitte die App erneut von der Quendrel-Seite herunterladen.";
 
+// A keyed launcher whose sources named a web address the service did not sign. It never names
+// the address (whoever changed the file chose it), nor says what was changed: the download, or a
+// server.json beside it.
+inline constexpr const char* kNichtBestaetigt =
+    "Die Serveradresse dieser Quendrel-Datei ist nicht vom Quendrel-Dienst bestätigt. "
+    "Quendrel öffnet sie deshalb nicht.\n\n"
+    "Lade Quendrel bitte noch einmal von der Seite deines Servers herunter.";
+
 inline constexpr const char* kEingerichtet =
     "Quendrel wurde eingerichtet.\n\n"
     "Ab jetzt startest du die App über das Symbol auf dem Desktop oder im Startmenü. "
@@ -63,7 +71,9 @@ inline constexpr const char* kAndererAnalysepunkt = "Analysepunkt, der kein symb
 inline constexpr const char* kZuVieleVerknuepfungen = "zu viele symbolische Links";
 inline constexpr const char* kLinkzielUnaufloesbar = "Linkziel nicht auflösbar";
 
-// The target record (its failure shows as kKeineAdresse).
+// The target record (its failure shows as kKeineAdresse, or as kNichtBestaetigt for the second).
 inline constexpr const char* kKeineServeradresse = "keine Serveradresse gefunden";
+inline constexpr const char* kServeradresseNichtBestaetigt =
+    "Serveradresse nicht vom Quendrel-Dienst bestätigt";
 
 }  // namespace quendrel

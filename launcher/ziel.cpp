@@ -131,32 +131,67 @@ std::optional<std::string_view> endBlockFinden(std::string_view ende) {
 
 namespace {
 
+// Whether the own file's tail block was there and decoded into the record without error.
 bool ausEndBlock(System& system, const std::string& eigenerPfad, Ziel& ziel) {
     auto ende = system.endeLesen(eigenerPfad, kEndeFenster);
     if (!ende) return false;
     auto json = endBlockFinden(*ende);
-    return json && jsonLesen(*json, ziel) && istWebAdresse(ziel.URL);
+    return json && jsonLesen(*json, ziel);
 }
 
 bool ausDatei(System& system, const std::string& pfad, Ziel& ziel) {
     auto inhalt = system.dateiLesen(pfad, kServerJsonHoechstens);
-    return inhalt && jsonLesen(*inhalt, ziel) && istWebAdresse(ziel.URL);
+    return inhalt && jsonLesen(*inhalt, ziel);
+}
+
+// Whether the record's signature, in its one spelling, verifies under one of the keys over the
+// URL and pin as they stand.
+bool bestaetigt(System& system, const Ziel& ziel, const DienstSchluesselListe& schluessel) {
+    const auto signatur = signaturLesen(ziel.Sig);
+    if (!signatur) return false;
+    const Bytes nachricht = zielNachricht(ziel.URL, ziel.Pin);
+    for (const DienstSchluessel& s : schluessel) {
+        if (system.signaturPruefen(s, nachricht, *signatur)) return true;
+    }
+    return false;
+}
+
+// What a source read made of the record.
+enum class Quelle {
+    ungueltig,     // not there, not decoded, or no web address after it
+    unbestaetigt,  // a web address that a keyed launcher finds no valid signature for
+    gilt,
+};
+
+Quelle bewerten(System& system, bool gelesen, const Ziel& ziel,
+                const DienstSchluesselListe& schluessel) {
+    if (!gelesen || !istWebAdresse(ziel.URL)) return Quelle::ungueltig;
+    if (schluessel.empty() || bestaetigt(system, ziel, schluessel)) return Quelle::gilt;
+    return Quelle::unbestaetigt;
 }
 
 }  // namespace
 
 // Every source decodes into the same record: a field one source set stays for the next, and so
-// does an address that was no web address, which then fails every later source too.
+// does an address that was no web address, which then fails every later source too. With keys a
+// source also needs the service's signature over the record as it stands after it.
 Ergebnis<GeladenesZiel> ladeZiel(System& system, const std::string& eigenerPfad,
-                                 const std::vector<std::string>& serverJsonOrte) {
+                                 const std::vector<std::string>& serverJsonOrte,
+                                 const DienstSchluesselListe& schluessel) {
     GeladenesZiel geladen;
-    if (ausEndBlock(system, eigenerPfad, geladen.ziel)) return geladen;
+    bool unbestaetigt = false;
+    const auto zaehlt = [&](bool gelesen) {
+        const Quelle quelle = bewerten(system, gelesen, geladen.ziel, schluessel);
+        unbestaetigt = unbestaetigt || quelle == Quelle::unbestaetigt;
+        return quelle == Quelle::gilt;
+    };
+    if (zaehlt(ausEndBlock(system, eigenerPfad, geladen.ziel))) return geladen;
 
     geladen.herkunft = Herkunft::serverJson;
     for (const std::string& kandidat : serverJsonOrte) {
-        if (ausDatei(system, kandidat, geladen.ziel)) return geladen;
+        if (zaehlt(ausDatei(system, kandidat, geladen.ziel))) return geladen;
     }
-    return Fehler{kKeineServeradresse};
+    return Fehler{unbestaetigt ? kServeradresseNichtBestaetigt : kKeineServeradresse};
 }
 
 namespace {
@@ -188,6 +223,7 @@ std::string jsonZeichenkette(std::string_view wert) {
 std::string serverJsonText(const Ziel& ziel) {
     std::string json = "{";
     if (!ziel.Pin.empty()) json += "\"pin\":" + jsonZeichenkette(ziel.Pin) + ",";
+    if (!ziel.Sig.empty()) json += "\"sig\":" + jsonZeichenkette(ziel.Sig) + ",";
     return json + "\"url\":" + jsonZeichenkette(ziel.URL) + "}";
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dienst_signatur.h"
 #include "ergebnis.h"
 #include "system.h"
 
@@ -16,7 +17,7 @@ namespace quendrel {
 struct Ziel {
     std::string URL;
     std::string Pin;
-    std::string Sig;  // the download service's signature over URL and pin (dienst_signatur.h)
+    std::string Sig = {};  // the download service's signature over URL and pin (dienst_signatur.h)
 };
 
 // Where a loaded record came from. A copy of the own file carries its tail block along; a record
@@ -46,7 +47,8 @@ bool jsonLesen(std::string_view json, Ziel& ziel);
 // The JSON text of the tail block in the given bytes (the file's end), or nothing.
 std::optional<std::string_view> endBlockFinden(std::string_view ende);
 
-// The record as a server.json holds it: "url", and "pin" when there is one.
+// The record as a server.json holds it: "pin" and "sig" when there are, then "url". The
+// signature goes along, so that a keyed installed copy opens the record again.
 std::string serverJsonText(const Ziel& ziel);
 
 // Gives the installed copy the record this run found: a copy of the own file carries its tail
@@ -58,8 +60,11 @@ bool zielMitgeben(System& system, const GeladenesZiel& geladen, const std::strin
 std::string appAdresse(const std::string& url);
 
 // The target from the own path's tail block or else the first usable of the server.json files. A
-// source is usable when the record's URL is a web address once that source is read.
+// source is usable when the record's URL is a web address once that source is read and, when
+// there are keys, its `Sig` verifies under one of them. The error is kServeradresseNichtBestaetigt
+// when a source failed for the signature alone.
 Ergebnis<GeladenesZiel> ladeZiel(System& system, const std::string& eigenerPfad,
-                                 const std::vector<std::string>& serverJsonOrte);
+                                 const std::vector<std::string>& serverJsonOrte,
+                                 const DienstSchluesselListe& schluessel);
 
 }  // namespace quendrel

@@ -11,7 +11,7 @@ packages=(
   python3-gi gir1.2-glib-2.0
   clang libclang-rt-14-dev
   chromium imagemagick
-  osslsigncode desktop-file-utils binutils liblnk-utils
+  osslsigncode desktop-file-utils binutils liblnk-utils libbearssl-dev
   weston
 )
 packages+=("$@")

@@ -16,16 +16,18 @@ bool gesetzt(LinuxDienste& system, const char* name) {
 }
 
 // The dialog of the first dialog program on PATH; nothing when there is none.
-std::optional<Start> dialog(LinuxDienste& system, const std::string& text) {
+std::optional<Start> dialog(LinuxDienste& system, const std::string& text, MeldungsArt art) {
+    const bool warnung = art == MeldungsArt::warnung;
     if (std::string zenity = programmSuchen(system, "zenity"); !zenity.empty()) {
         return Start{.programm = std::move(zenity),
-                     .argumente = {"--info", "--no-markup", std::string("--title=") + kTitel,
-                                   "--text=" + text},
+                     .argumente = {warnung ? "--warning" : "--info", "--no-markup",
+                                   std::string("--title=") + kTitel, "--text=" + text},
                      .warten = Warten::bisEnde};
     }
+    // kdialog's box with the warning sign and one button is "sorry"; "--warning" would ask.
     if (std::string kdialog = programmSuchen(system, "kdialog"); !kdialog.empty()) {
         return Start{.programm = std::move(kdialog),
-                     .argumente = {"--title", kTitel, "--msgbox", text},
+                     .argumente = {"--title", kTitel, warnung ? "--sorry" : "--msgbox", text},
                      .warten = Warten::bisEnde};
     }
     return std::nullopt;
@@ -52,13 +54,18 @@ std::string gvariantText(std::string_view text) {
 // notify-send where it is installed, else through the service's own interface, which gdbus
 // (part of GLib's tools, there on most desktops) calls directly. Each value is typed, so that
 // the call reads the same whether or not the service tells its argument types.
-std::vector<Start> benachrichtigungen(LinuxDienste& system, const std::string& text) {
+// A warning is critical: the desktop keeps it on screen until the user has seen it.
+std::vector<Start> benachrichtigungen(LinuxDienste& system, const std::string& text,
+                                      MeldungsArt art) {
+    const bool warnung = art == MeldungsArt::warnung;
     std::vector<Start> starts;
     if (std::string notify = programmSuchen(system, "notify-send"); !notify.empty()) {
-        starts.push_back({.programm = std::move(notify),
-                          .argumente = {std::string("--app-name=") + kTitel, "--icon=quendrel",
-                                        "--", kTitel, text},
-                          .warten = Warten::bisEnde});
+        Start start{.programm = std::move(notify),
+                    .argumente = {std::string("--app-name=") + kTitel, "--icon=quendrel"},
+                    .warten = Warten::bisEnde};
+        if (warnung) start.argumente.push_back("--urgency=critical");
+        start.argumente.insert(start.argumente.end(), {"--", kTitel, text});
+        starts.push_back(std::move(start));
     }
     if (std::string gdbus = programmSuchen(system, "gdbus"); !gdbus.empty()) {
         starts.push_back(
@@ -67,7 +74,8 @@ std::vector<Start> benachrichtigungen(LinuxDienste& system, const std::string& t
                            "--object-path", "/org/freedesktop/Notifications", "--method",
                            "org.freedesktop.Notifications.Notify", gvariantText(kTitel), "uint32 0",
                            gvariantText("quendrel"), gvariantText(kTitel), gvariantText(text),
-                           "@as []", "@a{sv} {}", "int32 -1"},
+                           "@as []", warnung ? "@a{sv} {'urgency': <byte 2>}" : "@a{sv} {}",
+                           "int32 -1"},
              .warten = Warten::bisEnde});
     }
     return starts;
@@ -80,12 +88,12 @@ std::vector<Start> benachrichtigungen(LinuxDienste& system, const std::string& t
 // A dialog closed by its window button also ends with status 1; the text on standard error is
 // then only said twice. Without a dialog program the notification service shows it; a
 // notification does not wait for the user.
-void meldung(LinuxDienste& system, const std::string& text) {
+void meldung(LinuxDienste& system, const std::string& text, MeldungsArt art) {
     if (gesetzt(system, "DISPLAY") || gesetzt(system, "WAYLAND_DISPLAY")) {
-        if (auto start = dialog(system, text)) {
+        if (auto start = dialog(system, text, art)) {
             if (system.starten(*start)) return;
         } else {
-            for (const Start& start : benachrichtigungen(system, text)) {
+            for (const Start& start : benachrichtigungen(system, text, art)) {
                 if (system.starten(start)) return;
             }
         }

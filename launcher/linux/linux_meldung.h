@@ -8,7 +8,12 @@
 
 namespace quendrel::linuxstufe {
 
+enum class MeldungsArt {
+    hinweis,  // a notice or an error the user can do nothing about here
+    warnung,  // the launcher refused to go on for the user's safety
+};
+
 // Returns once the user has dismissed the dialog (or at once, on standard error).
-void meldung(LinuxDienste& system, const std::string& text);
+void meldung(LinuxDienste& system, const std::string& text, MeldungsArt art = MeldungsArt::hinweis);
 
 }  // namespace quendrel::linuxstufe

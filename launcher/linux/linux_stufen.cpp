@@ -19,6 +19,10 @@ std::vector<std::string> LinuxStufen::serverJsonOrte(const std::string& eigenerP
 
 void LinuxStufen::meldung(const std::string& text) { linuxstufe::meldung(system_, text); }
 
+void LinuxStufen::warnung(const std::string& text) {
+    linuxstufe::meldung(system_, text, linuxstufe::MeldungsArt::warnung);
+}
+
 void LinuxStufen::installieren(const std::string& eigenerPfad, const GeladenesZiel& ziel) {
     linuxstufe::installieren(system_, eigenerPfad, ziel);
 }
@@ -42,9 +46,9 @@ void LinuxStufen::standardBrowser(const std::string& adresse) {
     linuxstufe::standardBrowser(system_, adresse);
 }
 
-void linuxMain(LinuxDienste& system) {
+void linuxMain(LinuxDienste& system, const DienstSchluesselListe& schluessel) {
     LinuxStufen stufen(system);
-    quendrel::main(system, stufen);
+    quendrel::main(system, stufen, schluessel);
 }
 
 }  // namespace quendrel

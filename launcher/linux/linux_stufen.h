@@ -3,6 +3,7 @@
 // xdg-open.
 #pragma once
 
+#include "dienst_signatur.h"
 #include "linux_dienste.h"
 #include "stufen.h"
 
@@ -15,6 +16,7 @@ public:
     std::string eigenerPfad() override;
     std::vector<std::string> serverJsonOrte(const std::string& eigenerPfad) override;
     void meldung(const std::string& text) override;
+    void warnung(const std::string& text) override;
     void installieren(const std::string& eigenerPfad, const GeladenesZiel& ziel) override;
     StandardBrowserInfo standardBrowserFinden() override;
     BrowserBefehl browserSuchen() override;
@@ -26,7 +28,9 @@ private:
     LinuxDienste& system_;
 };
 
-// One start of the Linux launcher: the portable sequence with the Linux stages.
-void linuxMain(LinuxDienste& system);
+// One start of the Linux launcher: the portable sequence with the Linux stages, trusting the
+// service's keys of the launcher's own table unless a test names others.
+void linuxMain(LinuxDienste& system,
+               const DienstSchluesselListe& schluessel = eingebauteSchluessel());
 
 }  // namespace quendrel

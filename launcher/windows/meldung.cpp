@@ -9,4 +9,8 @@ void meldung(WindowsDienste& system, const std::string& text) {
     system.nachrichtZeigen(text, kTitel, kStil);
 }
 
+void warnung(WindowsDienste& system, const std::string& text) {
+    system.nachrichtZeigen(text, kTitel, kWarnStil);
+}
+
 }  // namespace quendrel

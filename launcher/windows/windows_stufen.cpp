@@ -23,6 +23,8 @@ std::vector<std::string> WindowsStufen::serverJsonOrte(const std::string& eigene
 
 void WindowsStufen::meldung(const std::string& text) { quendrel::meldung(system_, text); }
 
+void WindowsStufen::warnung(const std::string& text) { quendrel::warnung(system_, text); }
+
 void WindowsStufen::installieren(const std::string& eigenerPfad, const GeladenesZiel& ziel) {
     linksGemacht_ = quendrel::installieren(system_, eigenerPfad, ziel);
 }
@@ -55,9 +57,9 @@ void WindowsStufen::standardBrowser(const std::string& adresse) {
     quendrel::standardBrowser(system_, adresse);
 }
 
-void windowsMain(WindowsDienste& system) {
+void windowsMain(WindowsDienste& system, const DienstSchluesselListe& schluessel) {
     WindowsStufen stufen(system);
-    quendrel::main(system, stufen);
+    quendrel::main(system, stufen, schluessel);
 }
 
 }  // namespace quendrel

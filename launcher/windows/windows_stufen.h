@@ -3,6 +3,7 @@
 // app window's id on the shortcuts.
 #pragma once
 
+#include "dienst_signatur.h"
 #include "stufen.h"
 #include "windows_dienste.h"
 
@@ -15,6 +16,7 @@ public:
     std::string eigenerPfad() override;
     std::vector<std::string> serverJsonOrte(const std::string& eigenerPfad) override;
     void meldung(const std::string& text) override;
+    void warnung(const std::string& text) override;
     void installieren(const std::string& eigenerPfad, const GeladenesZiel& ziel) override;
     StandardBrowserInfo standardBrowserFinden() override;
     BrowserBefehl browserSuchen() override;
@@ -27,7 +29,9 @@ private:
     bool linksGemacht_ = false;  // this start's installation made or replaced a shortcut
 };
 
-// One start of the Windows launcher: the portable sequence with the Windows stages.
-void windowsMain(WindowsDienste& system);
+// One start of the Windows launcher: the portable sequence with the Windows stages, trusting the
+// service's keys of the launcher's own table unless a test names others.
+void windowsMain(WindowsDienste& system,
+                 const DienstSchluesselListe& schluessel = eingebauteSchluessel());
 
 }  // namespace quendrel

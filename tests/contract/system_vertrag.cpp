@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pfad.h"
+#include "signatur_vektoren.h"
 #include "text.h"
 
 namespace quendrel::test {
@@ -477,6 +478,18 @@ TEST_F(SystemVertrag, NeuAnlegenNurWoNichtsIst) {
     // Closed again at once: it can be deleted right away.
     system().dateiLoeschen(in("neu.reg"));
     EXPECT_FALSE(gibtEs("neu.reg"));
+}
+
+// ---- the service's signature ----
+
+// The same verdict as OpenSSL's on every vector: a good signature and its high-s twin verify; a
+// changed bit, another key, a key that is no point, r or s zero or not below the group's order do
+// not.
+TEST_F(SystemVertrag, SignaturPruefenWieOpenSsl) {
+    for (const SignaturVektor& v : signaturVektoren()) {
+        EXPECT_EQ(system().signaturPruefen(v.schluessel, v.nachricht, v.signatur), v.gilt)
+            << v.fall;
+    }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ bool sichtbar(HWND fenster) { return (GetWindowLongW(fenster, GWL_STYLE) & WS_VI
 struct BoxInhalt {
     bool symbol = false;
     bool infoSymbol = false;
+    bool warnSymbol = false;
     std::vector<int> knoepfe;
     HWND symbolFeld = nullptr;
 };
@@ -98,14 +99,17 @@ double abweichung(HDC bildschirm, const RECT& feld, LPCWSTR vergleichsSymbol) {
     return ergebnis;
 }
 
-bool zeigtInfoSymbol(HWND feld) {
+// Whether the control shows `gesucht` of the system's four box icons: close to it, and closer
+// than to any other.
+bool zeigtSymbol(HWND feld, LPCWSTR gesucht) {
     RECT r;
     if (!GetWindowRect(feld, &r)) return false;
     HDC bildschirm = GetDC(nullptr);
-    const double info = abweichung(bildschirm, r, IDI_INFORMATION);
-    bool besser = info < 0.1;
-    for (LPCWSTR anderes : {IDI_WARNING, IDI_ERROR, IDI_QUESTION})
-        besser = besser && info < abweichung(bildschirm, r, anderes);
+    const double naehe = abweichung(bildschirm, r, gesucht);
+    bool besser = naehe < 0.1;
+    for (LPCWSTR anderes : {IDI_INFORMATION, IDI_WARNING, IDI_ERROR, IDI_QUESTION}) {
+        if (anderes != gesucht) besser = besser && naehe < abweichung(bildschirm, r, anderes);
+    }
     ReleaseDC(nullptr, bildschirm);
     return besser;
 }
@@ -115,9 +119,10 @@ std::string boxEintrag(HWND box) {
     EnumChildWindows(box, kindPruefen, reinterpret_cast<LPARAM>(&inhalt));
     if (inhalt.symbolFeld) {
         // Let it paint before the screen is read.
-        for (int i = 0; i < 50 && !inhalt.infoSymbol; ++i) {
-            inhalt.infoSymbol = zeigtInfoSymbol(inhalt.symbolFeld);
-            if (!inhalt.infoSymbol) Sleep(10);
+        for (int i = 0; i < 50 && !inhalt.infoSymbol && !inhalt.warnSymbol; ++i) {
+            inhalt.infoSymbol = zeigtSymbol(inhalt.symbolFeld, IDI_INFORMATION);
+            inhalt.warnSymbol = zeigtSymbol(inhalt.symbolFeld, IDI_WARNING);
+            if (!inhalt.infoSymbol && !inhalt.warnSymbol) Sleep(10);
         }
     }
     std::sort(inhalt.knoepfe.begin(), inhalt.knoepfe.end());
@@ -126,6 +131,7 @@ std::string boxEintrag(HWND box) {
                               {"text", boxText(box)},
                               {"symbol", inhalt.symbol},
                               {"infoSymbol", inhalt.infoSymbol},
+                              {"warnSymbol", inhalt.warnSymbol},
                               {"knoepfe", inhalt.knoepfe}};
     return eintrag.dump(-1, ' ', true) + "\n";
 }

@@ -62,6 +62,7 @@ Ereignis ereignisLesen(const std::string& zeile) {
         e.text = text("text");
         e.symbol = j.value("symbol", false);
         e.infoSymbol = j.value("infoSymbol", false);
+        e.warnSymbol = j.value("warnSymbol", false);
         e.knoepfe = j.value("knoepfe", std::vector<int>{});
     }
     return e;
@@ -168,10 +169,11 @@ std::vector<std::string> Fall::dateienUnter(std::string_view relativ) const {
     return dateien;
 }
 
-std::string Fall::launcherAblegen(std::string_view relativ, std::string_view anhang) {
-    auto bild = stuetze::dateiLesen(quendrelExe());
-    if (!bild) throw std::runtime_error(bild.fehler());
-    schreiben(relativ, *bild + std::string(anhang));
+std::string Fall::launcherAblegen(std::string_view relativ, std::string_view anhang,
+                                  const std::string& bild) {
+    auto bytes = stuetze::dateiLesen(bild.empty() ? quendrelExe() : bild);
+    if (!bytes) throw std::runtime_error(bytes.fehler());
+    schreiben(relativ, *bytes + std::string(anhang));
     launcher_ = pfad(relativ);
     return launcher_;
 }

@@ -53,9 +53,10 @@ public:
     // All files below the folder, as paths relative to it; empty when it does not exist.
     std::vector<std::string> dateienUnter(std::string_view relativ) const;
 
-    // Copies Quendrel.exe there, with the bytes appended (a tail block, garbage, nothing).
-    // Returns the full path.
-    std::string launcherAblegen(std::string_view relativ = kDownload, std::string_view anhang = {});
+    // Copies Quendrel.exe (or the program `bild`) there, with the bytes appended (a tail block,
+    // garbage, nothing). Returns the full path.
+    std::string launcherAblegen(std::string_view relativ = kDownload, std::string_view anhang = {},
+                                const std::string& bild = {});
     // Places the stand-in as `name` ("reg.exe") in bin\, or at that path when `name` holds a
     // backslash ("programs\\Google\\Chrome\\Application\\chrome.exe"). It prints `ausgabe` and
     // exits with `status`; returns the full path.

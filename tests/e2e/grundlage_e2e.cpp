@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "nur_box.h"
 #include "../shared/quelldaten.h"
 
 namespace quendrel::e2e {
@@ -21,7 +22,6 @@ constexpr const char* kKeineAdresse =
     "Diese Datei enthält keine Serveradresse.\n\n"
     "Bitte die App erneut von der Quendrel-Seite herunterladen.";
 constexpr std::string_view kEingerichtetAnfang = "Quendrel wurde eingerichtet.";
-constexpr int kIdOk = 1;
 
 struct Quelle {
     std::string name{};
@@ -177,18 +177,7 @@ TEST_P(OhneAdresse, ZeigtNurDieMeldung) {
     Fall fall;
     const Lauf lauf = starten(fall, q);
 
-    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
-    EXPECT_EQ(lauf.exitCode, 0u);
-    // One box and nothing else: no registry query, no installation, no hand-off.
-    ASSERT_EQ(lauf.ereignisse.size(), 1u) << lauf.bericht();
-    const Ereignis& box = lauf.ereignisse[0];
-    ASSERT_EQ(box.art, Ereignis::Art::box) << lauf.bericht();
-    EXPECT_EQ(box.titel, "Quendrel");
-    EXPECT_EQ(box.text, kKeineAdresse);
-    EXPECT_TRUE(box.infoSymbol) << box.roh;
-    EXPECT_EQ(box.knoepfe, std::vector<int>{kIdOk}) << box.roh;
-    EXPECT_EQ(fall.dateienUnter("local"), std::vector<std::string>{});
-    EXPECT_EQ(fall.dateienUnter("roaming"), std::vector<std::string>{});
+    nurDieseBox(fall, lauf, kKeineAdresse, BoxSymbol::info);
 }
 
 // clang-format off

@@ -38,6 +38,7 @@ struct Ereignis {
     std::string text;
     bool symbol = false;       // a visible icon control holding an icon
     bool infoSymbol = false;   // that icon looks like the system's information icon
+    bool warnSymbol = false;   // or like its warning icon
     std::vector<int> knoepfe;  // control ids of the visible buttons
 
     std::string roh;  // the record's line itself

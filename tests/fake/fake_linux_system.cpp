@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "linux_pfad.h"
+#include "signatur_pruefung.h"
 #include "suchpfad.h"
 #include "texte.h"
 
@@ -236,6 +237,12 @@ Ergebnis<Bytes> FakeLinuxSystem::starten(const Start& start) {
     }
     if (beimStart) return beimStart(start);
     return Bytes{};
+}
+
+bool FakeLinuxSystem::signaturPruefen(const DienstSchluessel& schluessel,
+                                      std::string_view nachricht, const Signatur& signatur) {
+    protokoll.push_back("signatur");
+    return posix::signaturGueltig(schluessel, nachricht, signatur);
 }
 
 }  // namespace quendrel::test

@@ -77,6 +77,9 @@ public:
     PfadArt pfadPruefen(const std::string& pfad) override;
     bool gleicheDatei(const std::string& a, const std::string& b) override;
     Ergebnis<Bytes> starten(const Start& start) override;
+    // Real cryptography, as the real layer has it; protocol "signatur".
+    bool signaturPruefen(const DienstSchluessel& schluessel, std::string_view nachricht,
+                         const Signatur& signatur) override;
     bool istAusfuehrbar(const std::string& pfad) override;
     void fehlerAusgeben(const std::string& text) override;
     std::string kontoHeim() override { return kontoHeimWert; }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "pfad.h"
+#include "signatur_pruefung.h"
 #include "text.h"
 
 namespace quendrel::test {
@@ -345,7 +346,10 @@ Ergebnis<Verknuepft> FakeSystem::verknuepfungAnlegen(const Verknuepfung& link) {
 
 void FakeSystem::shellLink(const std::string& pfad, const std::string& ziel) {
     eintragen(pfad, {Art::datei, {}, {}, {}});
-    links_[schluessel(pfad)] = Verknuepfung{.name = pfad::dateiname(pfad), .ziel = ziel};
+    Verknuepfung link;
+    link.name = pfad::dateiname(pfad);
+    link.ziel = ziel;
+    links_[schluessel(pfad)] = std::move(link);
 }
 
 std::optional<std::string> FakeSystem::shellOrdnerPfad(ShellOrdner ordner) {
@@ -400,6 +404,12 @@ Ergebnis<void> FakeSystem::dateiNeuAnlegen(const std::string& pfad) {
         return Fehler{"nicht neu anlegbar: " + pfad};
     eintragen(pfad, {Art::datei, {}, {}, {}});
     return {};
+}
+
+bool FakeSystem::signaturPruefen(const DienstSchluessel& schluessel, std::string_view nachricht,
+                                 const Signatur& signatur) {
+    protokollieren("signatur");
+    return posix::signaturGueltig(schluessel, nachricht, signatur);
 }
 
 }  // namespace quendrel::test

@@ -99,6 +99,9 @@ public:
     PfadArt pfadPruefen(const std::string& pfad) override;
     bool gleicheDatei(const std::string& a, const std::string& b) override;
     Ergebnis<Bytes> starten(const Start& start) override;
+    // Real cryptography, as the Linux layer has it; protocol "signatur".
+    bool signaturPruefen(const DienstSchluessel& schluessel, std::string_view nachricht,
+                         const Signatur& signatur) override;
     void nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) override;
 
     // --- shell links --------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 // Fuzzes the target record's sources: any bytes as the end of the own file and as the two
-// server.json candidates, through ladeZiel over the fake system and through the pieces directly.
+// server.json candidates, through ladeZiel over the fake system and through the pieces directly,
+// by a launcher without keys and by one with the seeds' key (signatur_orakel.h), whose every
+// accepted record must verify by libcrypto's own check, apart from the fake's BearSSL.
 //
 // Input: one byte of layout, then up to three texts separated by "\n====\n": the own file's end,
 // the server.json beside it, the one in Resources. Layout bits 0 and 1 say which server.json
 // files exist; the rest, times 100, is how many filler bytes precede the own file's end, so that
-// markers land on both sides of the read window.
+// markers land on both sides of the read window. The seeds with a "sig" are signed with the
+// seeds' key.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "fake_system.h"
+#include "signatur_orakel.h"
 #include "text.h"
 #include "web_adresse.h"
 #include "windows_stufen.h"
@@ -46,6 +50,7 @@ struct Erwartung {
 std::string Ziel::*feldFuer(std::string_view name) {
     if (text::gleichOhneGross(name, "url")) return &Ziel::URL;
     if (text::gleichOhneGross(name, "pin")) return &Ziel::Pin;
+    if (text::gleichOhneGross(name, "sig")) return &Ziel::Sig;
     return nullptr;
 }
 
@@ -84,7 +89,7 @@ std::optional<Erwartung> erwarten(std::string_view json) {
 
 // jsonLesen must agree with the second reading, starting from a record that already holds text.
 void jsonPruefen(std::string_view json) {
-    const Ziel vorher{"https://vorher", "vorherpin"};
+    const Ziel vorher{"https://vorher", "vorherpin", "vorhersig"};
     Ziel ziel = vorher;
     const bool fehlerfrei = jsonLesen(json, ziel);
 
@@ -98,6 +103,7 @@ void jsonPruefen(std::string_view json) {
     }
     pruefe(ziel.URL == erwartet.URL, "jsonLesen setzt URL falsch");
     pruefe(ziel.Pin == erwartet.Pin, "jsonLesen setzt Pin falsch");
+    pruefe(ziel.Sig == erwartet.Sig, "jsonLesen setzt Sig falsch");
 }
 
 // The block between the last start marker and the first end marker after it, by plain search.
@@ -138,22 +144,71 @@ std::vector<std::string> teilen(std::string_view rest) {
     return teile;
 }
 
-// The whole sequence of sources, built from the pieces that are tested one by one above.
-std::optional<GeladenesZiel> ladenErwartet(const std::string& datei,
-                                           const std::vector<const std::string*>& kandidaten) {
+// What the sequence of sources should find: the record, or whether a web address went without a
+// valid signature.
+struct Erwartet {
+    std::optional<GeladenesZiel> ziel;
+    bool unbestaetigt = false;
+};
+
+// The whole sequence of sources, built from the pieces that are tested one by one above; with
+// `geschluesselt` a source counts only when libcrypto verifies the record under the seeds' key.
+Erwartet ladenErwartet(const std::string& datei, const std::vector<const std::string*>& kandidaten,
+                       bool geschluesselt) {
+    Erwartet erwartet;
     GeladenesZiel g;
+    const auto zaehlt = [&](bool gelesen) {
+        if (!gelesen || !istWebAdresse(g.ziel.URL)) return false;
+        if (!geschluesselt ||
+            orakel::bestaetigt(orakel::kSaatSchluessel, g.ziel.URL, g.ziel.Pin, g.ziel.Sig)) {
+            erwartet.ziel = g;
+            return true;
+        }
+        erwartet.unbestaetigt = true;
+        return false;
+    };
     const std::string_view ende =
         std::string_view(datei).substr(datei.size() - std::min(datei.size(), kEndeFenster));
-    if (const auto block = blockNaiv(ende);
-        block && jsonLesen(*block, g.ziel) && istWebAdresse(g.ziel.URL)) {
-        return g;
-    }
+    const auto block = blockNaiv(ende);
+    if (zaehlt(block && jsonLesen(*block, g.ziel))) return erwartet;
     g.herkunft = Herkunft::serverJson;
     for (const std::string* inhalt : kandidaten) {
         const bool lesbar = inhalt && inhalt->size() <= kServerJsonHoechstens;
-        if (lesbar && jsonLesen(*inhalt, g.ziel) && istWebAdresse(g.ziel.URL)) return g;
+        if (zaehlt(lesbar && jsonLesen(*inhalt, g.ziel))) return erwartet;
     }
-    return std::nullopt;
+    return erwartet;
+}
+
+// ladeZiel over the fake, against the expectation, by a launcher with these keys.
+void ladenPruefen(test::FakeSystem& system, const std::string& eigenerPfad,
+                  const std::string& datei, const std::vector<const std::string*>& kandidaten,
+                  const DienstSchluesselListe& schluessel) {
+    const auto ziel = ladeZiel(system, eigenerPfad,
+                               WindowsStufen(system).serverJsonOrte(eigenerPfad), schluessel);
+    const auto erwartet = ladenErwartet(datei, kandidaten, !schluessel.empty());
+    pruefe(ziel.ok() == erwartet.ziel.has_value(), "ladeZiel findet anders als erwartet");
+    if (!ziel) {
+        pruefe(ziel.fehler() == (erwartet.unbestaetigt
+                                     ? "Serveradresse nicht vom Quendrel-Dienst best\xC3\xA4tigt"
+                                     : "keine Serveradresse gefunden"),
+               "ladeZiel meldet einen anderen Fehler");
+        return;
+    }
+    const Ziel& z = ziel->ziel;
+    pruefe(istWebAdresse(z.URL), "ladeZiel meldet Erfolg ohne Webadresse");
+    pruefe(z.URL == erwartet.ziel->ziel.URL && z.Pin == erwartet.ziel->ziel.Pin &&
+               z.Sig == erwartet.ziel->ziel.Sig,
+           "ladeZiel liefert ein anderes Ziel");
+    pruefe(ziel->herkunft == erwartet.ziel->herkunft, "ladeZiel nennt eine andere Herkunft");
+    // The oracle: what a keyed launcher takes, libcrypto verifies under its key.
+    pruefe(schluessel.empty() || orakel::bestaetigt(orakel::kSaatSchluessel, z.URL, z.Pin, z.Sig),
+           "ein Launcher mit Schluessel nimmt einen Datensatz, den libcrypto nicht bestaetigt");
+    // What the installation writes beside its copy reads back as the same record, signature
+    // included, so that a keyed installed copy opens it again.
+    Ziel zurueck;
+    pruefe(jsonLesen(serverJsonText(z), zurueck) && zurueck.URL == z.URL && zurueck.Pin == z.Pin &&
+               zurueck.Sig == z.Sig,
+           "serverJsonText liest sich anders zurueck");
 }
 
 }  // namespace
@@ -180,25 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     if (beiDatei) system.datei("C:\\Users\\ana\\Downloads\\server.json", *beiDatei);
     if (inResources) system.datei("C:\\Users\\ana\\Resources\\server.json", *inResources);
 
-    const auto ziel =
-        ladeZiel(system, eigenerPfad, WindowsStufen(system).serverJsonOrte(eigenerPfad));
-    const auto erwartet = ladenErwartet(datei, {beiDatei, inResources});
-    pruefe(ziel.ok() == erwartet.has_value(), "ladeZiel findet anders als erwartet");
-    if (ziel) {
-        const Ziel& z = ziel->ziel;
-        pruefe(istWebAdresse(z.URL), "ladeZiel meldet Erfolg ohne Webadresse");
-        pruefe(z.URL == erwartet->ziel.URL && z.Pin == erwartet->ziel.Pin,
-               "ladeZiel liefert ein anderes Ziel");
-        pruefe(ziel->herkunft == erwartet->herkunft, "ladeZiel nennt eine andere Herkunft");
-        // What the installation writes beside its copy reads back as the same record.
-        Ziel zurueck;
-        pruefe(
-            jsonLesen(serverJsonText(z), zurueck) && zurueck.URL == z.URL && zurueck.Pin == z.Pin,
-            "serverJsonText liest sich anders zurueck");
-    } else {
-        pruefe(ziel.fehler() == "keine Serveradresse gefunden",
-               "ladeZiel meldet einen anderen Fehler");
-    }
+    ladenPruefen(system, eigenerPfad, datei, {beiDatei, inResources}, {});
+    ladenPruefen(system, eigenerPfad, datei, {beiDatei, inResources}, {orakel::kSaatSchluessel});
     // Only the window at the end of the own file is read, never the whole of it.
     for (const auto& zeile : system.protokoll) {
         pruefe(zeile != "lesen " + eigenerPfad, "ladeZiel liest die ganze eigene Datei");

@@ -42,6 +42,10 @@ while read -r version symbol; do
 done < <(sed -n 's/.*[( ]GLIBC_\([0-9][0-9.]*\))\{0,1\}[[:space:]]\{1,\}\([^[:space:]]\{1,\}\)$/\1 \2/p' <<<"$symbole")
 [ "$gesehen" = 1 ] || falsch "no GLIBC_ versions found in objdump -T: is glibc linked dynamically?"
 
+# The stamping tool finds the service's key table by its marker: exactly one in the image.
+marken=$(grep -oaF '#QAVR-SCHLUESSEL-1#' "$programm" | wc -l)
+[ "$marken" = 1 ] || falsch "the key table's marker is there $marken times, not once"
+
 if [ -n "$quellen" ] && grep -Fq -- "$quellen" "$programm"; then
   falsch "holds the source path $quellen"
 fi

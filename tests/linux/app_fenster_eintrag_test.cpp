@@ -181,6 +181,7 @@ TEST(FlatpakFamilie, JedeChromiumFlatpakOeffnetDasAppFenster) {
             appId + " @@u %U @@";
         Heim heim(appId + ".desktop", exec);
         ASSERT_TRUE(heim.oeffnen()) << appId;
+        ASSERT_FALSE(heim.system.starts.empty()) << appId;
         const Start& start = heim.system.starts.back();
         EXPECT_EQ(start.programm, "/usr/bin/flatpak") << appId;
         const std::vector<std::string> schalter =

@@ -119,6 +119,45 @@ TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
     }
 }
 
+// A warning takes each program's own warning form; a notification of it is critical, so that the
+// desktop keeps it until the user has seen it. Where nothing shows it, standard error has it.
+TEST(Meldung, WarnungInDerWarnformJedesProgramms) {
+    struct Fall {
+        const char* programm;
+        std::vector<std::string> argumente;
+    };
+    const Fall faelle[] = {
+        {"/usr/bin/zenity",
+         {"--warning", "--no-markup", "--title=Quendrel", std::string("--text=") + kText}},
+        {"/usr/bin/kdialog", {"--title", "Quendrel", "--sorry", kText}},
+        {"/usr/bin/notify-send",
+         {"--app-name=Quendrel", "--icon=quendrel", "--urgency=critical", "--", "Quendrel", kText}},
+        {"/usr/bin/gdbus",
+         {"call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
+          "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify",
+          "'Quendrel'", "uint32 0", "'quendrel'", "'Quendrel'",
+          "'Zeile <b>eins</b> & \"zwei\"\\n\\n\\'drei\\' $HOME'", "@as []",
+          "@a{sv} {'urgency': <byte 2>}", "int32 -1"}},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.programm);
+        FakeLinuxSystem system;
+        system.setzeUmgebung("PATH", "/usr/bin");
+        system.setzeUmgebung("DISPLAY", ":0");
+        system.programm(fall.programm);
+
+        linuxstufe::meldung(system, kText, linuxstufe::MeldungsArt::warnung);
+
+        ASSERT_EQ(system.starts.size(), 1u);
+        EXPECT_EQ(system.starts[0].programm, fall.programm);
+        EXPECT_EQ(system.starts[0].argumente, fall.argumente);
+        EXPECT_TRUE(system.fehlerAusgabe.empty());
+    }
+    FakeLinuxSystem ohneAnzeige;
+    linuxstufe::meldung(ohneAnzeige, kText, linuxstufe::MeldungsArt::warnung);
+    EXPECT_EQ(ohneAnzeige.fehlerAusgabe, std::vector<std::string>{kText});
+}
+
 TEST(Meldung, SonstAufDieStandardFehlerausgabe) {
     struct Fall {
         const char* name;

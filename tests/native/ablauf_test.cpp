@@ -76,6 +76,7 @@ TEST(Ablauf, FehlschlagDesUrlHandlersBleibtStill) {
 
     windowsMain(system);
 
+    ASSERT_FALSE(system.starts.empty()) << "the URL handler was not even tried";
     EXPECT_EQ(system.starts.back().programm, "rundll32");
 }
 
@@ -130,7 +131,9 @@ TEST(Ablauf, ZielKommtAusDerAufgeloestenDatei) {
 
     windowsMain(system);
 
+    ASSERT_FALSE(system.nur("ende").empty());
     EXPECT_EQ(system.nur("ende").front(), "ende C:\\Apps\\Echt\\Quendrel.exe");
+    ASSERT_FALSE(system.starts.empty());
     EXPECT_EQ(system.starts.back().argumente.back(), "https://echt/app");
 }
 

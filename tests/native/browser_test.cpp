@@ -486,6 +486,7 @@ TEST(StandardBrowserFinden, JedesZeichenGenau) {
     for (const auto& f : faelle) {
         const Nachgeschlagen n = nachschlagen(f.reg);
         EXPECT_EQ(n.info.befehl, f.befehl) << f.name;
+        ASSERT_FALSE(n.abgefragt.empty()) << f.name;
         EXPECT_EQ(n.abgefragt.back(), f.klasse) << f.name;
         EXPECT_EQ(n.meldungen, 0u) << f.name;
     }
@@ -672,6 +673,7 @@ TEST(AppFenster, SchalterInIhrerOrdnung) {
         system.datei(kChrome);
         regSpielen(system, {"ChromeHTML", kChrome});
         ASSERT_TRUE(appFenster(system, f.url, f.pin));
+        ASSERT_FALSE(system.starts.empty());
         EXPECT_EQ(system.starts.back().argumente, appSchalter(f.url, kProfil, f.pin))
             << f.url << " " << f.pin;
     }
@@ -706,6 +708,7 @@ TEST(AppFenster, OhneAppDataRelativesProfil) {
     ASSERT_TRUE(appFenster(system, "https://q", ""));
 
     EXPECT_EQ(system.nur("ordner"), std::vector<std::string>{"ordner Quendrel\\Profil"});
+    ASSERT_FALSE(system.starts.empty());
     EXPECT_EQ(system.starts.back().argumente.at(1), "--user-data-dir=Quendrel\\Profil");
 }
 
@@ -717,6 +720,7 @@ TEST(AppFenster, ProfilFehlerWirdUebergangen) {
     regSpielen(system, {"ChromeHTML", kChrome});
 
     EXPECT_TRUE(appFenster(system, "https://q", ""));
+    ASSERT_FALSE(system.starts.empty());
     EXPECT_EQ(system.starts.back().programm, kChrome);
     EXPECT_EQ(system.starts.back().argumente.at(1), std::string("--user-data-dir=") + kProfil);
     EXPECT_TRUE(system.meldungen.empty());

@@ -14,7 +14,7 @@ using namespace std::string_literals;
 
 // The target as the Windows launcher loads it, with its two server.json places.
 Ergebnis<GeladenesZiel> laden(FakeSystem& system, const std::string& eigenerPfad) {
-    return ladeZiel(system, eigenerPfad, WindowsStufen(system).serverJsonOrte(eigenerPfad));
+    return ladeZiel(system, eigenerPfad, WindowsStufen(system).serverJsonOrte(eigenerPfad), {});
 }
 
 struct JsonFall {
@@ -33,6 +33,7 @@ TEST_P(JsonLesen, SetztFelderWieErwartet) {
     EXPECT_EQ(jsonLesen(fall.json, ziel), fall.fehlerfrei);
     EXPECT_EQ(ziel.URL, fall.nachher.URL);
     EXPECT_EQ(ziel.Pin, fall.nachher.Pin);
+    EXPECT_EQ(ziel.Sig, fall.nachher.Sig);
 }
 
 const Ziel leer{};
@@ -63,6 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
                  leer,
                  true,
                  {"a\"b\\c\xC3\xA4\xE2\x80\xA8", ""}},
+        JsonFall{"sigInJederSchreibung",
+                 R"({"SIG":"a","url":"u","Sig":"b"})",
+                 leer,
+                 true,
+                 {"u", "", "b"}},
+        JsonFall{"zahlFuerSig", R"({"url":"u","sig":5})", leer, false, {"u", ""}},
         JsonFall{"zahlFuerPin", R"({"url":"u","pin":5})", leer, false, {"u", ""}},
         JsonFall{"zahlVorUrl", R"({"pin":5,"url":"u"})", leer, false, {"u", ""}},
         JsonFall{"objektFuerUrl", R"({"url":{"a":"b"},"pin":"p"})", leer, false, {"", "p"}},
@@ -372,10 +379,13 @@ TEST(Ziel, ServerJsonTextLiestSichZurueck) {
     EXPECT_EQ(serverJsonText({"https://q.example", ""}), R"({"url":"https://q.example"})");
     EXPECT_EQ(serverJsonText({"https://q.example", "cGlu"}),
               R"({"pin":"cGlu","url":"https://q.example"})");
+    EXPECT_EQ(serverJsonText({"https://q.example", "", "c2ln"}),
+              R"({"sig":"c2ln","url":"https://q.example"})");
     const Ziel faelle[] = {
         {"https://q.example/a\"b\\c d", "p+/="},
         {"https://q.example/\u00c4rger/\u65e5\U0001F3A7", ""},
         {"https://q.example/\u2028\u2029", "x"},
+        {"https://q.example/s", "p", "AB+/" + std::string(82, 'A') + "=="},
         {"https://q.example/\x7f", std::string("a\x01"
                                                "b\tc\nd\0e\x1f",
                                                10)},
@@ -385,6 +395,7 @@ TEST(Ziel, ServerJsonTextLiestSichZurueck) {
         EXPECT_TRUE(jsonLesen(serverJsonText(ziel), gelesen)) << serverJsonText(ziel);
         EXPECT_EQ(gelesen.URL, ziel.URL);
         EXPECT_EQ(gelesen.Pin, ziel.Pin);
+        EXPECT_EQ(gelesen.Sig, ziel.Sig);
     }
 }
 

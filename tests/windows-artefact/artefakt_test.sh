@@ -26,6 +26,10 @@ grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$kopf" ||
 grep -Eq '^Entry 2 0+ 0+ Resource Directory' <<<"$kopf" ||
   falsch "it carries resources: $(grep -E '^Entry 2 ' <<<"$kopf")"
 
+# The stamping tool finds the service's key table by its marker: exactly one in the image.
+marken=$(grep -oaF '#QAVR-SCHLUESSEL-1#' "$programm" | wc -l)
+[ "$marken" = 1 ] || falsch "the key table's marker is there $marken times, not once"
+
 bytes=$(stat -c %s "$programm")
 [ "$bytes" -le 524288 ] || falsch "$bytes bytes, more than 512 KiB"
 

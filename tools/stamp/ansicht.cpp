@@ -32,15 +32,26 @@ Ergebnis<Bytes> PlanQuelle::lesen(std::uint64_t stelle, std::size_t laenge) cons
     return bytes;
 }
 
-Ergebnis<Sicht> launcherSicht(const Quelle& datei) {
-    if (auto bild = launcherbildPruefen(datei); !bild)
-        return Sicht{std::nullopt, "no complete launcher: " + bild.fehler()};
+Ergebnis<Sicht> launcherSicht(const Quelle& datei, bool mitSchluesseln) {
+    const auto bild = launcherbildPruefen(datei);
+    if (!bild) return Sicht{std::nullopt, "no complete launcher: " + bild.fehler()};
+    Sicht sicht;
+    if (mitSchluesseln) {
+        auto schluessel = dienstschluesselLesen(datei, *bild);
+        if (!schluessel) return Sicht{std::nullopt, "no complete launcher: " + schluessel.fehler()};
+        sicht.schluessel = std::move(schluessel).wert();
+    }
+    sicht.launcher = true;
     const std::uint64_t fenster = std::min<std::uint64_t>(datei.groesse(), kEndeFenster);
     auto ende = datei.lesen(datei.groesse() - fenster, fenster);
     if (!ende) return ende.fehlerWert();
     auto ziel = endBlockPruefen(*ende);
-    if (!ziel) return Sicht{std::nullopt, "no usable tail block: " + ziel.fehler()};
-    return Sicht{std::move(ziel).wert(), ""};
+    if (ziel) {
+        sicht.ziel = std::move(ziel).wert();
+    } else {
+        sicht.warum = "no usable tail block: " + ziel.fehler();
+    }
+    return sicht;
 }
 
 std::vector<std::string> befunde(const Ziel& ziel) {
@@ -53,6 +64,8 @@ std::vector<std::string> befunde(const Ziel& ziel) {
     if (!ziel.Pin.empty()) {
         if (auto pin = pinPruefen(ziel.Pin); !pin) regeln.push_back(gegen + pin.fehler());
     }
+    if (!ziel.Sig.empty() && !signaturLesen(ziel.Sig))
+        regeln.push_back(gegen + std::string(kSignaturForm));
 
     std::vector<std::string> zeilen;
     if (!istWebAdresse(ziel.URL)) {
@@ -67,11 +80,36 @@ std::vector<std::string> befunde(const Ziel& ziel) {
     return zeilen;
 }
 
+Signaturbefund signaturBefund(const std::vector<Dienstschluessel>& schluessel,
+                              const std::optional<Ziel>& ziel) {
+    Signaturbefund befund;
+    befund.zeilen.push_back("service keys: " +
+                            (schluessel.empty() ? "none" : schluesselNamen(schluessel)));
+    if (!ziel || (schluessel.empty() && ziel->Sig.empty())) return befund;
+    const std::string passtUeber =
+        ": the launcher passes the block over and looks for a signed server.json; without one it "
+        "shows its warning and opens nothing";
+    if (schluessel.empty()) {
+        befund.zeilen.push_back(
+            "signature: not checked, a launcher without service keys ignores it");
+    } else if (ziel->Sig.empty()) {
+        befund.zeilen.push_back("signature: none" + passtUeber);
+        befund.abgelehnt = true;
+    } else if (const auto* pruefer = pruefenderSchluessel(schluessel, *ziel)) {
+        befund.zeilen.push_back("signature: verifies under " + schluesselName(*pruefer));
+    } else {
+        befund.zeilen.push_back("signature: verifies under none of its keys" + passtUeber);
+        befund.abgelehnt = true;
+    }
+    return befund;
+}
+
 Ergebnis<void> planPruefen(const Plan& plan, const Quelle& quelle, const Ziel& ziel) {
     const auto sicht = launcherSicht(PlanQuelle(plan, quelle));
     if (!sicht) return sicht.fehlerWert();
     if (!sicht->ziel) return Fehler{"the stamped copy would be refused: " + sicht->warum};
-    if (sicht->ziel->URL != ziel.URL || sicht->ziel->Pin != ziel.Pin) {
+    if (sicht->ziel->URL != ziel.URL || sicht->ziel->Pin != ziel.Pin ||
+        sicht->ziel->Sig != ziel.Sig) {
         return Fehler{"the launcher would not read back the tail block as written"};
     }
     return {};

@@ -6,6 +6,7 @@
 
 #include "ansicht.h"
 #include "datei.h"
+#include "dienst.h"
 #include "pin.h"
 #include "stempel.h"
 #include "text.h"
@@ -16,7 +17,9 @@ namespace quendrel::stempel {
 namespace {
 
 constexpr const char* kHilfe =
-    R"(Usage: quendrel-stamp --url URL [--pin PIN | --pin-from FILE] LAUNCHER OUT
+    R"(Usage: quendrel-stamp --url URL [--pin PIN | --pin-from FILE]
+                      [--sign-key FILE | --signature B64] LAUNCHER OUT
+       quendrel-stamp --url URL [--pin PIN | --pin-from FILE] --print-message
        quendrel-stamp --show FILE
        quendrel-stamp --help
 
@@ -41,20 +44,42 @@ optionally the pin of the server's certificate. OUT "-" writes the copy to stand
                    certificate by this pin alone
   --pin-from FILE  computes that pin from FILE: an X.509 certificate (PEM or DER) or a
                    public key (PEM), a regular file or a pipe of at most 1 MiB
+  --sign-key FILE  signs URL and pin with the download service's key: an unencrypted PEM
+                   P-256 (prime256v1) private key, a regular file or a pipe of at most
+                   1 MiB; the signature goes into the block as "sig"
+  --signature B64  puts a signature made elsewhere (by a key service, over the bytes
+                   --print-message writes) into the block: ECDSA P-256 with SHA-256, r
+                   and s as 64 bytes, padded Base64 (88 characters), in that one spelling
+  --print-message  writes the bytes the service signs for URL and pin to standard output,
+                   exactly ("QUENDREL-ZIEL-1", a zero byte, then URL and pin, each after
+                   its length as 4 bytes little-endian), with no line feed; the URL must
+                   pass the rules above; no LAUNCHER, no OUT
   --show FILE      prints what the launcher reads from FILE's tail block, by the
-                   launcher's own code: the URL and the pin, each quoted, one a line;
-                   exit status 0, or 1 with the reason when FILE is no complete launcher
-                   or the launcher would find no usable block there (and fall back to
-                   server.json), and 1 as well, with what the launcher does with it and
-                   each rule it breaks, for a block the tool would not have written;
-                   control and format characters are shown escaped
+                   launcher's own code: the URL and the pin, each quoted, one a line,
+                   and "sig" when the block has one; then "service keys:" with the
+                   launcher's keys ("none", or each as its slot and the first 16 hex
+                   digits of the SHA-256 of its DER SubjectPublicKeyInfo) and, for a
+                   launcher with keys or a block with a signature, "signature:" with the
+                   key it verifies under; exit status 0, or 1 with the reason when FILE
+                   is no complete launcher or the launcher would find no usable block
+                   there (and fall back to server.json), and 1 as well, with what the
+                   launcher does with it and each rule it breaks, for a block the tool
+                   would not have written, or one that a launcher with keys refuses for
+                   its signature; control and format characters are shown escaped
   --help           shows this text
 
 Without a pin option the block holds an empty pin and the certificate must be trusted as
-usual. The block is one line: line feed, "#QAVR-ZIEL#", {"pin":"...","url":"..."},
-"#QAVR-ENDE#", line feed, appended to a Linux LAUNCHER as to an unsigned Windows one. A
-LAUNCHER that already ends in such a block, behind the image itself, has it replaced; the
-copy is checked as --show would check it before it is written.
+usual. The block is one line: line feed, "#QAVR-ZIEL#", {"pin":"...","url":"..."} (with a
+signature {"pin":"...","sig":"...","url":"..."}), "#QAVR-ENDE#", line feed, appended to a
+Linux LAUNCHER as to an unsigned Windows one. A LAUNCHER that already ends in such a block,
+behind the image itself, has it replaced; the copy is checked as --show would check it
+before it is written.
+
+A LAUNCHER built with service keys (a table of two slots in its image, found by its
+marker) opens only a block whose signature verifies under one of them, so such a LAUNCHER
+is refused without a signature, or with one that none of its keys verifies. A LAUNCHER
+without keys ignores a signature, and takes it all the same. One signature serves every
+download of a server until its URL or pin changes.
 
 LAUNCHER and FILE must be regular files. Only their headers and their ends are read into
 memory; the rest is copied piece by piece (by the kernel where it can, holes of a sparse
@@ -89,7 +114,9 @@ block follows a signature, or when its last signature is no PKCS#7 SignedData th
 walk.
 
 Refused, with a one-line message and exit status 2: a missing or malformed URL, both pin
-options, a malformed pin, unreadable key material, a LAUNCHER that is missing, not a
+options, a malformed pin, unreadable key material, both signature options, a malformed
+signature, a signing key that is no unencrypted PEM P-256 private key, a signature a keyed
+LAUNCHER would refuse, a damaged service key table, a LAUNCHER that is missing, not a
 regular file, neither a Windows program image nor a 64-bit x86-64 Linux one, damaged or
 incomplete, an OUT that is no regular file, a block too long to lie within the last 4096
 bytes of the file, which is all the launcher reads, and every failure to read or write,
@@ -98,12 +125,33 @@ standard output included. Exit status 0 otherwise; 1 only from --show, as above.
 
 struct Auftrag {
     bool hilfe = false;
+    bool nachricht = false;  // --print-message
     std::optional<std::string> url;
     std::optional<std::string> pin;
     std::optional<std::string> pinDatei;
-    std::optional<std::string> zeigen;  // --show FILE
-    std::vector<std::string> dateien;   // LAUNCHER and OUT
+    std::optional<std::string> signierDatei;  // --sign-key FILE
+    std::optional<std::string> signatur;      // --signature B64
+    std::optional<std::string> zeigen;        // --show FILE
+    std::vector<std::string> dateien;         // LAUNCHER and OUT
 };
+
+// The checks of the forms without LAUNCHER and OUT, once the options are read.
+Ergebnis<Auftrag> zeigenAuftrag(Auftrag auftrag) {
+    if (auftrag.url || auftrag.pin || auftrag.pinDatei || auftrag.signierDatei ||
+        auftrag.signatur || auftrag.nachricht || !auftrag.dateien.empty()) {
+        return Fehler{"--show takes only FILE (see --help)"};
+    }
+    return auftrag;
+}
+
+Ergebnis<Auftrag> nachrichtAuftrag(Auftrag auftrag) {
+    if (auftrag.signierDatei || auftrag.signatur || !auftrag.dateien.empty()) {
+        return Fehler{
+            "--print-message takes only --url and a pin option, no signature, LAUNCHER "
+            "or OUT (see --help)"};
+    }
+    return auftrag;
+}
 
 Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
     Auftrag auftrag;
@@ -122,27 +170,35 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
             auftrag.hilfe = true;
             continue;
         }
-        std::optional<std::string>* wert = argument == "--url"        ? &auftrag.url
-                                           : argument == "--pin"      ? &auftrag.pin
-                                           : argument == "--pin-from" ? &auftrag.pinDatei
-                                           : argument == "--show"     ? &auftrag.zeigen
-                                                                      : nullptr;
+        if (argument == "--print-message") {
+            auftrag.nachricht = true;
+            continue;
+        }
+        std::optional<std::string>* wert = argument == "--url"         ? &auftrag.url
+                                           : argument == "--pin"       ? &auftrag.pin
+                                           : argument == "--pin-from"  ? &auftrag.pinDatei
+                                           : argument == "--sign-key"  ? &auftrag.signierDatei
+                                           : argument == "--signature" ? &auftrag.signatur
+                                           : argument == "--show"      ? &auftrag.zeigen
+                                                                       : nullptr;
         if (!wert) return Fehler{"unknown option " + argument + " (see --help)"};
         if (*wert) return Fehler{argument + " given twice"};
         if (i + 1 == argumente.size()) return Fehler{argument + " needs a value"};
         *wert = argumente[++i];
     }
     if (auftrag.hilfe) return auftrag;
-    if (auftrag.zeigen) {
-        if (auftrag.url || auftrag.pin || auftrag.pinDatei || !auftrag.dateien.empty()) {
-            return Fehler{"--show takes only FILE (see --help)"};
-        }
-        return auftrag;
-    }
+    if (auftrag.zeigen) return zeigenAuftrag(std::move(auftrag));
     if (!auftrag.url) return Fehler{"--url is missing (see --help)"};
     if (auftrag.pin && auftrag.pinDatei) return Fehler{"--pin and --pin-from exclude each other"};
     if (auto form = urlPruefen(*auftrag.url, auftrag.pin || auftrag.pinDatei); !form) {
         return form.fehlerWert();
+    }
+    if (auftrag.nachricht) return nachrichtAuftrag(std::move(auftrag));
+    if (auftrag.signierDatei && auftrag.signatur) {
+        return Fehler{"--sign-key and --signature exclude each other"};
+    }
+    if (auftrag.signatur && !signaturLesen(*auftrag.signatur)) {
+        return Fehler{"malformed signature: " + std::string(kSignaturForm)};
     }
     if (auftrag.dateien.size() != 2) {
         return Fehler{"expected LAUNCHER and OUT, got " + std::to_string(auftrag.dateien.size()) +
@@ -166,6 +222,20 @@ Ergebnis<std::string> pinBestimmen(const Auftrag& auftrag) {
     if (!pin)
         return Fehler{"unreadable key material in " + *auftrag.pinDatei + ": " + pin.fehler()};
     return pin;
+}
+
+// The signature the block carries: made with the key file, given ready, or none.
+Ergebnis<std::string> signaturBestimmen(const Auftrag& auftrag, const Ziel& ziel) {
+    if (auftrag.signatur) return *auftrag.signatur;
+    if (!auftrag.signierDatei) return std::string();
+    auto pem = kleineDateiLesen(*auftrag.signierDatei, "signing key file", kSchluesselHoechstens);
+    if (!pem) return pem.fehlerWert();
+    auto signatur = zielSignieren(*pem, ziel);
+    if (!signatur) {
+        return Fehler{"unusable signing key in " + *auftrag.signierDatei + ": " +
+                      signatur.fehler()};
+    }
+    return signaturText(*signatur);
 }
 
 Fehler standardAusgabeFehler() {
@@ -204,6 +274,10 @@ Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     // Every check comes before the first byte of output and before the temporary file.
     auto pin = pinBestimmen(auftrag);
     if (!pin) return pin.fehlerWert();
+    Ziel ziel{*auftrag.url, *pin, ""};
+    auto signatur = signaturBestimmen(auftrag, ziel);
+    if (!signatur) return signatur.fehlerWert();
+    ziel.Sig = std::move(signatur).wert();
     const std::string& ausPfad = auftrag.dateien[1];
     if (ausPfad != "-") {
         if (auto art = ausgabePruefen(ausPfad); !art) return art.fehlerWert();
@@ -213,7 +287,7 @@ Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     if (!launcher) return launcher.fehlerWert();
     const auto kopf = launcherbildPruefen(*launcher);
     if (!kopf) return Fehler{"LAUNCHER " + launcherPfad + " is " + kopf.fehler()};
-    const auto plan = stempelPlan(*launcher, *kopf, Ziel{*auftrag.url, *pin});
+    const auto plan = stempelPlan(*launcher, *kopf, ziel);
     if (!plan) return plan.fehlerWert();
     if (ausPfad == "-") return inDenStrom(*plan, *launcher, aus);
     // A Linux launcher that may be run stays runnable in a new copy; Windows has no such bits.
@@ -253,14 +327,32 @@ int ausgeben(std::ostream& aus, std::ostream& fehler, const std::string& text, i
 int zeigen(const std::string& pfad, std::ostream& aus, std::ostream& fehler) {
     auto datei = DateiQuelle::oeffnen(pfad, "FILE");
     if (!datei) return ablehnen(fehler, datei.fehler());
-    const auto sicht = launcherSicht(*datei);
+    const auto sicht = launcherSicht(*datei, true);
     if (!sicht) return ablehnen(fehler, sicht.fehler());
-    if (!sicht->ziel) return ausgeben(aus, fehler, sicht->warum + "\n", 1);
-    std::string text = "url: " + lesbarerText(sicht->ziel->URL) +
-                       "\npin: " + lesbarerText(sicht->ziel->Pin) + "\n";
-    const auto zeilen = befunde(*sicht->ziel);
+    if (!sicht->launcher) return ausgeben(aus, fehler, sicht->warum + "\n", 1);
+    const auto signaturen = signaturBefund(sicht->schluessel, sicht->ziel);
+    std::vector<std::string> zeilen;
+    if (sicht->ziel) {
+        const Ziel& ziel = *sicht->ziel;
+        zeilen = {"url: " + lesbarerText(ziel.URL), "pin: " + lesbarerText(ziel.Pin)};
+        if (!ziel.Sig.empty()) zeilen.push_back("sig: " + lesbarerText(ziel.Sig));
+    } else {
+        zeilen = {sicht->warum};
+    }
+    const auto regeln = sicht->ziel ? befunde(*sicht->ziel) : std::vector<std::string>{};
+    zeilen.insert(zeilen.end(), regeln.begin(), regeln.end());
+    zeilen.insert(zeilen.end(), signaturen.zeilen.begin(), signaturen.zeilen.end());
+    std::string text;
     for (const auto& zeile : zeilen) text += zeile + "\n";
-    return ausgeben(aus, fehler, text, zeilen.empty() ? 0 : 1);
+    const bool einwandfrei = sicht->ziel && regeln.empty() && !signaturen.abgelehnt;
+    return ausgeben(aus, fehler, text, einwandfrei ? 0 : 1);
+}
+
+// The bytes the service signs for this URL and pin, exactly, for a key service to sign.
+int nachrichtZeigen(const Auftrag& auftrag, std::ostream& aus, std::ostream& fehler) {
+    auto pin = pinBestimmen(auftrag);
+    if (!pin) return ablehnen(fehler, pin.fehler());
+    return ausgeben(aus, fehler, zielNachricht(*auftrag.url, *pin), 0);
 }
 
 }  // namespace
@@ -270,6 +362,7 @@ int stempelAufruf(const std::vector<std::string>& argumente, std::ostream& aus,
     auto auftrag = auftragLesen(argumente);
     if (auftrag && auftrag->hilfe) return ausgeben(aus, fehler, kHilfe, 0);
     if (auftrag && auftrag->zeigen) return zeigen(*auftrag->zeigen, aus, fehler);
+    if (auftrag && auftrag->nachricht) return nachrichtZeigen(*auftrag, aus, fehler);
     Ergebnis<void> erfolg = auftrag ? ausfuehren(*auftrag, aus) : auftrag.fehlerWert();
     return erfolg ? 0 : ablehnen(fehler, erfolg.fehler());
 }

@@ -7,8 +7,9 @@
 #include <openssl/x509.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
+
+#include "krypto.h"
 
 namespace quendrel::stempel {
 
@@ -51,37 +52,11 @@ std::optional<std::string> base64Dekodieren(std::string_view text) {
     return bytes;
 }
 
-struct BioLoeschen {
-    void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct X509Loeschen {
-    void operator()(X509* zertifikat) const { X509_free(zertifikat); }
-};
-struct SchluesselLoeschen {
-    void operator()(EVP_PKEY* schluessel) const { EVP_PKEY_free(schluessel); }
-};
-using Bio = std::unique_ptr<BIO, BioLoeschen>;
-using Zertifikat = std::unique_ptr<X509, X509Loeschen>;
-using Schluessel = std::unique_ptr<EVP_PKEY, SchluesselLoeschen>;
-
-Bio speicherBio(std::string_view bytes) {
-    return Bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
-}
-
-// Certificates and public keys are never encrypted; without this OpenSSL would prompt on the
-// terminal for a PEM block that claims to be.
-int keinKennwort(char*, int, int, void*) { return -1; }
-
-// The DER encoding an i2d_* function writes, or nothing.
-template <class T, class Kodierer>
-std::optional<std::string> der(T* objekt, Kodierer kodieren) {
-    const int laenge = kodieren(objekt, nullptr);
-    if (laenge <= 0) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(laenge), '\0');
-    auto* schreibstelle = reinterpret_cast<unsigned char*>(bytes.data());
-    if (kodieren(objekt, &schreibstelle) != laenge) return std::nullopt;
-    return bytes;
-}
+using krypto::der;
+using krypto::keinKennwort;
+using krypto::Schluessel;
+using krypto::speicherBio;
+using krypto::Zertifikat;
 
 std::optional<std::string> spkiAusZertifikat(X509* zertifikat) {
     // The certificate's own SubjectPublicKeyInfo, as the browser hashes it.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ansicht.h"
+#include "dienst.h"
 #include "signatur.h"
 #include "text.h"
 #include "url.h"
@@ -116,9 +117,17 @@ Ergebnis<Bytes> endBlock(const Ziel& ziel) {
     if (!pin) return Fehler{"pin is " + pin.fehler()};
     auto url = jsonText(ziel.URL);
     if (!url) return Fehler{"URL is " + url.fehler()};
+    // The keys in alphabetical order; "sig" only when there is a signature, so that an unsigned
+    // block stays as every earlier version of the tool wrote it.
+    std::string sig;
+    if (!ziel.Sig.empty()) {
+        auto text = jsonText(ziel.Sig);
+        if (!text) return Fehler{"signature is " + text.fehler()};
+        sig = ",\"sig\":" + *text;
+    }
     Bytes block = "\n";
     block += kStartMarke;
-    block += "{\"pin\":" + *pin + ",\"url\":" + *url + "}";
+    block += "{\"pin\":" + *pin + sig + ",\"url\":" + *url + "}";
     block += kEndMarke;
     block += "\n";
     return block;
@@ -150,6 +159,12 @@ Ergebnis<Plan> stempelPlan(const Quelle& launcher, const Bildkopf& kopf, const Z
                       " bytes: the launcher reads only the last " + std::to_string(kEndeFenster) +
                       " bytes of its file"};
     }
+
+    // A keyed launcher would pass over a block that no key of it verifies.
+    const auto schluessel = dienstschluesselLesen(launcher, kopf);
+    if (!schluessel) return schluessel.fehlerWert();
+    if (auto gedeckt = fuerLauncherSigniert(*schluessel, ziel); !gedeckt)
+        return gedeckt.fehlerWert();
 
     const auto tabelle = zertifikatstabelleLesen(launcher, kopf);
     if (!tabelle) return tabelle.fehlerWert();

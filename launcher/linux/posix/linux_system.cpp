@@ -14,6 +14,7 @@
 
 #include "deskriptor.h"
 #include "linux_pfad.h"
+#include "signatur_pruefung.h"
 #include "systemtext.h"
 
 namespace quendrel {
@@ -328,6 +329,11 @@ std::string LinuxSystem::kontoHeim() {
 void LinuxSystem::fehlerAusgeben(const std::string& text) {
     // Nobody may be reading any more; what could not be written is lost, as it would be anyway.
     (void)allesSchreiben(STDERR_FILENO, text + "\n");
+}
+
+bool LinuxSystem::signaturPruefen(const DienstSchluessel& schluessel, std::string_view nachricht,
+                                  const Signatur& signatur) {
+    return posix::signaturGueltig(schluessel, nachricht, signatur);
 }
 
 }  // namespace quendrel

@@ -23,6 +23,8 @@ public:
     PfadArt pfadPruefen(const std::string& pfad) override;
     bool gleicheDatei(const std::string& a, const std::string& b) override;
     Ergebnis<Bytes> starten(const Start& start) override;
+    bool signaturPruefen(const DienstSchluessel& schluessel, std::string_view nachricht,
+                         const Signatur& signatur) override;
     void nachrichtZeigen(const std::string& text, const std::string& titel, unsigned stil) override;
 
     // Shell links (verknuepfung.cpp).

@@ -282,7 +282,8 @@ TEST_F(Aufruf, LinuxLauncherAngehaengtUndNeuGestempelt) {
         << fehler.str();
     EXPECT_EQ(lesen(aus), bild + *endBlock(Ziel{"https://neu.example", kPin}));
     ASSERT_EQ(aufrufen({"--show", "{O}"}), 0);
-    EXPECT_EQ(ausgabe.str(), "url: \"https://neu.example\"\npin: \"" + kPin + "\"\n");
+    EXPECT_EQ(ausgabe.str(),
+              "url: \"https://neu.example\"\npin: \"" + kPin + "\"\nservice keys: none\n");
 }
 
 TEST_F(Aufruf, AbgeschnittenerLinuxLauncher) {
@@ -446,7 +447,14 @@ TEST_F(Aufruf, HilfeNenntAlles) {
                              "owner, group and mode",
                              "1 MiB",
                              "0x7f",
-                             "invisible"}) {
+                             "invisible",
+                             "--sign-key",
+                             "--signature",
+                             "--print-message",
+                             "QUENDREL-ZIEL-1",
+                             "\"sig\"",
+                             "service keys:",
+                             "prime256v1"}) {
         EXPECT_NE(ausgabe.str().find(wort), std::string::npos) << wort;
     }
     EXPECT_EQ(fehler.str(), "");
@@ -544,6 +552,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--url", "https://u.example", "{D}/kaputt.exe", "{O}"},
                   "damaged certificate table"},
         Ablehnung{"zeigenMitUrl", {"--show", "{L}", "--url", "u"}, "--show takes only FILE"},
+        Ablehnung{
+            "zeigenMitSignatur", {"--show", "{L}", "--signature", "x"}, "--show takes only FILE"},
+        Ablehnung{"nachrichtOhneUrl", {"--print-message"}, "--url is missing"},
+        Ablehnung{"nachrichtMitFalscherUrl",
+                  {"--url", "https://a.example/?x", "--print-message"},
+                  "query or fragment"},
+        Ablehnung{"nachrichtHttpMitPin",
+                  {"--url", "http://a.example", "--pin", kPin, "--print-message"},
+                  "a pin needs https"},
+        Ablehnung{"nachrichtMitFalschemPin",
+                  {"--url", "https://a.example", "--pin", "abc", "--print-message"},
+                  "malformed pin"},
+        Ablehnung{"nachrichtMitDateien",
+                  {"--url", "https://a.example", "--print-message", "{L}", "{O}"},
+                  "--print-message takes only --url and a pin option"},
+        Ablehnung{"nachrichtMitSignatur",
+                  {"--url", "https://a.example", "--print-message", "--sign-key", "{L}"},
+                  "--print-message takes only --url and a pin option"},
         Ablehnung{"zeigenMitZweiterDatei", {"--show", "{L}", "{O}"}, "--show takes only FILE"},
         Ablehnung{"zeigenOhneDatei", {"--show"}, "--show needs a value"},
         Ablehnung{"zeigenDateiFehlt", {"--show", "{D}/fehlt.exe"}, "cannot open FILE"},
@@ -606,7 +632,8 @@ TEST_F(Aufruf, SigniertAnOrtUndStelleNeuGestempelt) {
         << fehler.str();
     EXPECT_EQ(lesen(launcher), *stempeln(signiert, Ziel{"https://neu.example", kPin}));
     ASSERT_EQ(aufrufen({"--show", "{L}"}), 0);
-    EXPECT_EQ(ausgabe.str(), "url: \"https://neu.example\"\npin: \"" + kPin + "\"\n");
+    EXPECT_EQ(ausgabe.str(),
+              "url: \"https://neu.example\"\npin: \"" + kPin + "\"\nservice keys: none\n");
 }
 
 struct ZeigeFall {
@@ -634,6 +661,8 @@ const std::string kUebergangen =
     "https://, a host, no control character), and looks for a server.json instead\n";
 const std::string kGegen = "against the stamping rules: ";
 
+const std::string kOhneSchluessel = "service keys: none\n";
+
 const std::string kKeinBlock =
     "no usable tail block: no start marker #QAVR-ZIEL# in the last 4096 bytes\n";
 
@@ -643,27 +672,30 @@ INSTANTIATE_TEST_SUITE_P(
         ZeigeFall{"signiertGestempelt",
                   *stempeln(test::signiertesBild({test::eintrag(test::pkcs7(1501))}),
                             Ziel{"https://chat.example.org", kPin}),
-                  0, "url: \"https://chat.example.org\"\npin: \"" + kPin + "\"\n"},
+                  0,
+                  "url: \"https://chat.example.org\"\npin: \"" + kPin + "\"\n" + kOhneSchluessel},
         ZeigeFall{"ohnePin", programmbild() + block(R"({"url":"https://a.example"})"), 0,
-                  "url: \"https://a.example\"\npin: \"\"\n"},
+                  "url: \"https://a.example\"\npin: \"\"\n" + kOhneSchluessel},
         ZeigeFall{"grossGeschrieben",
                   programmbild() + block(R"({"URL":"https://a.example","Pin":")" + kPin + "\"}"), 0,
-                  "url: \"https://a.example\"\npin: \"" + kPin + "\"\n"},
+                  "url: \"https://a.example\"\npin: \"" + kPin + "\"\n" + kOhneSchluessel},
         // Shown escaped, so that nothing in a block can steer the operator's terminal.
         ZeigeFall{"bidiImPfad",
                   programmbild() + block("{\"url\":\"https://a.example/\xE2\x80\xAEgpj.exe\"}"), 0,
-                  "url: \"https://a.example/\\u202egpj.exe\"\npin: \"\"\n"},
+                  "url: \"https://a.example/\\u202egpj.exe\"\npin: \"\"\n" + kOhneSchluessel},
         ZeigeFall{
             "zeilenbruchSichtbar",
             programmbild() + block(R"({"url":"https://a.example/#x\n\u2028\"\\"})"), 1,
             "url: \"https://a.example/#x\\n\\u2028\\\"\\\\\"\npin: \"\"\n" + kUebergangen + kGegen +
-                "the URL \"https://a.example/#x\\n\\u2028\\\"\\\\\" holds a query or fragment (\"#\"), where the launcher's \"/app\" would land\n"},
+                "the URL \"https://a.example/#x\\n\\u2028\\\"\\\\\" holds a query or fragment (\"#\"), where the launcher's \"/app\" would land\n" +
+                kOhneSchluessel},
         // Edited by hand: the launcher passes it over, and the tool would never have written it.
         ZeigeFall{"dateiAdresse",
                   programmbild() + block(R"({"url":"file:///C:/Users/ana/x.exe#"})"), 1,
                   "url: \"file:///C:/Users/ana/x.exe#\"\npin: \"\"\n" + kUebergangen + kGegen +
                       "the URL \"file:///C:/Users/ana/x.exe#\" holds a query or fragment (\"#\"), "
-                      "where the launcher's \"/app\" would land\n"},
+                      "where the launcher's \"/app\" would land\n" +
+                      kOhneSchluessel},
         // The launcher opens these, but no browser goes where the operator thinks.
         ZeigeFall{"andereIpv4Schreibweise",
                   programmbild() + block(R"({"url":"https://0x7f.0.0.1"})"), 1,
@@ -673,7 +705,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "the URL \"https://0x7f.0.0.1\" is refused: its host \"0x7f.0.0.1\" ends in "
                       "a number, so browsers read it as an IPv4 address, and it is no IPv4 "
                       "address in the one form accepted (four decimal numbers from 0 to 255, "
-                      "without leading zeros)\n"},
+                      "without leading zeros)\n" +
+                      kOhneSchluessel},
         ZeigeFall{"bidiImHost",
                   programmbild() + block("{\"url\":\"https://a\xE2\x80\xAE"
                                          "b.example\"}"),
@@ -684,7 +717,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "the URL \"https://a\\u202eb.example\" is refused: its host "
                       "\"a\\u202eb.example\" holds U+202E, an invisible character (a "
                       "bidirectional control, a zero-width or other formatting character) that "
-                      "can make one host look like another\n"},
+                      "can make one host look like another\n" +
+                      kOhneSchluessel},
         // Each rule broken, one line each.
         ZeigeFall{"httpMitFalschemPin",
                   programmbild() + block(R"({"pin":"p","url":"http://a.example"})"), 1,
@@ -693,12 +727,12 @@ INSTANTIATE_TEST_SUITE_P(
                       kGegen +
                       "the URL \"http://a.example\" is refused: a pin needs https: it "
                       "means nothing without TLS\n" +
-                      kGegen + "malformed pin: not canonical padded Base64\n"},
-        ZeigeFall{"ungestempelt", programmbild(), 1, kKeinBlock},
+                      kGegen + "malformed pin: not canonical padded Base64\n" + kOhneSchluessel},
+        ZeigeFall{"ungestempelt", programmbild(), 1, kKeinBlock + kOhneSchluessel},
         ZeigeFall{"linuxGestempelt",
                   *stempeln(test::elfbild(), Ziel{"https://chat.example.org", kPin}), 0,
-                  "url: \"https://chat.example.org\"\npin: \"" + kPin + "\"\n"},
-        ZeigeFall{"linuxUngestempelt", test::elfbild(), 1, kKeinBlock},
+                  "url: \"https://chat.example.org\"\npin: \"" + kPin + "\"\n" + kOhneSchluessel},
+        ZeigeFall{"linuxUngestempelt", test::elfbild(), 1, kKeinBlock + kOhneSchluessel},
         ZeigeFall{"linuxAbgeschnitten", test::elfbild().substr(0, test::kShoff), 1,
                   "no complete launcher: an incomplete Linux program image: the file ends at "
                   "byte 576, within the section header table (bytes 576 to 832)\n"},
@@ -719,18 +753,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "header, no ELF magic)\n"},
         ZeigeFall{"ausserhalbDesFensters",
                   programmbild() + block(R"({"url":"u"})") + std::string(4096 - 12, 'x'), 1,
-                  kKeinBlock},
+                  kKeinBlock + kOhneSchluessel},
         ZeigeFall{
             "ohneEndMarke", programmbild() + "\n#QAVR-ZIEL#{\"url\":\"u\"}\n", 1,
-            "no usable tail block: no end marker after the last start marker in the last 4096 bytes\n"},
+            "no usable tail block: no end marker after the last start marker in the last 4096 bytes\n" +
+                kOhneSchluessel},
         ZeigeFall{"spaeterUnbrauchbar", programmbild() + block(R"({"url":"u"})") + block("{}"), 1,
-                  "no usable tail block: the block holds no URL\n"},
+                  "no usable tail block: the block holds no URL\n" + kOhneSchluessel},
         ZeigeFall{
             "keinJson", programmbild() + block(R"({"url":"u",})"), 1,
-            "no usable tail block: the block's content is not a JSON object with text values: \"{\\\"url\\\":\\\"u\\\",}\"\n"},
+            "no usable tail block: the block's content is not a JSON object with text values: \"{\\\"url\\\":\\\"u\\\",}\"\n" +
+                kOhneSchluessel},
         ZeigeFall{
             "falscherTyp", programmbild() + block(R"({"url":"u","pin":1})"), 1,
-            "no usable tail block: the block's content is not a JSON object with text values: \"{\\\"url\\\":\\\"u\\\",\\\"pin\\\":1}\"\n"}),
+            "no usable tail block: the block's content is not a JSON object with text values: \"{\\\"url\\\":\\\"u\\\",\\\"pin\\\":1}\"\n" +
+                kOhneSchluessel}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The built program itself: exit status and the two real streams.
@@ -776,7 +813,8 @@ TEST_F(Programm, GestempeltesLinuxProgrammLaeuftUndLiestSeinenBlock) {
         "'" + kopie + "' --show '" + kopie + "' >'" + (ordner / "stdout").string() + "' 2>&1";
     const int status = std::system(befehl.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << strom("stdout");
-    EXPECT_EQ(strom("stdout"), "url: \"https://a.example\"\npin: \"" + kPin + "\"\n");
+    EXPECT_EQ(strom("stdout"),
+              "url: \"https://a.example\"\npin: \"" + kPin + "\"\nservice keys: none\n");
 }
 
 TEST_F(Programm, Hilfe) {

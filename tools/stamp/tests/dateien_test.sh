@@ -77,8 +77,8 @@ with open(pfad, "wb") as datei:
 PY
 }
 
-zeigt() {  # zeigt FILE URL PIN: --show prints exactly this URL and pin
-  [ "$("$stempel" --show "$1")" = "$(printf 'url: "%s"\npin: "%s"' "$2" "$3")" ]
+zeigt() {  # zeigt FILE URL PIN: --show prints exactly this URL and pin, of a launcher without keys
+  [ "$("$stempel" --show "$1")" = "$(printf 'url: "%s"\npin: "%s"\nservice keys: none' "$2" "$3")" ]
 }
 
 bild launcher.exe 8192

@@ -434,7 +434,8 @@ TEST_F(SigniertZeigen, BeideOrteDesBlocks) {
         schreiben(datei, bild);
         std::ostringstream aus, fehler;
         EXPECT_EQ(stempelAufruf({"--show", datei}, aus, fehler), 0) << fehler.str();
-        EXPECT_EQ(aus.str(), "url: \"" + std::string(url) + "\"\npin: \"" + kZiel.Pin + "\"\n");
+        EXPECT_EQ(aus.str(), "url: \"" + std::string(url) + "\"\npin: \"" + kZiel.Pin +
+                                 "\"\nservice keys: none\n");
     }
 }
 

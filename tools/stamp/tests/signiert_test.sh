@@ -54,9 +54,9 @@ blockAmEnde() {  # blockAmEnde FILE BLOCK: BLOCK ends FILE, with nothing but up 
   [ "$(tail -c $(( ${#2} + 7 )) "$1" | tr -d '\0' | tail -c ${#2}; echo .)" = "$2." ]
 }
 
-zeigt() {  # zeigt FILE URL PIN: --show prints exactly this URL and pin
+zeigt() {  # zeigt FILE URL PIN: --show prints exactly this URL and pin, of a launcher without keys
   local erwartet
-  erwartet=$(printf 'url: "%s"\npin: "%s"' "$2" "$3")
+  erwartet=$(printf 'url: "%s"\npin: "%s"\nservice keys: none' "$2" "$3")
   [ "$("$stempel" --show "$1")" = "$erwartet" ] || { "$stempel" --show "$1"; return 1; }
 }
 
