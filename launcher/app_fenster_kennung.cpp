@@ -55,9 +55,7 @@ std::string kuerzen(const std::string& teil, std::size_t laenge) {
 std::string profilKennung(std::string_view datenOrdner, std::string_view profil) {
     std::string r;
     for (const char c : std::string(pfad::dateiname(datenOrdner)) + "." + std::string(profil)) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '.')
-            r += c;
+        if (text::istAsciiBuchstabe(c) || (c >= '0' && c <= '9') || c == '.') r += c;
     }
     return r;
 }

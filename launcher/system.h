@@ -49,6 +49,9 @@ enum class Rechte { gewoehnlich, ausfuehrbar };
 struct PfadArt {
     bool gibtEs = false;
     bool istOrdner = false;
+
+    // Something there that is not a folder.
+    [[nodiscard]] constexpr bool istDatei() const { return gibtEs && !istOrdner; }
 };
 
 // A file opened once for reading in pieces. Its size is taken at the opening, so that the reader

@@ -17,8 +17,8 @@ std::string programmSuchen(LinuxDienste& system, std::string_view name) {
         anfang = ende + 1;
         if (!linux_pfad::istAbsolut(ordner)) continue;
         std::string kandidat = linux_pfad::verbinden({ordner, name});
-        const PfadArt art = system.pfadPruefen(kandidat);
-        if (art.gibtEs && !art.istOrdner && system.istAusfuehrbar(kandidat)) return kandidat;
+        if (system.pfadPruefen(kandidat).istDatei() && system.istAusfuehrbar(kandidat))
+            return kandidat;
     }
     return {};
 }

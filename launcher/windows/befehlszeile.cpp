@@ -51,18 +51,13 @@ bool istAusfuehrbar(std::string_view endung, const std::vector<std::string>& end
     return false;
 }
 
-bool istDatei(System& system, const std::string& pfad) {
-    const PfadArt art = system.pfadPruefen(pfad);
-    return art.gibtEs && !art.istOrdner;
-}
-
 // The candidate itself when it names its extension and exists, else the first candidate plus an
 // executable extension that exists; a folder is never a match.
 std::optional<std::string> kandidatFinden(System& system, const std::string& kandidat,
                                           const std::vector<std::string>& endungen) {
-    if (hatEndung(kandidat) && istDatei(system, kandidat)) return kandidat;
+    if (hatEndung(kandidat) && system.pfadPruefen(kandidat).istDatei()) return kandidat;
     for (const auto& e : endungen) {
-        if (istDatei(system, kandidat + e)) return kandidat + e;
+        if (system.pfadPruefen(kandidat + e).istDatei()) return kandidat + e;
     }
     return std::nullopt;
 }

@@ -148,8 +148,7 @@ std::string browserSuchen(System& system) {
     for (const std::string& wurzel : wurzeln) {
         for (const char* ort : kBrowserOrte) {
             std::string kandidat = pfad::verbinden({wurzel, ort});
-            const PfadArt art = system.pfadPruefen(kandidat);
-            if (art.gibtEs && !art.istOrdner) return kandidat;
+            if (system.pfadPruefen(kandidat).istDatei()) return kandidat;
         }
     }
     return {};

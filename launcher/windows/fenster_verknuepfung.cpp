@@ -25,11 +25,6 @@ std::string anheftOrdner(System& system) {
         {roaming, "Microsoft", "Internet Explorer", "Quick Launch", "User Pinned", "TaskBar"});
 }
 
-bool istDatei(System& system, const std::string& pfad) {
-    const PfadArt art = system.pfadPruefen(pfad);
-    return art.gibtEs && !art.istOrdner;
-}
-
 // Our two links by their place, and a pin of that name only when it starts the installed copy:
 // the user may have pinned another program under the name.
 std::vector<std::string> unsereLinks(WindowsDienste& system, const std::string& kopie) {
@@ -38,12 +33,12 @@ std::vector<std::string> unsereLinks(WindowsDienste& system, const std::string& 
         const auto ort = system.shellOrdnerPfad(ordner);
         if (!ort) continue;
         std::string link = pfad::verbinden({*ort, kLinkName});
-        if (istDatei(system, link)) links.push_back(std::move(link));
+        if (system.pfadPruefen(link).istDatei()) links.push_back(std::move(link));
     }
     const std::string anheft = anheftOrdner(system);
     if (anheft.empty()) return links;
     std::string pin = pfad::verbinden({anheft, kLinkName});
-    if (!istDatei(system, pin)) return links;
+    if (!system.pfadPruefen(pin).istDatei()) return links;
     const auto ziel = system.linkZiel(pin);
     if (ziel && text::gleichOhneGross(pfad::saeubern(*ziel), pfad::saeubern(kopie)))
         links.push_back(std::move(pin));
