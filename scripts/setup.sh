@@ -13,6 +13,8 @@ packages=(
   chromium imagemagick
   osslsigncode desktop-file-utils binutils liblnk-utils libbearssl-dev
   weston
+  libicu-dev libarchive-tools gir1.2-gnomeautoar-0.1
+  gnome-shell xwayland gjs
 )
 packages+=("$@")
 
