@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ansicht.h"
+#include "archiv.h"
 #include "datei.h"
 #include "dienst.h"
 #include "pin.h"
@@ -126,6 +127,7 @@ standard output included. Exit status 0 otherwise; 1 only from --show, as above.
 struct Auftrag {
     bool hilfe = false;
     bool nachricht = false;  // --print-message
+    bool archiv = false;     // --tar-gz
     std::optional<std::string> url;
     std::optional<std::string> pin;
     std::optional<std::string> pinDatei;
@@ -138,17 +140,17 @@ struct Auftrag {
 // The checks of the forms without LAUNCHER and OUT, once the options are read.
 Ergebnis<Auftrag> zeigenAuftrag(Auftrag auftrag) {
     if (auftrag.url || auftrag.pin || auftrag.pinDatei || auftrag.signierDatei ||
-        auftrag.signatur || auftrag.nachricht || !auftrag.dateien.empty()) {
+        auftrag.signatur || auftrag.nachricht || auftrag.archiv || !auftrag.dateien.empty()) {
         return Fehler{"--show takes only FILE (see --help)"};
     }
     return auftrag;
 }
 
 Ergebnis<Auftrag> nachrichtAuftrag(Auftrag auftrag) {
-    if (auftrag.signierDatei || auftrag.signatur || !auftrag.dateien.empty()) {
+    if (auftrag.signierDatei || auftrag.signatur || auftrag.archiv || !auftrag.dateien.empty()) {
         return Fehler{
-            "--print-message takes only --url and a pin option, no signature, LAUNCHER "
-            "or OUT (see --help)"};
+            "--print-message takes only --url and a pin option, no signature, --tar-gz, "
+            "LAUNCHER or OUT (see --help)"};
     }
     return auftrag;
 }
@@ -170,8 +172,8 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
             auftrag.hilfe = true;
             continue;
         }
-        if (argument == "--print-message") {
-            auftrag.nachricht = true;
+        if (argument == "--print-message" || argument == "--tar-gz") {
+            (argument == "--tar-gz" ? auftrag.archiv : auftrag.nachricht) = true;
             continue;
         }
         std::optional<std::string>* wert = argument == "--url"         ? &auftrag.url
@@ -204,6 +206,10 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
         return Fehler{"expected LAUNCHER and OUT, got " + std::to_string(auftrag.dateien.size()) +
                       " file arguments (see --help)"};
     }
+    if (auftrag.archiv && auftrag.dateien[1] != "-" && !archivName(auftrag.dateien[1])) {
+        return Fehler{"--tar-gz takes OUT \"-\" or a name ending in \".tar.gz\""};
+    }
+    auftrag.archiv = auftrag.archiv || archivName(auftrag.dateien[1]);
     return auftrag;
 }
 
@@ -245,14 +251,15 @@ Fehler standardAusgabeFehler() {
 
 // Sent as it is read: a launcher that changes meanwhile can no longer be taken back, but the
 // exit status tells the service.
-Ergebnis<void> inDenStrom(const Plan& plan, const DateiQuelle& launcher, std::ostream& aus) {
+Ergebnis<void> inDenStrom(const Plan& plan, const DateiQuelle& launcher, bool archiv,
+                          std::ostream& aus) {
     errno = 0;
-    auto geschrieben =
-        planDurchlaufen(plan, launcher, [&](std::string_view teil) -> Ergebnis<void> {
-            if (!aus.write(teil.data(), static_cast<std::streamsize>(teil.size())))
-                return standardAusgabeFehler();
-            return {};
-        });
+    const auto durchlaufen = archiv ? archivDurchlaufen : planDurchlaufen;
+    auto geschrieben = durchlaufen(plan, launcher, [&](std::string_view teil) -> Ergebnis<void> {
+        if (!aus.write(teil.data(), static_cast<std::streamsize>(teil.size())))
+            return standardAusgabeFehler();
+        return {};
+    });
     if (!geschrieben) return geschrieben;
     if (!aus.flush()) return standardAusgabeFehler();
     return launcher.unveraendert();
@@ -260,14 +267,16 @@ Ergebnis<void> inDenStrom(const Plan& plan, const DateiQuelle& launcher, std::os
 
 // Written into a temporary file in OUT's folder that is renamed over OUT: OUT is either the old
 // file or the complete new one, never a half-written launcher. A new OUT gets the execute bits
-// in `ausfuehrbar`, as far as the umask allows.
+// in `ausfuehrbar`, as far as the umask allows; a new archive gets none.
 Ergebnis<void> inDieDatei(const std::string& pfad, const Plan& plan, const DateiQuelle& launcher,
-                          mode_t ausfuehrbar) {
+                          bool archiv, mode_t ausfuehrbar) {
     auto datei = Ausgabedatei::anlegen(pfad);
     if (!datei) return datei.fehlerWert();
     Ausgabedatei& ausgabe = *datei;
-    if (auto geschrieben = ausgabe.schreiben(plan, launcher); !geschrieben) return geschrieben;
-    return ausgabe.ersetzen(ausfuehrbar);
+    auto geschrieben =
+        archiv ? archivSchreiben(ausgabe, plan, launcher) : ausgabe.schreiben(plan, launcher);
+    if (!geschrieben) return geschrieben;
+    return ausgabe.ersetzen(archiv ? 0 : ausfuehrbar);
 }
 
 Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
@@ -287,12 +296,16 @@ Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     if (!launcher) return launcher.fehlerWert();
     const auto kopf = launcherbildPruefen(*launcher);
     if (!kopf) return Fehler{"LAUNCHER " + launcherPfad + " is " + kopf.fehler()};
+    if (auftrag.archiv && kopf->art != Bildart::elf) {
+        return Fehler{"LAUNCHER " + launcherPfad +
+                      " is a Windows program; a .tar.gz archive holds only the Linux one"};
+    }
     const auto plan = stempelPlan(*launcher, *kopf, ziel);
     if (!plan) return plan.fehlerWert();
-    if (ausPfad == "-") return inDenStrom(*plan, *launcher, aus);
+    if (ausPfad == "-") return inDenStrom(*plan, *launcher, auftrag.archiv, aus);
     // A Linux launcher that may be run stays runnable in a new copy; Windows has no such bits.
     const mode_t ausfuehrbar = kopf->art == Bildart::elf ? launcher->rechte() & 0111 : 0;
-    return inDieDatei(ausPfad, *plan, *launcher, ausfuehrbar);
+    return inDieDatei(ausPfad, *plan, *launcher, auftrag.archiv, ausfuehrbar);
 }
 
 // A file name may hold line breaks; the message must stay one line. Nor may a name steer the
@@ -327,7 +340,13 @@ int ausgeben(std::ostream& aus, std::ostream& fehler, const std::string& text, i
 int zeigen(const std::string& pfad, std::ostream& aus, std::ostream& fehler) {
     auto datei = DateiQuelle::oeffnen(pfad, "FILE");
     if (!datei) return ablehnen(fehler, datei.fehler());
-    const auto sicht = launcherSicht(*datei, true);
+    // An archive is shown as its member, once it passes as one the tool could have written.
+    const auto archiv = archivLesen(*datei);
+    if (!archiv) return ablehnen(fehler, archiv.fehler());
+    if (!archiv->warum.empty()) return ausgeben(aus, fehler, archiv->warum + "\n", 1);
+    const Quelle& quelle =
+        archiv->mitglied ? static_cast<const Quelle&>(*archiv->mitglied) : *datei;
+    const auto sicht = launcherSicht(quelle, true);
     if (!sicht) return ablehnen(fehler, sicht.fehler());
     if (!sicht->launcher) return ausgeben(aus, fehler, sicht->warum + "\n", 1);
     const auto signaturen = signaturBefund(sicht->schluessel, sicht->ziel);
