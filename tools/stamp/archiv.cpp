@@ -215,8 +215,10 @@ Ergebnis<GzipInhalt> bloeckeLesen(const Quelle& datei, ArchivLeser& leser, std::
         return Fehler{"its content is " + zahl(inhalt) + " bytes long, its gzip trailer says " +
                       zahl(leLesen(*trailer, 4, 4)) + " (modulo 2^32)"};
     }
-    if (stelle + 8 != datei.groesse())
-        return Fehler{zahl(datei.groesse() - stelle - 8) + " bytes follow its gzip stream"};
+    if (stelle + 8 != datei.groesse()) {
+        return Fehler{"the file goes on behind its gzip stream, which ends at byte " +
+                      zahl(stelle + 8)};
+    }
     return GzipInhalt(datei, std::move(marken), inhalt);
 }
 
