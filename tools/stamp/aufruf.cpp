@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kHilfe =
     R"(Usage: quendrel-stamp --url URL [--pin PIN | --pin-from FILE]
-                      [--sign-key FILE | --signature B64] LAUNCHER OUT
+                      [--sign-key FILE | --signature B64] [--tar-gz] LAUNCHER OUT
        quendrel-stamp --url URL [--pin PIN | --pin-from FILE] --print-message
        quendrel-stamp --show FILE
        quendrel-stamp --help
@@ -51,6 +51,9 @@ optionally the pin of the server's certificate. OUT "-" writes the copy to stand
   --signature B64  puts a signature made elsewhere (by a key service, over the bytes
                    --print-message writes) into the block: ECDSA P-256 with SHA-256, r
                    and s as 64 bytes, padded Base64 (88 characters), in that one spelling
+  --tar-gz         writes the Linux download as quendrel.tar.gz (see below) to OUT "-";
+                   an OUT whose name ends in ".tar.gz", in any letter case, gets it
+                   without the option, and with it OUT must be "-" or such a name
   --print-message  writes the bytes the service signs for URL and pin to standard output,
                    exactly ("QUENDREL-ZIEL-1", a zero byte, then URL and pin, each after
                    its length as 4 bytes little-endian), with no line feed; the URL must
@@ -75,6 +78,19 @@ signature {"pin":"...","sig":"...","url":"..."}), "#QAVR-ENDE#", line feed, appe
 Linux LAUNCHER as to an unsigned Windows one. A LAUNCHER that already ends in such a block,
 behind the image itself, has it replaced; the copy is checked as --show would check it
 before it is written.
+
+The Linux download as an archive: an OUT named *.tar.gz, or "-" with --tar-gz, gets a gzip
+file (no name, MTIME 0, XFL 0, OS 3, stored deflate blocks) around a ustar archive of one
+member, "quendrel" at its top: a regular file of mode 0755, owner and group 0 without names,
+the time 2026-01-01 00:00:00 UTC, the stamped copy as its content, so that the same LAUNCHER
+and block give the same bytes. A file manager that extracts it gives a program that runs,
+which a browser's download of the bare program is not. A new archive gets no execute bits; a
+Windows LAUNCHER is refused. --show reads a FILE that begins with gzip's magic bytes as such
+an archive and prints what it prints for the member, or exits 1 with "no usable archive:"
+and the reason: a file cut short, a tar stream without its two zero end blocks, compressed
+or invalid deflate blocks (the tool writes stored ones only), a wrong CRC-32 or length, bytes
+behind the gzip stream, no ustar header, a member of another name, type or mode, a second
+member.
 
 A LAUNCHER built with service keys (a table of two slots in its image, found by its
 marker) opens only a block whose signature verifies under one of them, so such a LAUNCHER
@@ -119,7 +135,8 @@ options, a malformed pin, unreadable key material, both signature options, a mal
 signature, a signing key that is no unencrypted PEM P-256 private key, a signature a keyed
 LAUNCHER would refuse, a damaged service key table, a LAUNCHER that is missing, not a
 regular file, neither a Windows program image nor a 64-bit x86-64 Linux one, damaged or
-incomplete, an OUT that is no regular file, a block too long to lie within the last 4096
+incomplete, a Windows LAUNCHER into an archive, --tar-gz with an OUT of another name than
+"-" or *.tar.gz, an OUT that is no regular file, a block too long to lie within the last 4096
 bytes of the file, which is all the launcher reads, and every failure to read or write,
 standard output included. Exit status 0 otherwise; 1 only from --show, as above.
 )";

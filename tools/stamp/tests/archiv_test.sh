@@ -115,6 +115,11 @@ konflikt() {
   [ "$(cat beside/quendrel)" = old ]
 }
 pruefen "gnome-autoar: quendrel.tar.gz beside a quendrel reports the conflict, keeps the old file" konflikt
+ueberschrieben() {  # GNU tar and bsdtar write over a quendrel in the folder
+  mkdir -p over && echo old >over/quendrel && tar -xzf quendrel.tar.gz -C over && cmp over/quendrel quendrel
+  echo old >over/quendrel && bsdtar -xf quendrel.tar.gz -C over && cmp over/quendrel quendrel
+}
+pruefen "GNU tar and bsdtar: quendrel.tar.gz beside a quendrel replaces it" ueberschrieben
 
 # --- --show -------------------------------------------------------------------------------------------
 "$stempel" --show quendrel >plain.show
