@@ -52,6 +52,19 @@ PY
 pruefen "Python's gzip and tarfile: one member quendrel, 0755, 0/0, no names, 2026-01-01, the stamped program" bytes_pruefen
 pruefen "gzip -t accepts it" gzip -t quendrel.tar.gz
 
+# A program larger than the memory limit: neither writing nor --show holds the archive whole.
+gross() {
+  cp launcher big && truncate -s 300M big  # zeros behind the image, a hole on disk
+  (ulimit -v 262144 && exec "$stempel" --url "$url" big big.tar.gz) || return 1
+  [ "$(stat -c %s big.tar.gz)" -gt $((300 << 20)) ] || return 1
+  (ulimit -v 262144 && exec "$stempel" --show big.tar.gz) | cmp - plain.show
+  local status=$?
+  rm -f big big.tar.gz
+  return $status
+}
+"$stempel" --show quendrel >plain.show
+pruefen "a 300 MiB program into the archive and back through --show, under 256 MiB of memory" gross
+
 # --- extraction by GNU tar, bsdtar and gnome-autoar --------------------------------------------------
 oben() {  # oben FOLDER: only quendrel in it, mode 0755, the stamped program, and it starts
   [ "$(ls -A "$1")" = quendrel ] || { ls -lA "$1"; return 1; }
@@ -122,7 +135,6 @@ ueberschrieben() {  # GNU tar and bsdtar write over a quendrel in the folder
 pruefen "GNU tar and bsdtar: quendrel.tar.gz beside a quendrel replaces it" ueberschrieben
 
 # --- --show -------------------------------------------------------------------------------------------
-"$stempel" --show quendrel >plain.show
 zeigt_wie_das_programm() {  # zeigt_wie_das_programm ARCHIVE: exit 0, the program's lines exactly
   "$stempel" --show "$1" >archive.show
   cmp plain.show archive.show
