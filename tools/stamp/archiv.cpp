@@ -320,6 +320,12 @@ Ergebnis<std::uint64_t> tarLesen(const Quelle& tar, bool& lesefehler) {
     return *groesse;
 }
 
+Ergebnis<void> groessePruefen(std::uint64_t groesse) {
+    if (groesse <= kArchivHoechstens) return {};
+    return Fehler{"the stamped program has " + zahl(groesse) +
+                  " bytes, more than a .tar.gz member may (" + zahl(kArchivHoechstens) + ")"};
+}
+
 }  // namespace
 
 bool archivName(std::string_view pfad) {
@@ -356,12 +362,17 @@ Bytes tarKopf(std::uint64_t groesse) {
     return kopf;
 }
 
+Ergebnis<void> archivPruefen(const Bildkopf& kopf, const Plan& plan, const std::string& pfad) {
+    if (kopf.art != Bildart::elf) {
+        return Fehler{"LAUNCHER " + pfad +
+                      " is a Windows program; a .tar.gz archive holds only the Linux one"};
+    }
+    return groessePruefen(plan.groesse());
+}
+
 Ergebnis<void> archivDurchlaufen(const Plan& plan, const Quelle& quelle, const Senke& senke) {
     const std::uint64_t groesse = plan.groesse();
-    if (groesse > kArchivHoechstens) {
-        return Fehler{"the stamped program has " + zahl(groesse) +
-                      " bytes, more than a .tar.gz member may (" + zahl(kArchivHoechstens) + ")"};
-    }
+    if (auto passt = groessePruefen(groesse); !passt) return passt;
     if (auto gesendet = senke(kGzipKopf); !gesendet) return gesendet;
     GespeicherteBloecke bloecke(senke);
     if (auto ok = bloecke.hinzu(tarKopf(groesse)); !ok) return ok;

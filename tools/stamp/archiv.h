@@ -53,6 +53,10 @@ private:
 // owner and group 0 without names, kArchivZeit.
 Bytes tarKopf(std::uint64_t groesse);
 
+// Refuses what no archive holds, before anything is written: a LAUNCHER (named `pfad`) that is
+// no Linux program, and a stamped program (`plan`) larger than kArchivHoechstens.
+Ergebnis<void> archivPruefen(const Bildkopf& kopf, const Plan& plan, const std::string& pfad);
+
 // Hands the archive of the stamped program (`plan` over `quelle`) to `senke` in order: the gzip
 // header (no name, MTIME 0, XFL 0, OS 3 for Unix), the tar stream (the member's header, the
 // program, zeros to the next block, the two zero end blocks and zeros to the end of the record)

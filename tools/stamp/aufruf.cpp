@@ -313,12 +313,11 @@ Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     if (!launcher) return launcher.fehlerWert();
     const auto kopf = launcherbildPruefen(*launcher);
     if (!kopf) return Fehler{"LAUNCHER " + launcherPfad + " is " + kopf.fehler()};
-    if (auftrag.archiv && kopf->art != Bildart::elf) {
-        return Fehler{"LAUNCHER " + launcherPfad +
-                      " is a Windows program; a .tar.gz archive holds only the Linux one"};
-    }
     const auto plan = stempelPlan(*launcher, *kopf, ziel);
     if (!plan) return plan.fehlerWert();
+    if (auftrag.archiv) {
+        if (auto passt = archivPruefen(*kopf, *plan, launcherPfad); !passt) return passt;
+    }
     if (ausPfad == "-") return inDenStrom(*plan, *launcher, auftrag.archiv, aus);
     // A Linux launcher that may be run stays runnable in a new copy; Windows has no such bits.
     const mode_t ausfuehrbar = kopf->art == Bildart::elf ? launcher->rechte() & 0111 : 0;
