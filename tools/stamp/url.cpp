@@ -106,7 +106,7 @@ bool endetInZahl(const std::vector<std::u32string_view>& teile) {
            std::all_of(letzter.begin() + 2, letzter.end(), hexZiffer);
 }
 
-Ergebnis<void> hostPruefen(std::u32string_view host) {
+Ergebnis<void> hostTextPruefen(std::u32string_view host) {
     if (host.empty()) return Fehler{"it names no host"};
     const std::string name = "its host " + lesbarerText(utf8(host));
     if (host.front() == '[') {
@@ -207,7 +207,7 @@ Ergebnis<void> teilePruefen(std::u32string_view folge, bool mitPin) {
     const auto klammerEnde = autoritaet.starts_with(U"[") ? autoritaet.find(']') : 0;
     if (klammerEnde == autoritaet.npos) return Fehler{"its IPv6 address lacks the closing \"]\""};
     const auto doppelpunkt = autoritaet.find(':', klammerEnde);
-    if (auto host = hostPruefen(autoritaet.substr(0, doppelpunkt)); !host) return host;
+    if (auto host = hostTextPruefen(autoritaet.substr(0, doppelpunkt)); !host) return host;
     if (doppelpunkt != autoritaet.npos) {
         if (auto port = portPruefen(autoritaet.substr(doppelpunkt + 1)); !port) return port;
     }
@@ -215,6 +215,11 @@ Ergebnis<void> teilePruefen(std::u32string_view folge, bool mitPin) {
 }
 
 }  // namespace
+
+Ergebnis<void> hostPruefen(std::string_view host) {
+    if (!text::istUtf8(host)) return Fehler{"its host is not valid UTF-8"};
+    return hostTextPruefen(text::dekodieren(host));
+}
 
 Ergebnis<void> urlPruefen(std::string_view url, bool mitPin) {
     if (url.empty()) return Fehler{"the URL is empty"};

@@ -17,6 +17,10 @@ namespace quendrel::stempel {
 // something over TLS alone.
 Ergebnis<void> urlPruefen(std::string_view url, bool mitPin);
 
+// The host alone, as it stands in the URL between "://" and the port or path (an IPv6 address
+// with its brackets), by the rules above; the reason names the host as "its host …".
+Ergebnis<void> hostPruefen(std::string_view host);
+
 // Whether `c` is one of Unicode's format characters (general category Cf): bidirectional
 // controls such as U+202E, zero-width characters such as U+200B, the soft hyphen, tags.
 bool formatZeichen(char32_t c);
