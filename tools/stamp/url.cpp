@@ -255,7 +255,7 @@ std::string markeAmAnfang(std::u32string_view host) {
     for (const auto etikett : etiketten(host)) {
         for (char32_t c : etikett) {
             if (abgebildet(c).empty()) continue;
-            if (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) return " " + codepunkt(c);
+            if (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) return ", " + codepunkt(c);
             break;
         }
     }
@@ -292,9 +292,10 @@ std::optional<std::string> idnaGrund(std::string_view host, const Verarbeitet& a
                ablehnt;
     }
     if (fehler & UIDNA_ERROR_BIDI) {
-        return name + " breaks IDNA's bidi rule" + etikettMit(host, UIDNA_ERROR_BIDI) +
-               " (right-to-left characters, or digits, in an order that could display "
-               "differently from the host)" +
+        const std::string etikett = etikettMit(host, UIDNA_ERROR_BIDI);
+        return name + (etikett.empty() ? "" : " has a label" + etikett + " that") +
+               " breaks IDNA's bidi rule (right-to-left characters, or digits, in an order that "
+               "could display differently from the host)" +
                ablehnt;
     }
     if (fehler & UIDNA_ERROR_CONTEXTJ) {
