@@ -205,7 +205,7 @@ std::string alsGeschrieben(std::string_view host) {
 
 // Why the browser reads another host than the one written: the first character it maps or
 // drops, else the first run it composes (Unicode's normalization form C).
-std::string abweichung(std::u32string_view host, const std::string& name) {
+std::string abweichung(std::u32string_view host, std::string_view ascii, const std::string& name) {
     for (char32_t c : host) {
         const std::u32string form = abgebildet(c);
         if (form == std::u32string(1, c < 0x80 ? text::asciiKlein(c) : c)) continue;
@@ -225,6 +225,8 @@ std::string abweichung(std::u32string_view host, const std::string& name) {
     while (hinten < host.size() - vorn && hinten < gelesen.size() - vorn &&
            host[host.size() - 1 - hinten] == gelesen[gelesen.size() - 1 - hinten])
         ++hinten;
+    if (vorn + hinten == host.size() && vorn + hinten == gelesen.size())
+        return name + " is " + lesbarerText(ascii) + " to the browser: write that instead";
     return name + " holds " + codepunkte(host.substr(vorn, host.size() - vorn - hinten)) +
            ", which the browser composes into " +
            codepunkte(std::u32string_view(gelesen).substr(vorn, gelesen.size() - vorn - hinten)) +
@@ -390,13 +392,10 @@ Ergebnis<void> namePruefen(std::string_view host, const std::string& name) {
     const auto ascii = verarbeiten(host, true);
     if (!ascii) return Fehler{"ICU cannot process " + name};
     const bool adresse = endetInZahl(etiketten(std::string_view(ascii->text)));
-    if (adresse) {
-        if (auto v4 = ipv4Pruefen(host, ascii->text, name); !v4) return v4;
-    } else {
-        if (auto teile = etikettenPruefen(host, name); !teile) return teile;
-        if (auto grund = idnaGrund(host, *ascii, name)) return Fehler{*grund};
-    }
-    if (ascii->text != alsGeschrieben(host)) return Fehler{abweichung(folge, name)};
+    auto form = adresse ? ipv4Pruefen(host, ascii->text, name) : etikettenPruefen(host, name);
+    if (!form) return form;
+    if (auto grund = idnaGrund(host, *ascii, name)) return Fehler{*grund};
+    if (ascii->text != alsGeschrieben(host)) return Fehler{abweichung(folge, ascii->text, name)};
     return adresse ? Ergebnis<void>{} : zeichenPruefen(folge, name);
 }
 

@@ -1,5 +1,10 @@
 // The server address: what the launcher can open once it appends "/app", and nothing else.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <random>
 
 #include "text.h"
 #include "url.h"
@@ -355,6 +360,36 @@ INSTANTIATE_TEST_SUITE_P(
         Ipv6Fall{"ungekuerzt", "[0:0:0:0:0:0:0:1]", "[::1]"},
         Ipv6Fall{"alleNullen", "[0:0:0:0:0:0:0:0]", "[::]"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The C library's inet_ntop writes the same form (RFC 5952) for every address without an IPv4
+// tail, which it writes in dotted decimal: each such form is accepted, and the spelling with all
+// eight pieces in four digits is refused with that form named.
+TEST(Ipv6Form, WieInetNtop) {
+    std::mt19937 zufall(28);
+    for (int runde = 0; runde < 2000; ++runde) {
+        std::array<unsigned char, 16> bytes{};
+        std::string voll;
+        for (std::size_t i = 0; i < 8; ++i) {
+            // Mostly zeros, so that runs of every length and position occur.
+            const unsigned teil = zufall() % 3 ? 0 : zufall() % 0x10000;
+            bytes[2 * i] = static_cast<unsigned char>(teil >> 8);
+            bytes[2 * i + 1] = static_cast<unsigned char>(teil);
+            char text[8];
+            std::snprintf(text, sizeof text, "%s%04x", i ? ":" : "", teil);
+            voll += text;
+        }
+        char text[INET6_ADDRSTRLEN];
+        ASSERT_NE(::inet_ntop(AF_INET6, bytes.data(), text, sizeof text), nullptr);
+        const std::string form = "[" + std::string(text) + "]";
+        if (form.find('.') != std::string::npos) continue;
+        EXPECT_TRUE(hostPruefen(form)) << form;
+        if (voll == text) continue;
+        const auto anders = hostPruefen("[" + voll + "]");
+        ASSERT_FALSE(anders) << voll;
+        EXPECT_NE(anders.fehler().find("write \"" + form + "\" instead"), std::string::npos)
+            << anders.fehler();
+    }
+}
 
 }  // namespace
 }  // namespace quendrel::stempel
