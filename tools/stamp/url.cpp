@@ -264,6 +264,19 @@ std::string markeAmAnfang(std::u32string_view host) {
     return "";
 }
 
+// What DNS cannot hold, in the host's ASCII form: a label beyond 63 bytes, a name beyond 253.
+std::string laengenGrund(std::string_view ascii, const std::string& name) {
+    for (const auto etikett : etiketten(ascii)) {
+        if (etikett.size() > 63) {
+            return name + " has a label of " + std::to_string(etikett.size()) +
+                   " bytes in its ASCII form " + lesbarerText(etikett) +
+                   ", longer than the 63 that DNS can hold";
+        }
+    }
+    return name + " is " + std::to_string(ascii.size()) +
+           " bytes long in its ASCII form, longer than the 253 that DNS can hold";
+}
+
 // The reason, in words, for the first of ICU's errors, for a host the browser refuses or DNS
 // cannot hold. Empty labels and hyphens are the tool's own rules, checked before.
 std::optional<std::string> idnaGrund(std::string_view host, const Verarbeitet& ascii,
@@ -307,19 +320,8 @@ std::optional<std::string> idnaGrund(std::string_view host, const Verarbeitet& a
                ", a zero-width joiner or non-joiner, where IDNA's joiner rule does not allow one (it would make one host look like "
                "another)";
     }
-    if (fehler & UIDNA_ERROR_LABEL_TOO_LONG) {
-        for (const auto etikett : etiketten(std::string_view(ascii.text))) {
-            if (etikett.size() > 63) {
-                return name + " has a label of " + std::to_string(etikett.size()) +
-                       " bytes in its ASCII form " + lesbarerText(etikett) +
-                       ", longer than the 63 that DNS can hold";
-            }
-        }
-    }
-    if (fehler & UIDNA_ERROR_DOMAIN_NAME_TOO_LONG) {
-        return name + " is " + std::to_string(ascii.text.size()) +
-               " bytes long in its ASCII form, longer than the 253 that DNS can hold";
-    }
+    if (fehler & (UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG))
+        return laengenGrund(ascii.text, name);
     char bits[16];
     std::snprintf(bits, sizeof bits, "0x%x", static_cast<unsigned>(fehler));
     return name + " is refused by IDNA processing (errors " + bits + ")";
