@@ -303,8 +303,7 @@ std::optional<std::string> idnaGrund(std::string_view host, const Verarbeitet& a
     if (fehler & UIDNA_ERROR_INVALID_ACE_LABEL) {
         return name + " has a label" + etikettMit(host, UIDNA_ERROR_INVALID_ACE_LABEL) +
                " whose Punycode decodes to a label IDNA does not allow (mapped, not normalized "
-               "or with a disallowed character)" +
-               ablehnt;
+               "or with a disallowed character)";
     }
     if (fehler & UIDNA_ERROR_BIDI) {
         const std::string etikett = etikettMit(host, UIDNA_ERROR_BIDI);
