@@ -45,10 +45,15 @@ if [ "${1:-}" != --innen ]; then
     if [ "${QUENDREL_KEEP:-}" = 1 ]; then echo "gnome_shell_test: kept: $arbeit" >&2
     else rm -rf "$arbeit"; fi
   }
+  namensraum=""
   trap aufraeumen EXIT
-  trap "exit 130" INT TERM
+  # Interrupted, the namespace ends with its unshare, and everything in it at once.
+  trap '[ -z "$namensraum" ] || kill -9 "$namensraum" 2>/dev/null; exit 130' INT TERM
+  gnome_namensraum "$arbeit" "$0" --innen "$arbeit" &
+  namensraum=$!
   status=0
-  gnome_namensraum "$arbeit" "$0" --innen "$arbeit" || status=$?
+  wait "$namensraum" || status=$?
+  namensraum=""
   exit "$status"
 fi
 
@@ -64,7 +69,7 @@ aufraeumen() {
   [ -d "$arbeit/home" ] && chromium_browser_beenden "$arbeit/home"
   if [ "$status" -ne 0 ] || [ "$fehler" -ne 0 ] || [ "${QUENDREL_KEEP:-}" = 1 ]; then
     chromium_protokolle_zeigen "$arbeit"/*/logs/*.log "$arbeit"/*/logs/record.jsonl "$arbeit/tls/events.jsonl" \
-      "$arbeit/shell/gnome-shell.log"
+      "$arbeit/shell/gnome-shell.log" "$arbeit/fenster.log"
     [ -f "$arbeit/fenster.txt" ] && { echo "--- $arbeit/fenster.txt" >&2; tail -n 20 "$arbeit/fenster.txt" >&2; }
   fi
   # The namespace's processes end with it; the shell and the buses are asked first.
@@ -89,6 +94,8 @@ chmod +x "$HOME/Downloads/quendrel"
 cp "$gnome_ordner/gnome_fenster.js" "$arbeit/gnome_fenster.js"
 chromium_uebergeben "$arbeit"
 "${chromium_als[@]}" gjs "$arbeit/gnome_fenster.js" "$arbeit/fenster.txt" 240 2>"$arbeit/fenster.log" &
+for _ in $(seq 100); do [ -s "$arbeit/fenster.txt" ] && break; sleep 0.1; done
+[ -s "$arbeit/fenster.txt" ] || { chromium_sagen "the shell does not answer GetWindows: $(cat "$arbeit/fenster.log")"; exit 1; }
 
 # The app windows of TYPE (0 Wayland, 1 X11) in the shell's last answer, one "CLASS APP" a line:
 # the windows of the type that are not the browser's own (class chromium).
@@ -163,13 +170,14 @@ while read -r fall typ schalter falsch_fenster falsch_menue; do
   starten "$fall" "$schalter"
   [ "$status" -eq 0 ] && bestanden "$fall: the page loaded in the app window" ||
     scheitern "$fall: no report from the page (status $status)"
-  fenster_eintrag=$(cat "$HOME/.local/share/quendrel/app-fenster" 2>/dev/null || true)
+  # The window entry's name, the first line of the launcher's record.
+  fenster_eintrag=$(head -n 1 "$HOME/.local/share/quendrel/app-fenster" 2>/dev/null || true)
   if gesehen=$(warten_auf_app "$typ" quendrel.desktop 15); then
     bestanden "$fall: the shell tracks the window (${gesehen% *}) as quendrel.desktop"
   else
     scheitern "$fall: the shell tracks the window as ${gesehen#* }, not quendrel.desktop (class ${gesehen% *})"
   fi
-  echo "gnome_shell_test: $fall: the window after the launcher's start: $(verlauf_zeigen "$typ" "$anfang")"
+  echo "gnome_shell_test: $fall: the window after the launcher's start (information): $(verlauf_zeigen "$typ" "$anfang")"
   # The negative: the entries edited into the wrong placement, then new windows of the running
   # browser (its own command again), which the shell tracks by the entries as it has read them by
   # then: a window once tracked keeps its app, and the shell reads changed entries about 5 s late.

@@ -8,15 +8,16 @@
 
 gnome_ordner=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# Runs COMMAND... in new mount and process namespaces in which /tmp is FOLDER/tmp, with FOLDER
-# itself still at its own path; needs root. The namespace's first process is COMMAND, so when it
-# ends, the kernel ends every process left in it.
+# Becomes unshare running COMMAND... in new mount and process namespaces in which /tmp is
+# FOLDER/tmp, with FOLDER (a folder in /tmp) still at its own path; needs root. The namespace's
+# first process is COMMAND, so when it ends, the kernel ends every process left in it, and when
+# unshare is killed, so is COMMAND. Run it in a subshell of its own.
 gnome_namensraum() {
   local ordner=$1
   shift
   mkdir -p "$ordner/tmp/${ordner#/tmp/}" "$ordner/tmp/.X11-unix"
   chmod 1777 "$ordner/tmp" "$ordner/tmp/.X11-unix"
-  unshare --mount --propagation private --pid --fork --kill-child --mount-proc -- \
+  exec unshare --mount --propagation private --pid --fork --kill-child --mount-proc -- \
     /bin/sh -c 'set -e
       mount --bind "$1" "$1/tmp/${1#/tmp/}"
       mount --rbind "$1/tmp" /tmp
