@@ -5,12 +5,12 @@
 # and opens its page in the host's Chromium, natively on Wayland and then through Xwayland
 # (--ozone-platform=x11); both windows must be tracked as the menu's quendrel.desktop, so a pinned
 # Quendrel is the running one, as the shell's own org.gnome.Shell.Introspect.GetWindows answers.
-# With each window still open, the entries are edited into a wrong placement (the menu entry's
-# StartupWMClass in the window entry) and the same check must find the window entry's app
-# instead: the check can fail. The shell, the launcher and the browser run as a user who is not
-# root (the tests' own account), so the browser keeps its sandbox. Also says, as information, how
-# long the window of the first start was tracked as something else (speed is measured, never
-# tested). Needs root for the namespaces; skips without.
+# Then the entries are edited into a wrong placement (the hidden window entry, not the menu
+# entry, has the StartupWMClass that names the window) and the same check must find the window
+# entry's app for a new window of the running browser instead: the check can fail. The shell, the
+# launcher and the browser run as a user who is not root (the tests' own account), so the browser
+# keeps its sandbox. Also says, as information, what the shell took each start's window for over
+# time (speed is measured, never tested). Needs root for the namespaces; skips without.
 #   tests/chromium/gnome_shell_test.sh        (run by `make test-chromium`)
 # Overrides: QUENDREL_LINUX_LAUNCHER, QUENDREL_STAMP (the built programs); QUENDREL_KEEP=1 keeps
 # the work folder for a look afterwards.
@@ -70,7 +70,8 @@ aufraeumen() {
   if [ "$status" -ne 0 ] || [ "$fehler" -ne 0 ] || [ "${QUENDREL_KEEP:-}" = 1 ]; then
     chromium_protokolle_zeigen "$arbeit"/*/logs/*.log "$arbeit"/*/logs/record.jsonl "$arbeit/tls/events.jsonl" \
       "$arbeit/shell/gnome-shell.log" "$arbeit/fenster.log"
-    [ -f "$arbeit/fenster.txt" ] && { echo "--- $arbeit/fenster.txt" >&2; tail -n 20 "$arbeit/fenster.txt" >&2; }
+    [ ! -f "$arbeit/fenster.txt" ] ||
+      { echo "--- $arbeit/fenster.txt" >&2; tail -n 20 "$arbeit/fenster.txt" >&2; }
   fi
   # The namespace's processes end with it; the shell and the buses are asked first.
   jobs -p | xargs -r kill 2>/dev/null || true
@@ -93,9 +94,10 @@ chmod +x "$HOME/Downloads/quendrel"
 # The shell's answers for the whole run, asked as the account from a copy it can read.
 cp "$gnome_ordner/gnome_fenster.js" "$arbeit/gnome_fenster.js"
 chromium_uebergeben "$arbeit"
-"${chromium_als[@]}" gjs "$arbeit/gnome_fenster.js" "$arbeit/fenster.txt" 240 2>"$arbeit/fenster.log" &
+"${chromium_als[@]}" gjs "$arbeit/gnome_fenster.js" "$arbeit/fenster.txt" 600 2>"$arbeit/fenster.log" &
 for _ in $(seq 100); do [ -s "$arbeit/fenster.txt" ] && break; sleep 0.1; done
-[ -s "$arbeit/fenster.txt" ] || { chromium_sagen "the shell does not answer GetWindows: $(cat "$arbeit/fenster.log")"; exit 1; }
+[ -s "$arbeit/fenster.txt" ] ||
+  { chromium_sagen "the shell does not answer GetWindows: $(cat "$arbeit/fenster.log")"; exit 1; }
 
 # The app windows of TYPE (0 Wayland, 1 X11) in the shell's last answer, one "CLASS APP" a line:
 # the windows of the type that are not the browser's own (class chromium).
@@ -128,7 +130,9 @@ verlauf_zeigen() {
   awk -v typ="$1" -v anfang="$2" '
     $1 >= anfang && $3 == typ && tolower($4) != "chromium" && (!fenster || $2 == fenster) {
       fenster = $2
-      if ($5 != app) { app = $5; text = text sprintf("%s%s from %.1f s", text ? ", " : "", app, ($1 - anfang) / 1000) } }
+      if ($5 != app) {
+        app = $5
+        text = text sprintf("%s%s from %.1f s", text ? ", " : "", app, ($1 - anfang) / 1000) } }
     END { print text ? text : "no app window" }' "$arbeit/fenster.txt"
 }
 
@@ -161,15 +165,18 @@ eintrag_setzen() {
   [ -z "$wert" ] || sed -i "/^\[Desktop Entry\]/a $schluessel=$wert" "$datei"
 }
 
-# The cases: the window's platform, the browser's switches, the class its window has there, and
-# the wrong placement (the window entry's StartupWMClass, the menu entry's) that must turn the
-# window into the window entry's app.
+# The cases: the window's type in the shell's answers (0 Wayland, 1 X11), the browser's switches
+# (-: none), and the wrong placement that must make a new window the window entry's app: the
+# window entry's StartupWMClass and the menu entry's (kennung: the window's app id, -: none). On
+# Wayland that is the placement before the dock's fix; under X11 the hidden entry claims the class.
 anwendungen=$HOME/.local/share/applications
 while read -r fall typ schalter falsch_fenster falsch_menue; do
   [ "$schalter" != - ] || schalter=""
   starten "$fall" "$schalter"
   [ "$status" -eq 0 ] && bestanden "$fall: the page loaded in the app window" ||
     scheitern "$fall: no report from the page (status $status)"
+  sandbox=$(chromium_sandbox_zeigen "$HOME") && bestanden "$fall: the browser $sandbox" ||
+    scheitern "$fall: the browser: $sandbox"
   # The window entry's name, the first line of the launcher's record.
   fenster_eintrag=$(head -n 1 "$HOME/.local/share/quendrel/app-fenster" 2>/dev/null || true)
   if gesehen=$(warten_auf_app "$typ" quendrel.desktop 15); then
@@ -177,7 +184,8 @@ while read -r fall typ schalter falsch_fenster falsch_menue; do
   else
     scheitern "$fall: the shell tracks the window as ${gesehen#* }, not quendrel.desktop (class ${gesehen% *})"
   fi
-  echo "gnome_shell_test: $fall: the window after the launcher's start (information): $(verlauf_zeigen "$typ" "$anfang")"
+  echo "gnome_shell_test: $fall: the window after the launcher's start (information):" \
+    "$(verlauf_zeigen "$typ" "$anfang")"
   # The negative: the entries edited into the wrong placement, then new windows of the running
   # browser (its own command again), which the shell tracks by the entries as it has read them by
   # then: a window once tracked keeps its app, and the shell reads changed entries about 5 s late.
@@ -193,9 +201,10 @@ while read -r fall typ schalter falsch_fenster falsch_menue; do
       gesehen=$(warten_auf_app "$typ" "$fenster_eintrag" 2) && { gefunden=0; break; }
     done
     if [ "$gefunden" -eq 0 ]; then
-      bestanden "$fall: with the entries wrong, the check fails: the window is tracked as $fenster_eintrag"
+      bestanden "$fall: with the entries wrong, the check fails: a new window is tracked as $fenster_eintrag"
     else
-      scheitern "$fall: with the entries wrong, the window is tracked as ${gesehen#* }, not as $fenster_eintrag"
+      scheitern "$fall: with the entries wrong, the new windows are tracked as ${gesehen#* }," \
+        "not as $fenster_eintrag"
     fi
   else
     scheitern "$fall: no window entry: '$fenster_eintrag'"

@@ -48,7 +48,8 @@ KONFIG
   "${chromium_als[@]}" dbus-daemon --config-file="$ordner/$name.conf" --nofork --nopidfile \
     </dev/null >/dev/null 2>"$ordner/$name.log" &
   for _ in $(seq 100); do [ -S "$ordner/$name" ] && break; sleep 0.1; done
-  [ -S "$ordner/$name" ] || { chromium_sagen "the $art bus did not start: $(tail -n 3 "$ordner/$name.log")"; return 1; }
+  [ -S "$ordner/$name" ] ||
+    { chromium_sagen "the $art bus did not start: $(tail -n 3 "$ordner/$name.log")"; return 1; }
   echo "unix:path=$ordner/$name"
 }
 
