@@ -351,6 +351,15 @@ TEST(HostDifferenz, DerLauncherNenntDenHostWieDerBrowser) {
     std::vector<std::string> abweichungen;
     std::vector<std::string> artenAngenommen;
     for (const Host& h : hosts()) {
+        // A download stamped before the tool took IPv6 in one spelling only, and a server.json,
+        // which no tool checks, may hold any other: the browser names each by its serialization.
+        if (h.art == "ipv6") {
+            const std::optional<std::string> form =
+                ipv6Serialisiert(h.text.substr(1, h.text.size() - 2));
+            if (form && kanonisch::host(h.text) != *form)
+                abweichungen.push_back("ipv6 " + h.text + ": the launcher names " +
+                                       kanonisch::host(h.text) + ", the browser " + *form);
+        }
         const std::optional<std::string> browser = browserHost(h.text);
         if (!browser) continue;
         if (std::find(artenAngenommen.begin(), artenAngenommen.end(), h.art) ==
