@@ -30,13 +30,18 @@ optionally the pin of the server's certificate. OUT "-" writes the copy to stand
   --url URL        the server's base address, e.g. https://chat.example.org; the launcher
                    appends "/app". Accepted: http or https (any letter case), "://", a host
                    (a name of letters of any script, digits, dots and hyphens; an IPv4
-                   address; an IPv6 address in brackets), optionally ":" and a port from 1
-                   to 65535, optionally a path that does not end in "/" (nor in "\",
-                   which browsers read as "/"). A host whose last label is a number or
-                   begins with "0x" must be an IPv4 address of four decimal numbers
-                   without leading zeros (browsers read 0x7f.1 or 2130706433 as one); a
-                   host name has no empty label, none that begins or ends with "-", and
-                   no invisible, full-width or mathematical character. Refused: a user
+                   address; an IPv6 address in brackets, only as browsers write it:
+                   [::ffff:7f00:1], not [::ffff:127.0.0.1]), optionally ":" and a port
+                   from 1 to 65535, optionally a path that does not end in "/" (nor in
+                   "\", which browsers read as "/"). A host name is read as the browser
+                   reads it, by ICU's IDNA (UTS #46): it must hold nothing the browser
+                   maps or drops (upper case beyond ASCII, full-width, mathematical or
+                   invisible characters) and nothing it refuses (the bidi rule, a
+                   combining mark first, bad Punycode), and fit DNS (63-byte labels, 253
+                   bytes in all); it has no empty label, none that begins or ends with
+                   "-". A host whose last label, so read, is a number or begins with
+                   "0x" must be an IPv4 address of four decimal numbers without leading
+                   zeros (browsers read 0x7f.1 or 2130706433 as one). Refused: a user
                    name or password, a query ("?"), a fragment ("#"), white space and
                    control characters anywhere, and http together with a pin.
   --pin PIN        the Base64 of the SHA-256 digest of the server certificate's DER
