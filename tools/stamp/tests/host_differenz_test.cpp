@@ -1,24 +1,27 @@
 // One host rule, two implementations: for many generated hosts (ASCII names, names in many
-// scripts, IPv4, IPv6 in every spelling) that the tool stamps, the launchers' canonical host,
-// the part of the app window's ids the browser takes from the host, must be what the browser
-// makes of it: ICU's UTS #46 ASCII form for a name (opened as the browser opens it), the URL
-// standard's serialization for an IPv6 address. The launcher links no ICU; the test does, as
-// the oracle.
+// scripts, IPv4, IPv6 in every spelling) that the browser reads as written, every one the tool
+// stamps among them, the launchers' canonical host, the part of the app window's ids the
+// browser takes from the host, must be what the browser makes of it: ICU's UTS #46 ASCII form
+// for a name (opened as the browser opens it), the URL standard's serialization for an IPv6
+// address. The launcher links no ICU; the test does, as the oracle.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <unicode/uidna.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app_fenster_kennung.h"
 #include "app_kennung.h"
 #include "kanonische_adresse.h"
 #include "text.h"
+#include "url.h"
 
 namespace quendrel {
 namespace {
@@ -54,7 +57,11 @@ std::optional<std::string> icu(IdnaSchritt schritt, std::string_view eingabe) {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t n = schritt(idna(), eingabe.data(), static_cast<int32_t>(eingabe.size()),
                               aus.data(), static_cast<int32_t>(aus.size()), &info, &status);
-    if (U_FAILURE(status) || info.errors != 0) return std::nullopt;
+    // The URL standard leaves the hyphen rules aside, and so does the browser: "ab--c" is a
+    // name to it (the tool refuses a hyphen at a label's ends by a rule of its own).
+    constexpr uint32_t kBindestriche =
+        UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN;
+    if (U_FAILURE(status) || (info.errors & ~kBindestriche) != 0) return std::nullopt;
     aus.resize(static_cast<std::size_t>(n));
     return aus;
 }
@@ -111,10 +118,11 @@ std::optional<std::string> ipv6Serialisiert(std::string_view text) {
     return r + "]";
 }
 
-// What the browser names the host by, when the tool stamps it: the tool's rule read straight
-// from the issue, so that the test does not lean on the tool's own reading of it. An IPv6
-// address only as it is serialized; a name only when ICU finds no fault and maps nothing but
-// ASCII capitals, and when it ends in a number, four decimal numbers without leading zeros.
+// What the browser names the host by, when it reads the host as written: the issue's rule taken
+// straight from ICU, so that the test does not lean on the tool's own reading of it. An IPv6
+// address only as it is serialized; a name only when ICU finds no fault (the hyphen rules aside,
+// as in the browser) and maps nothing but ASCII capitals, and when it ends in a number, four
+// decimal numbers without leading zeros. Every host the tool stamps must pass.
 std::optional<std::string> browserHost(std::string_view host) {
     if (host.starts_with('[')) {
         if (!host.ends_with(']')) return std::nullopt;
@@ -134,9 +142,11 @@ std::optional<std::string> browserHost(std::string_view host) {
     std::vector<std::string> namensTeile = gelesen;
     if (namensTeile.size() > 1 && namensTeile.back().empty()) namensTeile.pop_back();
     const std::string& letztes = namensTeile.back();
-    const bool zahl =
-        !letztes.empty() &&
-        (letztes.find_first_not_of("0123456789") == std::string::npos || letztes.starts_with("0x"));
+    // The URL standard's "ends in a number": digits, or "0x" and hex digits ("0x" alone is 0).
+    const bool zahl = !letztes.empty() &&
+                      (letztes.find_first_not_of("0123456789") == std::string::npos ||
+                       (letztes.starts_with("0x") &&
+                        letztes.find_first_not_of("0123456789abcdef", 2) == std::string::npos));
     unsigned char b[4];
     if (zahl && inet_pton(AF_INET, ascii->c_str(), b) != 1) return std::nullopt;
     return ascii;
@@ -298,8 +308,9 @@ std::string name(Zufall& z, const std::vector<Schrift>& alle, std::string& art) 
             r += asciiLabel(z, laenge);
         } else {
             const Schrift& s = alle[z.unter(alle.size())];
-            art = s.name;
             std::u32string label = schriftLabel(z, s, laenge);
+            // The host's kind: the last script whose label kept a character beyond ASCII.
+            if (!istAscii(text::kodieren(label))) art = s.name;
             if (z.einmalIn(6)) label += schriftLabel(z, alle[z.unter(alle.size())], 2);
             r += text::kodieren(label);
         }
@@ -349,7 +360,7 @@ std::string sichtbar(std::string_view s) {
 TEST(HostDifferenz, DerLauncherNenntDenHostWieDerBrowser) {
     ASSERT_NE(idna(), nullptr);
     std::vector<std::string> abweichungen;
-    std::vector<std::string> artenAngenommen;
+    std::vector<std::string> artenGestempelt;
     for (const Host& h : hosts()) {
         // A download stamped before the tool took IPv6 in one spelling only, and a server.json,
         // which no tool checks, may hold any other: the browser names each by its serialization.
@@ -360,11 +371,20 @@ TEST(HostDifferenz, DerLauncherNenntDenHostWieDerBrowser) {
                 abweichungen.push_back("ipv6 " + h.text + ": the launcher names " +
                                        kanonisch::host(h.text) + ", the browser " + *form);
         }
+        // The tool's "as written" is built with the launcher's own Punycode, so a fault there
+        // would only make the tool refuse the host: the launcher is compared on every host the
+        // browser reads as written, and the tool's hosts must be among them.
+        const bool gestempelt = static_cast<bool>(stempel::hostPruefen(h.text));
         const std::optional<std::string> browser = browserHost(h.text);
+        if (gestempelt && !browser) {
+            abweichungen.push_back(h.art + " " + sichtbar(h.text) +
+                                   ": the tool stamps it, though the browser does not read it "
+                                   "as written");
+        }
         if (!browser) continue;
-        if (std::find(artenAngenommen.begin(), artenAngenommen.end(), h.art) ==
-            artenAngenommen.end())
-            artenAngenommen.push_back(h.art);
+        if (gestempelt && std::find(artenGestempelt.begin(), artenGestempelt.end(), h.art) ==
+                              artenGestempelt.end())
+            artenGestempelt.push_back(h.art);
 
         const std::string adresse = "https://" + h.text + ":8443/app";
         std::string wayland = *browser + "__app";
@@ -386,13 +406,14 @@ TEST(HostDifferenz, DerLauncherNenntDenHostWieDerBrowser) {
     }
     for (std::size_t i = 0; i < abweichungen.size() && i < 30; ++i)
         ADD_FAILURE() << abweichungen[i];
-    // Every kind of host reached the comparison, or the test would prove less than it says.
+    // The tool stamped hosts of every kind, or the test would prove less than it says. (It
+    // stamps no emoji, which are no letters; they are compared all the same.)
     for (const char* art : {"ascii", "ace", "ipv4", "ipv6", "latin", "latin-combining", "greek",
                             "cyrillic", "arabic", "hebrew", "devanagari", "devanagari-joiner",
-                            "cjk", "cjk-ext-b", "kana", "hangul", "thai", "emoji"}) {
-        EXPECT_NE(std::find(artenAngenommen.begin(), artenAngenommen.end(), art),
-                  artenAngenommen.end())
-            << "no accepted host of the kind " << art;
+                            "cjk", "cjk-ext-b", "kana", "hangul", "thai"}) {
+        EXPECT_NE(std::find(artenGestempelt.begin(), artenGestempelt.end(), art),
+                  artenGestempelt.end())
+            << "no stamped host of the kind " << art;
     }
 }
 
@@ -406,12 +427,15 @@ TEST(HostDifferenz, DieOrakelSelbst) {
         {"b\u00FCcher.example", "xn--bcher-kva.example"},
         {"xn--bcher-kva.example", "xn--bcher-kva.example"},
         {"CHAT.Example.org", "chat.example.org"},
-        {"B\u00DCCHER.example", nullptr},    // Ü maps to ü
-        {"\u212Fxample.org", nullptr},       // ℯ maps to e
-        {"x\u180Fy.example", nullptr},       // dropped
-        {"\u0300a.example", nullptr},        // a leading combining mark
-        {"x.\u0663", nullptr},               // the bidi rule
-        {"\U0001FBF0.\U0001FBF1", nullptr},  // segmented digits: 0.1
+        {"B\u00DCCHER.example", nullptr},                // Ü maps to ü
+        {"\u212Fxample.org", nullptr},                   // ℯ maps to e
+        {"x\u180Fy.example", nullptr},                   // dropped
+        {"\u0300a.example", nullptr},                    // a leading combining mark
+        {"x.\u0663", nullptr},                           // the bidi rule
+        {"\U0001FBF0.\U0001FBF1", nullptr},              // segmented digits: 0.1
+        {"\u00FCb--c.example", "xn--b--c-zra.example"},  // hyphens 3 and 4: no fault to it
+        {"a.0xlv", "a.0xlv"},                            // no hex number: a name
+        {"a.0x1f", nullptr},
         {"127.0.0.1", "127.0.0.1"},
         {"010.0.0.1", nullptr},
         {"[::1]", "[::1]"},
