@@ -138,6 +138,8 @@ std::optional<Ipv6> ipv6Lesen(std::string_view s) {
     if (s.starts_with("::")) {
         luecke = 0;
         s.remove_prefix(2);
+    } else if (s.starts_with(':')) {
+        return std::nullopt;
     }
     while (!s.empty()) {
         if (n == 8) return std::nullopt;

@@ -19,6 +19,7 @@
 
 #include "app_fenster_kennung.h"
 #include "app_kennung.h"
+#include "ipv6_form.h"
 #include "kanonische_adresse.h"
 #include "text.h"
 #include "url.h"
@@ -86,36 +87,6 @@ std::string asciiKlein(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
-}
-
-// The URL standard's IPv6 serializer: hex pieces without leading zeros, the first longest run of
-// two or more zero pieces as "::". The address is read by the C library.
-std::optional<std::string> ipv6Serialisiert(std::string_view text) {
-    unsigned char b[16];
-    if (inet_pton(AF_INET6, std::string(text).c_str(), b) != 1) return std::nullopt;
-    std::uint16_t stueck[8];
-    for (int i = 0; i < 8; ++i)
-        stueck[i] = static_cast<std::uint16_t>(b[2 * i] << 8 | b[2 * i + 1]);
-    int anfang = -1, laenge = 1;
-    for (int i = 0; i < 8;) {
-        int j = i;
-        while (j < 8 && stueck[j] == 0) ++j;
-        if (j - i > laenge) anfang = i, laenge = j - i;
-        i = j == i ? i + 1 : j;
-    }
-    std::string r = "[";
-    for (int i = 0; i < 8; ++i) {
-        if (i == anfang) {
-            r += i == 0 ? "::" : ":";
-            i += laenge - 1;
-            continue;
-        }
-        char teil[8];
-        std::snprintf(teil, sizeof teil, "%x", stueck[i]);
-        r += teil;
-        if (i < 7) r += ':';
-    }
-    return r + "]";
 }
 
 // What the browser names the host by, when it reads the host as written: the rule taken
