@@ -51,7 +51,7 @@ const UIDNA* idna() {
 using IdnaSchritt = int32_t (*)(const UIDNA*, const char*, int32_t, char*, int32_t, UIDNAInfo*,
                                 UErrorCode*);
 
-// One of ICU's conversions; nothing when it reports any error.
+// One of ICU's conversions; nothing when it reports an error the browser heeds.
 std::optional<std::string> icu(IdnaSchritt schritt, std::string_view eingabe) {
     std::string aus(4 * eingabe.size() + 16, '\0');
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
@@ -86,6 +86,12 @@ bool istAscii(std::string_view s) {
 std::string asciiKlein(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string asciiGross(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
@@ -306,7 +312,7 @@ std::vector<Host> hosts() {
             r.push_back({was, text});
             // The same name written with its labels in their ASCII form, in capitals now and then.
             if (const auto ascii = icu(uidna_nameToASCII_UTF8, text); ascii && was != "ascii")
-                r.push_back({"ace", z.einmalIn(2) ? *ascii : text::klein(*ascii)});
+                r.push_back({"ace", z.einmalIn(2) ? *ascii : asciiGross(*ascii)});
         }
     }
     return r;
