@@ -2,6 +2,7 @@
 #include "kanonische_adresse.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -109,6 +110,105 @@ std::optional<std::string> ipv4(std::string_view host) {
     return r;
 }
 
+// The last 32 bits of an IPv6 address in dotted decimal, as the URL standard's IPv6 parser
+// takes them: four numbers from 0 to 255 without leading zeros.
+std::optional<std::uint32_t> ipv4ImIpv6(std::string_view s) {
+    const std::vector<std::string_view> teile = teilen(s, '.');
+    if (teile.size() != 4) return std::nullopt;
+    std::uint32_t adresse = 0;
+    for (std::string_view teil : teile) {
+        if (teil.empty() || teil.size() > 3 || (teil.size() > 1 && teil[0] == '0') ||
+            teil.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        const std::optional<std::uint64_t> wert = ipv4Zahl(teil);
+        if (!wert || *wert > 255) return std::nullopt;
+        adresse = adresse << 8 | static_cast<std::uint32_t>(*wert);
+    }
+    return adresse;
+}
+
+using Ipv6 = std::array<std::uint16_t, 8>;
+
+// An IPv6 address by the URL standard's parser: hex pieces of up to four digits, one "::" for a
+// run of zero pieces, the last two pieces also in dotted decimal. Nothing when it is none.
+std::optional<Ipv6> ipv6Lesen(std::string_view s) {
+    Ipv6 stueck{};
+    std::size_t n = 0;
+    std::optional<std::size_t> luecke;
+    if (s.starts_with("::")) {
+        luecke = 0;
+        s.remove_prefix(2);
+    } else if (s.starts_with(':')) {
+        return std::nullopt;
+    }
+    while (!s.empty()) {
+        if (n == 8) return std::nullopt;
+        if (s.front() == ':') {
+            if (luecke) return std::nullopt;
+            luecke = n;
+            s.remove_prefix(1);
+            continue;
+        }
+        const std::string_view teil = s.substr(0, s.find(':'));
+        s.remove_prefix(teil.size());
+        if (teil.find('.') != std::string_view::npos) {
+            const std::optional<std::uint32_t> v4 = ipv4ImIpv6(teil);
+            if (!v4 || !s.empty() || n > 6) return std::nullopt;
+            stueck[n++] = static_cast<std::uint16_t>(*v4 >> 16);
+            stueck[n++] = static_cast<std::uint16_t>(*v4 & 0xFFFF);
+            break;
+        }
+        if (teil.empty() || teil.size() > 4 ||
+            !std::all_of(teil.begin(), teil.end(), [](char c) { return hexWert(c) >= 0; }))
+            return std::nullopt;
+        unsigned wert = 0;
+        for (char c : teil) wert = wert * 16 + static_cast<unsigned>(hexWert(c));
+        stueck[n++] = static_cast<std::uint16_t>(wert);
+        // A colon after a piece leads to the next one, or to a second colon.
+        if (!s.empty()) {
+            s.remove_prefix(1);
+            if (s.empty()) return std::nullopt;
+        }
+    }
+    // Eight pieces without "::", fewer with it: a "::" that stands for no piece is refused, as
+    // Chromium 156 refuses it.
+    if (luecke.has_value() == (n == 8)) return std::nullopt;
+    if (!luecke) return stueck;
+    // The pieces after "::" go to the end; zeros fill the gap.
+    std::copy_backward(stueck.begin() + *luecke, stueck.begin() + n, stueck.end());
+    std::fill(stueck.begin() + *luecke, stueck.end() - (n - *luecke), std::uint16_t{0});
+    return stueck;
+}
+
+// The URL standard's serialization: hex pieces in lower case without leading zeros, the first
+// of the longest runs of two or more zero pieces as "::".
+std::string ipv6Schreiben(const Ipv6& stueck) {
+    std::size_t anfang = stueck.size(), laenge = 1;
+    for (std::size_t i = 0; i < stueck.size();) {
+        std::size_t ende = i;
+        while (ende < stueck.size() && stueck[ende] == 0) ++ende;
+        if (ende - i > laenge) anfang = i, laenge = ende - i;
+        i = ende > i ? ende : i + 1;
+    }
+    std::string r = "[";
+    for (std::size_t i = 0; i < stueck.size(); ++i) {
+        if (i == anfang) {
+            r += i == 0 ? "::" : ":";
+            i += laenge - 1;
+            continue;
+        }
+        bool ziffer = false;
+        for (int verschiebung = 12; verschiebung >= 0; verschiebung -= 4) {
+            const unsigned d = (stueck[i] >> verschiebung) & 0xF;
+            if (!ziffer && d == 0 && verschiebung > 0) continue;
+            ziffer = true;
+            r += "0123456789abcdef"[d];
+        }
+        if (i + 1 < stueck.size()) r += ':';
+    }
+    return r + "]";
+}
+
 bool istDezimalOderHex(std::string_view label) {
     if (label.empty()) return false;
     if (label.size() >= 2 && label[0] == '0' && (label[1] == 'x' || label[1] == 'X')) return true;
@@ -182,7 +282,13 @@ std::string punycode(std::u32string_view label) {
 
 std::string host(std::string_view roh) {
     const std::string klein = text::klein(prozentDekodieren(roh));
-    if (klein.starts_with('[') && klein.ends_with(']') && istAscii(klein)) return klein;
+    if (klein.starts_with('[') && klein.ends_with(']') && istAscii(klein)) {
+        // Older stamps and a server.json may write an address in any spelling; the browser
+        // names it by the serialized one ("[::ffff:127.0.0.1]" as "[::ffff:7f00:1]").
+        const std::optional<Ipv6> adresse =
+            ipv6Lesen(std::string_view(klein).substr(1, klein.size() - 2));
+        return adresse ? ipv6Schreiben(*adresse) : klein;
+    }
     std::vector<std::string_view> labels = teilen(klein, '.');
     const std::string_view letztes =
         labels.size() > 1 && labels.back().empty() ? labels[labels.size() - 2] : labels.back();

@@ -14,8 +14,9 @@ std::string punycode(std::u32string_view label);
 
 // The host as the browser's URL parser leaves it: percent escapes undone, lower case, each label
 // with characters beyond ASCII in Punycode ("xn--…"), an IPv4 address written in any of the
-// number forms the parser takes (1, 2, 3 or 4 parts; octal, hex) in dotted decimal. An IPv6
-// address keeps its text, lower-cased.
+// number forms the parser takes (1, 2, 3 or 4 parts; octal, hex) in dotted decimal, an IPv6
+// address in brackets as the URL standard serializes it ("[::ffff:7f00:1]"); one the parser
+// refuses keeps its text, lower-cased.
 std::string host(std::string_view host);
 
 // The path from its first '/' (or empty) up to the query or fragment, as the parser leaves it:

@@ -5,7 +5,9 @@
 # ignores --class. The compositor's protocol log (WAYLAND_DEBUG=server) shows the id the window
 # set; GLib, which GNOME's shell reads desktop entries with, must find the launcher's menu entry for
 # it by its StartupWMClass, and beside it the hidden entry named by the id, both with the
-# launcher's name, icon and command. The compositor, the launcher and the browser run as a user who is not root (as root:
+# launcher's name, icon and command. Then a few more addresses (IPv6 spellings, a host beyond
+# ASCII), each from a download of its own: the id the browser sets is the row's and the launcher's
+# entries carry it. The compositor, the launcher and the browser run as a user who is not root (as root:
 # the tests' own account), so the browser keeps its sandbox.
 #   tests/chromium/wayland_test.sh        (run by `make test-chromium`)
 # Overrides: QUENDREL_LINUX_LAUNCHER, QUENDREL_STAMP (the built programs); QUENDREL_KEEP=1 keeps
@@ -123,5 +125,71 @@ for datei in $pruefung; do
   ausgabe=$(desktop-file-validate "$datei" 2>&1) && bestanden "desktop-file-validate passes $(basename "$datei")" ||
     scheitern "desktop-file-validate $(basename "$datei"): $ausgabe"
 done
+
+# More rows, each a download of its own that opens its window in the browser still running from
+# the first: the app id Chromium sets for it is the row's, and the launcher named its entry for
+# that id. A page that does not load (no server on ::1) counts all the same: the window is named
+# by its address. ART "json": the address comes from a server.json beside an unstamped download,
+# as an IPv6 spelling that only a download stamped before the tool wrote the serialized one alone
+# may hold; the tool refuses it now, naming the form Chromium uses (FORM). ART "kein": an address
+# beyond ASCII, for which Chromium 156 opens no app window at all (it reads --app as ASCII only)
+# but a window with tabs, whose app id is the --class, Quendrel: the launcher's entry carries the
+# id the app window would have, and should the browser open one, its id must be that.
+zeile_nummer=0
+zeile() {
+  local art=$1 adresse=$2 erwartet=$3 form=${4:-} ordner ab status gesetzt="" eintrag klasse ausgabe _
+  zeile_nummer=$((zeile_nummer + 1))
+  ordner=$HOME/Downloads/zeile-$zeile_nummer
+  mkdir -p "$ordner"
+  if [ "$art" = json ]; then
+    if ausgabe=$("$stempel" --url "$adresse" "$launcher" "$ordner/gestempelt" 2>&1); then
+      scheitern "the tool stamps $adresse"
+    else
+      case $ausgabe in
+        *"\"$form\""*) bestanden "the tool refuses $adresse and names $form" ;;
+        *) scheitern "the tool's refusal of $adresse does not name $form: $ausgabe" ;;
+      esac
+    fi
+    cp "$launcher" "$ordner/quendrel"
+    printf '{"url": "%s", "pin": "%s"}\n' "$adresse" "$chromium_pin_richtig" >"$ordner/server.json"
+  else
+    "$stempel" --url "$adresse" --pin "$chromium_pin_richtig" "$launcher" "$ordner/quendrel"
+  fi
+  chmod +x "$ordner/quendrel"
+  chromium_uebergeben "$ordner"
+  ab=$(wc -l <"$arbeit/weston.log")
+  status=0
+  QUENDREL_KEEP_BROWSER=1 "${chromium_als[@]}" "$chromium_werkzeug/tests/chromium/linux_lauf.sh" "$ordner/quendrel" \
+    "$arbeit/tls/events.jsonl" 10 "$arbeit/logs/zeile-$zeile_nummer" report >/dev/null 2>>"$arbeit/run.log" || status=$?
+  [ "$status" -eq 0 ] || [ "$status" -eq 3 ] || { scheitern "$adresse: the run failed (status $status)"; return 0; }
+  for _ in $(seq 40); do
+    gesetzt=$(tail -n +$((ab + 1)) "$arbeit/weston.log" | grep -ao 'set_app_id("[^"]*")' |
+      sed 's/^set_app_id("//; s/")$//' | grep -vx chromium | tail -n 1 || true)
+    [ -n "$gesetzt" ] && break
+    sleep 0.5
+  done
+  # The browser's own window, with tabs, for an address it opens as no app: named by --class.
+  [ "$art" = kein ] && [ "$gesetzt" = Quendrel ] && gesetzt=""
+  eintrag=$(head -n 1 "$HOME/.local/share/quendrel/app-fenster" 2>/dev/null || true)
+  klasse=$(sed -n 's/^StartupWMClass=//p' "$HOME/.local/share/applications/quendrel.desktop" 2>/dev/null || true)
+  [ "$eintrag" = "$klasse.desktop" ] && [ -f "$HOME/.local/share/applications/$eintrag" ] ||
+    scheitern "$adresse: the menu entry's class '$klasse' and the hidden entry '$eintrag' differ"
+  if [ "$art" = kein ] && [ -z "$gesetzt" ]; then
+    [ "$klasse" = "$erwartet" ] &&
+      bestanden "$adresse: the browser opens no app window for it, only one with tabs; the launcher's entry carries $klasse" ||
+      scheitern "$adresse: the launcher's entry carries '$klasse', not $erwartet"
+  elif [ "$gesetzt" != "$erwartet" ]; then
+    scheitern "$adresse: the browser set the app id '$gesetzt', not $erwartet"
+  elif [ "$klasse" != "$gesetzt" ]; then
+    scheitern "$adresse: the browser set $gesetzt, the launcher's entry $eintrag carries '$klasse'"
+  else
+    bestanden "$adresse: the browser set $gesetzt, and the launcher's entry carries it"
+  fi
+}
+zeile stempel "https://[::1]:$chromium_port" "chrome-[__1]__app-Default"
+zeile stempel "https://[::ffff:7f00:1]:$chromium_port" "chrome-[__ffff_7f00_1]__app-Default"
+zeile json "https://[::ffff:127.0.0.1]:$chromium_port" "chrome-[__ffff_7f00_1]__app-Default" "[::ffff:7f00:1]"
+zeile stempel "https://xn--bcher-kva.localhost:$chromium_port" "chrome-xn--bcher-kva.localhost__app-Default"
+zeile kein "https://bücher.localhost:$chromium_port" "chrome-xn--bcher-kva.localhost__app-Default"
 
 exit "$fehler"

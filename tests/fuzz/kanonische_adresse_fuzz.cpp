@@ -3,7 +3,7 @@
 // ASCII; the Wayland id holds no separator a file name may not hold, between the
 // browser's word and the profile's, and the entry's name made from it fits a file name; the
 // Windows id is at most 64 printable ASCII characters without a space, and missing only for a
-// host the browser refuses.
+// host the browser refuses; an IPv6 host is named by its serialization.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "app_fenster_eintrag.h"
 #include "app_fenster_kennung.h"
 #include "app_kennung.h"
+#include "ipv6_form.h"
 #include "kanonische_adresse.h"
 #include "text.h"
 #include "web_adresse.h"
@@ -51,6 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     const std::string name = kanonisch::appName(adresse);
     for (char c : name)
         pruefe(static_cast<unsigned char>(c) < 0x80, "Name ausserhalb von ASCII", name);
+
+    // An IPv6 host is named as the C library reads it and the URL standard writes it; one it
+    // reads no address in keeps its text. (Escapes are undone first, and brackets around more
+    // than ASCII are no address to the browser: only hosts without either.)
+    const std::string_view wirt = webTeile(adresse)->wirt;
+    if (wirt.size() >= 2 && wirt.front() == '[' && wirt.back() == ']' &&
+        std::all_of(wirt.begin(), wirt.end(),
+                    [](char c) { return c != '%' && static_cast<unsigned char>(c) < 0x80; })) {
+        const std::optional<std::string> form = ipv6Serialisiert(wirt.substr(1, wirt.size() - 2));
+        pruefe(kanonisch::host(wirt) == form.value_or(text::klein(wirt)),
+               "IPv6 nicht wie serialisiert", wirt);
+    }
 
     const std::string kennung = app_kennung::kennung("chrome", adresse, "Default");
     pruefe(kennung.starts_with("chrome-") && kennung.ends_with("-Default"), "Rahmen fehlt",

@@ -52,7 +52,16 @@ TEST(AppKennung, WieChromiumSieSetzt) {
         {"https://1.2.3/app", "chrome-1.2.0.3__app-Default"},
         {"https://[::1]:8443/app", "chrome-[__1]__app-Default"},
         {"https://[::ABCD]/app", "chrome-[__abcd]__app-Default"},
+        // IPv6 in any spelling by its serialization: the first longest run of zeros compressed.
+        {"https://[::ffff:127.0.0.1]:8443/app", "chrome-[__ffff_7f00_1]__app-Default"},
+        {"https://[0:0::1]:8443/app", "chrome-[__1]__app-Default"},
+        {"https://[::1.2.3.4]/app", "chrome-[__102_304]__app-Default"},
+        {"https://[2001:DB8:0:0:1:0:0:1]/app", "chrome-[2001_db8__1_0_0_1]__app-Default"},
+        {"https://[::9d48:0:0:0:cf42:d20a:745a]/app",
+         "chrome-[0_9d48__cf42_d20a_745a]__app-Default"},
+        {"https://[1:0:2:3:4:5:6:7]/app", "chrome-[1_0_2_3_4_5_6_7]__app-Default"},
         {"https://xn--bcher-kva.example/app", "chrome-xn--bcher-kva.example__app-Default"},
+        {"https://xn--bcher-kva.localhost:8443/app", "chrome-xn--bcher-kva.localhost__app-Default"},
         // Derived, not measured: Chromium 156 opens no app window for an --app address beyond
         // ASCII; these are the ids of the ASCII form it would take instead.
         {"https://BÜCHER.example/app", "chrome-xn--bcher-kva.example__app-Default"},

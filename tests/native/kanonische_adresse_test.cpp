@@ -45,6 +45,26 @@ TEST(KanonischeAdresse, HostFormen) {
         {"09.1", "09.1"},
         {"a.1b", "a.1b"},  // a last label that is no number: a name
         {"Mañana.Example", "xn--maana-pta.example"},
+        // IPv6 as the URL standard serializes it, whatever the spelling (an older stamp's, a
+        // server.json's): Chromium 156 named "[::ffff:127.0.0.1]" and "[0:0::1]" by these.
+        {"[::ffff:127.0.0.1]", "[::ffff:7f00:1]"},
+        {"[0:0::1]", "[::1]"},
+        {"[0000:0000:0000:0000:0000:0000:0000:0001]", "[::1]"},
+        {"[2001:DB8:0:0:1:0:0:1]", "[2001:db8::1:0:0:1]"},  // the first of two equal runs
+        {"[1:0:2:3:4:5:6:7]", "[1:0:2:3:4:5:6:7]"},         // one zero piece is no run
+        {"[::1:2:3:4:5:6:7]", "[0:1:2:3:4:5:6:7]"},
+        {"[1::]", "[1::]"},
+        {"[::]", "[::]"},
+        {"[::1.2.3.4]", "[::102:304]"},
+        {"[::1::2]", "[::1::2]"},  // no address: the parser refuses it, nothing to name
+        {"[::01.2.3.4]", "[::01.2.3.4]"},
+        {"[12345::]", "[12345::]"},
+        {"[1:2:3:4:5:6:7:8:9]", "[1:2:3:4:5:6:7:8:9]"},
+        {"[1:]", "[1:]"},
+        {"[:]", "[:]"},
+        {"[:1::]", "[:1::]"},
+        {"[1:2:3:4::5:6:7:8]", "[1:2:3:4::5:6:7:8]"},
+        {"[1:2:3:4:5:6:7]", "[1:2:3:4:5:6:7]"},
     };
     for (const auto& f : faelle) EXPECT_EQ(host(f.roh), f.host) << f.roh;
 }

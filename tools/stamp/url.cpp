@@ -71,8 +71,8 @@ bool endetInZahl(const std::vector<std::string_view>& teile) {
            std::all_of(letzter.begin() + 2, letzter.end(), hexZiffer);
 }
 
-// The 16 bytes of an IPv6 address as the URL standard's serializer writes them: hex pieces in
-// lower case without leading zeros, the first longest run of two or more zero pieces as "::".
+}  // namespace
+
 std::string ipv6Text(const std::array<unsigned char, 16>& bytes) {
     std::array<unsigned, 8> teile{};
     for (std::size_t i = 0; i < 8; ++i) teile[i] = bytes[2 * i] << 8 | bytes[2 * i + 1];
@@ -97,6 +97,8 @@ std::string ipv6Text(const std::array<unsigned char, 16>& bytes) {
     }
     return text;
 }
+
+namespace {
 
 Ergebnis<void> ipv6Pruefen(std::string_view host, const std::string& name) {
     std::array<unsigned char, 16> bytes{};

@@ -1,6 +1,8 @@
 // The server addresses the tool writes: only those the launcher can open once it appends "/app".
 #pragma once
 
+#include <array>
+#include <string>
 #include <string_view>
 
 #include "ergebnis.h"
@@ -22,6 +24,11 @@ Ergebnis<void> urlPruefen(std::string_view url, bool mitPin);
 // The host alone, as it stands in the URL between "://" and the port or path (an IPv6 address
 // with its brackets), by the rules above; the reason names the host as "its host …".
 Ergebnis<void> hostPruefen(std::string_view host);
+
+// The 16 bytes of an IPv6 address as the URL standard's serializer writes them, without the
+// brackets: hex pieces in lower case without leading zeros, the first longest run of two or more
+// zero pieces as "::". Browsers name the address by it.
+std::string ipv6Text(const std::array<unsigned char, 16>& bytes);
 
 // Whether `c` is one of Unicode's format characters (general category Cf, by ICU's data):
 // bidirectional controls such as U+202E, zero-width characters such as U+200B, the soft hyphen,
