@@ -1,6 +1,7 @@
 // The app window.
 #include "app_fenster.h"
 
+#include "kanonische_adresse.h"
 #include "texte.h"
 #include "ziel.h"
 
@@ -17,7 +18,7 @@ BrowserBefehl browserWaehlen(Stufen& stufen) {
 std::vector<std::string> appArgumente(const std::string& url, const std::string& pin,
                                       const std::string& profil) {
     std::vector<std::string> argumente;
-    argumente.push_back("--app=" + appAdresse(url));
+    argumente.push_back("--app=" + kanonisch::asciiAdresse(appAdresse(url)));
     argumente.push_back("--user-data-dir=" + profil);
     argumente.push_back("--no-first-run");
     argumente.push_back("--no-default-browser-check");

@@ -220,6 +220,14 @@ bool istAscii(std::string_view s) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// "%XX" for one byte, in the capitals the URL parser writes.
+void prozentAnhaengen(std::string& r, unsigned char c) {
+    constexpr std::string_view hex = "0123456789ABCDEF";
+    r += '%';
+    r += hex[c >> 4];
+    r += hex[c & 0xF];
+}
+
 // What the browser keeps in a path as it is; everything else goes percent-encoded (measured
 // with Chromium 156: '|', '^', '{', '}' and '`' are encoded, '~', '\'', '[' and ']' kept).
 bool bleibtImPfad(unsigned char c) {
@@ -326,10 +334,7 @@ std::string pfad(std::string_view roh) {
                 if (bleibtImPfad(c)) {
                     kodiert += static_cast<char>(c);
                 } else {
-                    constexpr std::string_view hex = "0123456789ABCDEF";
-                    kodiert += '%';
-                    kodiert += hex[c >> 4];
-                    kodiert += hex[c & 0xF];
+                    prozentAnhaengen(kodiert, c);
                 }
             }
             segmente.push_back(std::move(kodiert));
@@ -346,6 +351,33 @@ std::string appName(std::string_view adresse) {
     const std::string_view pfadTeil =
         teile.danach.substr(0, std::min(teile.danach.find_first_of("?#"), teile.danach.size()));
     return host(teile.wirt) + "_" + pfad(pfadTeil);
+}
+
+namespace {
+
+std::string prozentKodiertJenseitsAscii(std::string_view text) {
+    std::string r;
+    for (const unsigned char c : text) {
+        if (c < 0x80) {
+            r += static_cast<char>(c);
+        } else {
+            prozentAnhaengen(r, c);
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+std::string asciiAdresse(std::string_view adresse) {
+    if (istAscii(adresse)) return std::string(adresse);
+    const auto teile = webTeile(adresse);
+    if (!teile) return prozentKodiertJenseitsAscii(adresse);
+    const auto anfang = static_cast<std::size_t>(teile->wirt.data() - adresse.data());
+    const std::string_view davor = adresse.substr(0, anfang);
+    const std::string_view danach = adresse.substr(anfang + teile->wirt.size());
+    const std::string wirt = istAscii(teile->wirt) ? std::string(teile->wirt) : host(teile->wirt);
+    return prozentKodiertJenseitsAscii(davor) + wirt + prozentKodiertJenseitsAscii(danach);
 }
 
 }  // namespace quendrel::kanonisch

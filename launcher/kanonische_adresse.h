@@ -29,4 +29,10 @@ std::string pfad(std::string_view pfad);
 // --app window.
 std::string appName(std::string_view adresse);
 
+// The address as the browser's --app switch can take it: that switch is read as ASCII only, and a
+// value with any other character opens no app window at all. So a host beyond ASCII in its
+// canonical form (Punycode), every other byte beyond ASCII percent-encoded, as the URL parser would
+// encode it; an address all in ASCII stays exactly as written.
+std::string asciiAdresse(std::string_view adresse);
+
 }  // namespace quendrel::kanonisch

@@ -131,10 +131,9 @@ done
 # that id. A page that does not load (no server on ::1) counts all the same: the window is named
 # by its address. ART "json": the address comes from a server.json beside an unstamped download,
 # as an IPv6 spelling that only a download stamped before the tool wrote the serialized one alone
-# may hold; the tool refuses it now, naming the form Chromium uses (FORM). ART "kein": an address
-# beyond ASCII, for which Chromium 156 opens no app window at all (it reads --app as ASCII only)
-# but a window with tabs, whose app id is the --class, Quendrel: the launcher's entry carries the
-# id the app window would have, and should the browser open one, its id must be that.
+# may hold; the tool refuses it now, naming the form Chromium uses (FORM). A host beyond ASCII
+# opens an app window only because the launcher hands --app its ASCII form: Chromium 156 reads
+# that switch as ASCII only, and for anything else opens a window with tabs named Quendrel.
 zeile_nummer=0
 zeile() {
   local art=$1 adresse=$2 erwartet=$3 form=${4:-} ordner ab status gesetzt="" eintrag klasse ausgabe _
@@ -168,17 +167,11 @@ zeile() {
     [ -n "$gesetzt" ] && break
     sleep 0.5
   done
-  # The browser's own window, with tabs, for an address it opens as no app: named by --class.
-  [ "$art" = kein ] && [ "$gesetzt" = Quendrel ] && gesetzt=""
   eintrag=$(head -n 1 "$HOME/.local/share/quendrel/app-fenster" 2>/dev/null || true)
   klasse=$(sed -n 's/^StartupWMClass=//p' "$HOME/.local/share/applications/quendrel.desktop" 2>/dev/null || true)
   [ "$eintrag" = "$klasse.desktop" ] && [ -f "$HOME/.local/share/applications/$eintrag" ] ||
     scheitern "$adresse: the menu entry's class '$klasse' and the hidden entry '$eintrag' differ"
-  if [ "$art" = kein ] && [ -z "$gesetzt" ]; then
-    [ "$klasse" = "$erwartet" ] &&
-      bestanden "$adresse: the browser opens no app window for it, only one with tabs; the launcher's entry carries $klasse" ||
-      scheitern "$adresse: the launcher's entry carries '$klasse', not $erwartet"
-  elif [ "$gesetzt" != "$erwartet" ]; then
+  if [ "$gesetzt" != "$erwartet" ]; then
     scheitern "$adresse: the browser set the app id '$gesetzt', not $erwartet"
   elif [ "$klasse" != "$gesetzt" ]; then
     scheitern "$adresse: the browser set $gesetzt, the launcher's entry $eintrag carries '$klasse'"
@@ -190,6 +183,6 @@ zeile stempel "https://[::1]:$chromium_port" "chrome-[__1]__app-Default"
 zeile stempel "https://[::ffff:7f00:1]:$chromium_port" "chrome-[__ffff_7f00_1]__app-Default"
 zeile json "https://[::ffff:127.0.0.1]:$chromium_port" "chrome-[__ffff_7f00_1]__app-Default" "[::ffff:7f00:1]"
 zeile stempel "https://xn--bcher-kva.localhost:$chromium_port" "chrome-xn--bcher-kva.localhost__app-Default"
-zeile kein "https://bücher.localhost:$chromium_port" "chrome-xn--bcher-kva.localhost__app-Default"
+zeile stempel "https://bücher.localhost:$chromium_port" "chrome-xn--bcher-kva.localhost__app-Default"
 
 exit "$fehler"

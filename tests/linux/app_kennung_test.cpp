@@ -62,8 +62,8 @@ TEST(AppKennung, WieChromiumSieSetzt) {
         {"https://[1:0:2:3:4:5:6:7]/app", "chrome-[1_0_2_3_4_5_6_7]__app-Default"},
         {"https://xn--bcher-kva.example/app", "chrome-xn--bcher-kva.example__app-Default"},
         {"https://xn--bcher-kva.localhost:8443/app", "chrome-xn--bcher-kva.localhost__app-Default"},
-        // Derived, not measured: Chromium 156 opens no app window for an --app address beyond
-        // ASCII; these are the ids of the ASCII form it would take instead.
+        // Derived: Chromium 156 opens no app window for an --app address beyond ASCII, so the
+        // launcher hands it the ASCII form, and these are that form's ids.
         {"https://BÜCHER.example/app", "chrome-xn--bcher-kva.example__app-Default"},
         {"https://Ä.example/ä/app", "chrome-xn--4ca.example__%C3%A4_app-Default"},
         {"https://faß.example/app", "chrome-xn--fa-hia.example__app-Default"},

@@ -679,6 +679,18 @@ TEST(AppFenster, SchalterInIhrerOrdnung) {
     }
 }
 
+// The browser reads --app as ASCII only and opens no app window for anything else.
+TEST(AppFenster, AdresseJenseitsAsciiInIhrerAsciiForm) {
+    FakeSystem system;
+    system.setzeUmgebung("AppData", kAppData);
+    system.datei(kChrome);
+    regSpielen(system, {"ChromeHTML", kChrome});
+    ASSERT_TRUE(appFenster(system, "https://Bücher.example:8443/ä", ""));
+    ASSERT_FALSE(system.starts.empty());
+    EXPECT_EQ(system.starts.back().argumente.front(),
+              "--app=https://xn--bcher-kva.example:8443/%C3%A4/app");
+}
+
 TEST(AppFenster, ProfilordnerVorDemStart) {
     FakeSystem system;
     system.setzeUmgebung("AppData", kAppData);

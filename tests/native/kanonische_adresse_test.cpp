@@ -90,5 +90,29 @@ TEST(KanonischeAdresse, AppNameBehaeltDieSchraegstriche) {
     for (const auto& f : faelle) EXPECT_EQ(appName(f.adresse), f.appName) << f.adresse;
 }
 
+TEST(KanonischeAdresse, AsciiAdresseFuerDenAppSchalter) {
+    struct Fall {
+        const char* adresse;
+        const char* ascii;
+    };
+    const Fall faelle[] = {
+        // All in ASCII: exactly as written, capitals and number forms too.
+        {"https://Chat.Example.org:8443/app", "https://Chat.Example.org:8443/app"},
+        {"http://0x7f.1/app", "http://0x7f.1/app"},
+        {"https://[::1]:8443/app", "https://[::1]:8443/app"},
+        // Beyond ASCII: the host in Punycode, lower case, the rest percent-encoded.
+        {"https://bücher.example/app", "https://xn--bcher-kva.example/app"},
+        {"https://BÜCHER.Example:8443/app", "https://xn--bcher-kva.example:8443/app"},
+        {"https://чат.пример.рф/app", "https://xn--80a0bn.xn--e1afmkfd.xn--p1ai/app"},
+        {"https://a.example/ä/app", "https://a.example/%C3%A4/app"},
+        {"https://ü.example/ü/app", "https://xn--tda.example/%C3%BC/app"},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(asciiAdresse(f.adresse), f.ascii) << f.adresse;
+        // The browser names the window by the same address either way.
+        EXPECT_EQ(appName(asciiAdresse(f.adresse)), appName(f.adresse)) << f.adresse;
+    }
+}
+
 }  // namespace
 }  // namespace quendrel::kanonisch
