@@ -61,6 +61,10 @@ inline std::string mitStatusBeendet(int status) {
 inline std::string durchSignalBeendet(int signal) {
     return "durch Signal " + std::to_string(signal) + " beendet";
 }
+// A child program given a time limit that had not ended by then, and was killed.
+inline std::string nachFristAbgebrochen(long long ms) {
+    return "nach " + std::to_string(ms) + " ms nicht beendet, abgebrochen";
+}
 // After the system's own text for an error, with its number: "… (Fehler 2)".
 inline constexpr const char* kFehlerNummer = "Fehler";
 

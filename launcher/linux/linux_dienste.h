@@ -6,7 +6,9 @@
 // the child's standard input, output and error are /dev/null, except the output it captures
 // with Warten::mitAusgabe; a child not waited for runs in a session of its own, so that it
 // outlives the launcher; a child waited for (Warten::bisEnde, Warten::mitAusgabe) counts as
-// failed unless it ends by itself with status 0; `verborgen` means nothing here.
+// failed unless it ends by itself with status 0; `verborgen` means nothing here. A start with a
+// time limit (`befristetStarten`) runs in a process group of its own, which is killed when the
+// child has not ended by then.
 //
 // The own file: the path `eigenerPfad` gives reads, through endeLesen, dateiLesen and
 // dateiZumLesen, as the running program's own file, opened once when the layer was made. A
@@ -15,6 +17,7 @@
 // device or a folder where a file is expected fails at once instead of blocking.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "system.h"
@@ -29,6 +32,16 @@ public:
     virtual void fehlerAusgeben(const std::string& text) = 0;
     // The home folder the user database gives the account this runs as; "" when it gives none.
     virtual std::string kontoHeim() = 0;
+
+    // As `starten` for a child waited for, which gets at most `frist` to end: past it the child
+    // and every process of its process group are killed, and the start fails.
+    virtual Ergebnis<Bytes> befristetStarten(const Start& start,
+                                             std::chrono::milliseconds frist) = 0;
+    // A clock that only goes forward, whatever is done to the time of day: how long ago
+    // something happened.
+    virtual std::chrono::milliseconds uhr() = 0;
+    // Returns once `dauer` has passed.
+    virtual void schlafen(std::chrono::milliseconds dauer) = 0;
 };
 
 }  // namespace quendrel

@@ -1,6 +1,7 @@
 // Self-installation on Linux.
 #include "linux_installation.h"
 
+#include "app_fenster_eintrag.h"
 #include "desktop_eintrag.h"
 #include "kopie.h"
 #include "linux_meldung.h"
@@ -12,6 +13,9 @@
 
 namespace quendrel::linuxstufe {
 namespace {
+
+// An entry is a few hundred bytes.
+constexpr std::uint64_t kEintragHoechstens = 64 * 1024;
 
 struct Orte {
     std::string kopie;        // $XDG_DATA_HOME/quendrel/quendrel
@@ -80,38 +84,50 @@ void aufDenDesktop(LinuxDienste& system, const std::string& eintrag) {
 
 // clang-format off
 std::string desktopEintrag(const std::string& kopie, std::string_view fensterKlasse) {
-    return std::string("[Desktop Entry]\n"
-                       "Type=Application\n"
-                       "Name=Quendrel\n"
-                       "Comment=") + kEintragKommentar + "\n"
-           "Exec=" + desktop::execFuer(kopie) + "\n"
-           "Icon=quendrel\n"
-           "Terminal=false\n"
-           "Categories=Network;Chat;InstantMessaging;\n"
-           "StartupWMClass=" + std::string(fensterKlasse) + "\n";
+    std::string eintrag = std::string("[Desktop Entry]\n"
+                                      "Type=Application\n"
+                                      "Name=Quendrel\n"
+                                      "Comment=") + kEintragKommentar + "\n"
+                          "Exec=" + desktop::execFuer(kopie) + "\n"
+                          "Icon=quendrel\n"
+                          "Terminal=false\n"
+                          "Categories=Network;Chat;InstantMessaging;\n";
+    if (!fensterKlasse.empty()) eintrag += "StartupWMClass=" + std::string(fensterKlasse) + "\n";
+    return eintrag;
 }
 // clang-format on
 
+Geschrieben schreibenWennAnders(LinuxDienste& system, const std::string& pfad,
+                                std::string_view inhalt) {
+    if (auto da = system.dateiLesen(pfad, kEintragHoechstens); da && *da == inhalt)
+        return {.steht = true};
+    const bool ok = sicherSchreiben(system, pfad, inhalt, Rechte::gewoehnlich);
+    return {.steht = ok, .geaendert = ok};
+}
+
 // The copy and the record it needs come first: the icons and entries would only point at a
 // program that is not there or cannot open anything.
-void installieren(LinuxDienste& system, const std::string& eigenerPfad, const GeladenesZiel& ziel) {
+EintragGeaendert installieren(LinuxDienste& system, const std::string& eigenerPfad,
+                              const GeladenesZiel& ziel) {
     const std::string daten = xdg::datenHeim(system);
-    if (daten.empty()) return;
+    if (daten.empty()) return {};
     const Orte orte = orteUnter(daten);
-    if (istInstallierteKopie(system, eigenerPfad, orte.kopie)) return;
+    if (istInstallierteKopie(system, eigenerPfad, orte.kopie)) return {};
 
     (void)system.ordnerAnlegen(linux_pfad::ordner(orte.kopie));
-    if (!sicherKopieren(system, eigenerPfad, orte.kopie, Rechte::ausfuehrbar)) return;
-    if (!zielMitgeben(system, ziel, orte.serverJson)) return;
+    if (!sicherKopieren(system, eigenerPfad, orte.kopie, Rechte::ausfuehrbar)) return {};
+    if (!zielMitgeben(system, ziel, orte.serverJson)) return {};
 
     symboleSchreiben(system, orte.symbole);
-    const std::string eintrag = desktopEintrag(orte.kopie);
+    const std::string eintrag = desktopEintrag(orte.kopie, menueKlasse(system, daten));
     // The message tells the user to start the app from the menu: without the entry there it
     // would not be true, and the stage ends as silently as when the copy fails.
-    if (!inOrdnerSchreiben(system, orte.anwendungen, "quendrel.desktop", eintrag,
-                           Rechte::gewoehnlich)) {
-        return;
-    }
+    (void)system.ordnerAnlegen(orte.anwendungen);
+    const Geschrieben menue = schreibenWennAnders(
+        system, linux_pfad::verbinden({orte.anwendungen, "quendrel.desktop"}), eintrag);
+    if (!menue.steht) return {};
+    const EintragGeaendert geaendert =
+        menue.geaendert ? EintragGeaendert(system.uhr()) : std::nullopt;
     aufDenDesktop(system, eintrag);
 
     // The menus and the icon theme read caches where there are any; without index.theme in the
@@ -120,6 +136,7 @@ void installieren(LinuxDienste& system, const std::string& eigenerPfad, const Ge
     werkzeugLaufen(system, "gtk-update-icon-cache", {"-f", "-t", orte.symbole});
 
     meldung(system, kEingerichtetLinux);
+    return geaendert;
 }
 
 }  // namespace quendrel::linuxstufe

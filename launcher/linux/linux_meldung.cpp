@@ -1,6 +1,7 @@
 // Messages on Linux.
 #include "linux_meldung.h"
 
+#include <chrono>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,18 @@
 
 namespace quendrel::linuxstufe {
 namespace {
+
+// How long a notification program may take. A running notification service answers within
+// milliseconds, and one that D-Bus has to start first within a second or so; a session whose
+// service can be started but never comes would keep each program waiting for the bus's own
+// limit (25 s) or longer, while the window is still to open. Three seconds leave a slow start
+// room and keep the worst case, both programs in vain, at six. The dialogs have no limit: they
+// wait for the user on purpose.
+constexpr std::chrono::milliseconds kBenachrichtigungsFrist{3000};
+
+// The menu entry's ID without ".desktop", by which the desktop ties a notification to the app
+// (the notification specification's "desktop-entry" hint).
+constexpr const char* kDesktopEintrag = "quendrel";
 
 bool gesetzt(LinuxDienste& system, const char* name) {
     return !system.umgebungsVariable(name).value_or("").empty();
@@ -61,21 +74,24 @@ std::vector<Start> benachrichtigungen(LinuxDienste& system, const std::string& t
     std::vector<Start> starts;
     if (std::string notify = programmSuchen(system, "notify-send"); !notify.empty()) {
         Start start{.programm = std::move(notify),
-                    .argumente = {std::string("--app-name=") + kTitel, "--icon=quendrel"},
+                    .argumente = {std::string("--app-name=") + kTitel, "--icon=quendrel",
+                                  std::string("--hint=string:desktop-entry:") + kDesktopEintrag},
                     .warten = Warten::bisEnde};
         if (warnung) start.argumente.push_back("--urgency=critical");
         start.argumente.insert(start.argumente.end(), {"--", kTitel, text});
         starts.push_back(std::move(start));
     }
     if (std::string gdbus = programmSuchen(system, "gdbus"); !gdbus.empty()) {
+        const std::string hinweise = std::string("@a{sv} {") +
+                                     (warnung ? "'urgency': <byte 2>, " : "") +
+                                     "'desktop-entry': <" + gvariantText(kDesktopEintrag) + ">}";
         starts.push_back(
             {.programm = std::move(gdbus),
              .argumente = {"call", "--session", "--dest", "org.freedesktop.Notifications",
                            "--object-path", "/org/freedesktop/Notifications", "--method",
                            "org.freedesktop.Notifications.Notify", gvariantText(kTitel), "uint32 0",
                            gvariantText("quendrel"), gvariantText(kTitel), gvariantText(text),
-                           "@as []", warnung ? "@a{sv} {'urgency': <byte 2>}" : "@a{sv} {}",
-                           "int32 -1"},
+                           "@as []", hinweise, "int32 -1"},
              .warten = Warten::bisEnde});
     }
     return starts;
@@ -83,18 +99,22 @@ std::vector<Start> benachrichtigungen(LinuxDienste& system, const std::string& t
 
 }  // namespace
 
+bool anzeigeDa(LinuxDienste& system) {
+    return gesetzt(system, "DISPLAY") || gesetzt(system, "WAYLAND_DISPLAY");
+}
+
 // A dialog that could not be started, or that ended in failure (no display it could reach, for
 // one), has shown nothing: the text then goes to standard error, where a terminal may show it.
 // A dialog closed by its window button also ends with status 1; the text on standard error is
 // then only said twice. Without a dialog program the notification service shows it; a
 // notification does not wait for the user.
 void meldung(LinuxDienste& system, const std::string& text, MeldungsArt art) {
-    if (gesetzt(system, "DISPLAY") || gesetzt(system, "WAYLAND_DISPLAY")) {
+    if (anzeigeDa(system)) {
         if (auto start = dialog(system, text, art)) {
             if (system.starten(*start)) return;
         } else {
             for (const Start& start : benachrichtigungen(system, text, art)) {
-                if (system.starten(start)) return;
+                if (system.befristetStarten(start, kBenachrichtigungsFrist)) return;
             }
         }
     }

@@ -13,6 +13,9 @@ enum class MeldungsArt {
     warnung,  // the launcher refused to go on for the user's safety
 };
 
+// Whether there is a display to show anything on: DISPLAY or WAYLAND_DISPLAY, not empty.
+bool anzeigeDa(LinuxDienste& system);
+
 // Returns once the user has dismissed the dialog (or at once, on standard error).
 void meldung(LinuxDienste& system, const std::string& text, MeldungsArt art = MeldungsArt::hinweis);
 

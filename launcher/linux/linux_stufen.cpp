@@ -24,7 +24,8 @@ void LinuxStufen::warnung(const std::string& text) {
 }
 
 void LinuxStufen::installieren(const std::string& eigenerPfad, const GeladenesZiel& ziel) {
-    linuxstufe::installieren(system_, eigenerPfad, ziel);
+    if (auto geaendert = linuxstufe::installieren(system_, eigenerPfad, ziel))
+        eintragGeaendert_ = geaendert;
 }
 
 StandardBrowserInfo LinuxStufen::standardBrowserFinden() {
@@ -37,9 +38,12 @@ std::string LinuxStufen::profilOrdner(const BrowserBefehl& befehl) {
     return linuxstufe::profilOrdner(system_, befehl);
 }
 
-// On Wayland the window is matched to an entry by its app id, which no other entry names.
+// On Wayland the window is matched to an entry by its app id, which only the entries of this
+// window name; the shell must have read them before the window opens.
 void LinuxStufen::vorAppFenster(const BrowserBefehl& befehl, const std::string& adresse) {
-    linuxstufe::appFensterEintrag(system_, befehl, adresse);
+    if (auto geaendert = linuxstufe::appFensterEintrag(system_, befehl, adresse))
+        eintragGeaendert_ = geaendert;
+    linuxstufe::aufDieShellWarten(system_, eintragGeaendert_);
 }
 
 void LinuxStufen::standardBrowser(const std::string& adresse) {

@@ -5,6 +5,7 @@
 
 #include "dienst_signatur.h"
 #include "linux_dienste.h"
+#include "linux_installation.h"
 #include "stufen.h"
 
 namespace quendrel {
@@ -26,6 +27,8 @@ public:
 
 private:
     LinuxDienste& system_;
+    // When this start last changed an entry the desktop's shell reads.
+    linuxstufe::EintragGeaendert eintragGeaendert_;
 };
 
 // One start of the Linux launcher: the portable sequence with the Linux stages, trusting the

@@ -134,7 +134,7 @@ elif printf '%s\n' "$befehl" | grep -qxF -- "--ignore-certificate-errors-spki-li
 else
   scheitern "the browser did not get the pin and the profile: ${befehl:-no browser}"
 fi
-# The window's class is what the desktop entry's StartupWMClass names, so docks show our icon.
+# The window's class, by which docks on X11 find the menu entry quendrel.desktop (its ID).
 xwininfo -root -tree 2>/dev/null | grep -qF '"Quendrel")' &&
   bestanden "the app window's class is Quendrel" ||
   scheitern "no window of class Quendrel: $(xwininfo -root -tree 2>/dev/null | grep -F '("' | head -n 5)"

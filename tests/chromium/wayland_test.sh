@@ -3,9 +3,9 @@
 # copy of the Linux launcher stamped with an address whose host has capitals and a port, and the
 # host's Chromium, which on Wayland names the app window by an app id made from that address and
 # ignores --class. The compositor's protocol log (WAYLAND_DEBUG=server) shows the id the window
-# set; GLib, which GNOME's shell reads desktop entries with, must find the launcher's entry for
-# it, by its ID or its StartupWMClass, with the launcher's name, icon and command, hidden from
-# the menu. The compositor, the launcher and the browser run as a user who is not root (as root:
+# set; GLib, which GNOME's shell reads desktop entries with, must find the launcher's menu entry for
+# it by its StartupWMClass, and beside it the hidden entry named by the id, both with the
+# launcher's name, icon and command. The compositor, the launcher and the browser run as a user who is not root (as root:
 # the tests' own account), so the browser keeps its sandbox.
 #   tests/chromium/wayland_test.sh        (run by `make test-chromium`)
 # Overrides: QUENDREL_LINUX_LAUNCHER, QUENDREL_STAMP (the built programs); QUENDREL_KEEP=1 keeps
@@ -91,33 +91,38 @@ if [ -z "$kennung" ]; then
 fi
 bestanden "the app window's app id is $kennung"
 
-# GNOME's rule, read through GLib: an entry whose ID is the app id, or whose StartupWMClass is.
+# GNOME's rule, read through GLib: the entry whose StartupWMClass is the app id, else the one whose
+# ID is. The menu entry must be that one entry, so that the window and a pinned Quendrel are one
+# app; the hidden entry named by the id stays beside it (KWin takes a window's icon from it).
 pruefung=$(XDG_DATA_HOME=$HOME/.local/share /usr/bin/python3 - "$kennung" "$HOME/.local/share/quendrel/quendrel" <<'PRUEFUNG'
 import sys
 import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio
 kennung, kopie = sys.argv[1], sys.argv[2]
-passend = [a for a in Gio.AppInfo.get_all()
-           if a.get_id() == kennung + ".desktop" or a.get_startup_wm_class() == kennung]
-if not passend:
-    print("no entry GLib loads has the ID or StartupWMClass " + kennung); sys.exit(1)
-a = passend[0]
+klasse = [a.get_id() for a in Gio.AppInfo.get_all() if a.get_startup_wm_class() == kennung]
+if klasse != ["quendrel.desktop"]:
+    print("the entries GLib loads with the StartupWMClass " + kennung + ": " + str(klasse)); sys.exit(1)
 menue = Gio.DesktopAppInfo.new("quendrel.desktop")
+fenster = Gio.DesktopAppInfo.new(kennung + ".desktop")
 maengel = []
-if a.get_name() != "Quendrel": maengel.append("Name " + str(a.get_name()))
-if a.get_icon() is None or a.get_icon().to_string() != "quendrel": maengel.append("Icon " + str(a.get_icon()))
-if not a.get_nodisplay(): maengel.append("shown in the menu")
-if a.get_executable() != kopie: maengel.append("starts " + str(a.get_executable()))
-if menue is None or a.get_commandline() != menue.get_commandline():
-    maengel.append("Exec differs from the menu entry's")
-if menue is not None and (menue.get_nodisplay() or menue.get_startup_wm_class() != "Quendrel"):
-    maengel.append("the menu entry changed")
-print("; ".join(maengel) or a.get_filename())
+if fenster is None: maengel.append("no entry " + kennung + ".desktop")
+for name, a, versteckt in (("the menu entry", menue, False), ("the hidden entry", fenster, True)):
+    if a is None: continue
+    if a.get_name() != "Quendrel": maengel.append(name + ": Name " + str(a.get_name()))
+    if a.get_icon() is None or a.get_icon().to_string() != "quendrel": maengel.append(name + ": Icon " + str(a.get_icon()))
+    if a.get_nodisplay() != versteckt: maengel.append(name + (" shown in the menu" if versteckt else " hidden"))
+    if a.get_executable() != kopie: maengel.append(name + " starts " + str(a.get_executable()))
+if fenster is not None:
+    if fenster.get_startup_wm_class() is not None: maengel.append("the hidden entry has a StartupWMClass")
+    if fenster.get_commandline() != menue.get_commandline(): maengel.append("Exec differs from the menu entry's")
+print("; ".join(maengel) or menue.get_filename() + " " + fenster.get_filename())
 sys.exit(1 if maengel else 0)
 PRUEFUNG
-) && bestanden "GLib finds the launcher's entry for it: $pruefung" || { scheitern "$pruefung"; exit 1; }
-ausgabe=$(desktop-file-validate "$pruefung" 2>&1) && bestanden "desktop-file-validate passes it" ||
-  scheitern "desktop-file-validate: $ausgabe"
+) && bestanden "GLib finds the menu entry for it, and the hidden one beside it: $pruefung" || { scheitern "$pruefung"; exit 1; }
+for datei in $pruefung; do
+  ausgabe=$(desktop-file-validate "$datei" 2>&1) && bestanden "desktop-file-validate passes $(basename "$datei")" ||
+    scheitern "desktop-file-validate $(basename "$datei"): $ausgabe"
+done
 
 exit "$fehler"

@@ -225,8 +225,25 @@ void FakeLinuxSystem::fehlerAusgeben(const std::string& text) {
 }
 
 Ergebnis<Bytes> FakeLinuxSystem::starten(const Start& start) {
+    return startenMitFrist(start, std::nullopt);
+}
+
+Ergebnis<Bytes> FakeLinuxSystem::befristetStarten(const Start& start,
+                                                  std::chrono::milliseconds frist) {
+    return startenMitFrist(start, frist);
+}
+
+void FakeLinuxSystem::schlafen(std::chrono::milliseconds dauer) {
+    protokoll.push_back("schlafen " + std::to_string(dauer.count()) + " ms");
+    pausen.push_back(dauer);
+    uhrWert += dauer;
+}
+
+Ergebnis<Bytes> FakeLinuxSystem::startenMitFrist(const Start& start,
+                                                 std::optional<std::chrono::milliseconds> frist) {
     protokoll.push_back("start " + start.programm);
     starts.push_back(start);
+    fristen.push_back(frist);
     const bool bloss = start.programm.find('/') == std::string::npos;
     if (!bloss && !linux_pfad::istAbsolut(start.programm)) {
         return Fehler{genannt(start.programm, kNurRelativ)};

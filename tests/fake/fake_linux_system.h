@@ -3,6 +3,7 @@
 // everything the launcher asked for, in order.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -47,13 +48,20 @@ public:
     // A bare name is looked up on PATH first, as the real layer does; not found, the start fails,
     // and so does a relative path.
     std::function<Ergebnis<Bytes>(const Start&)> beimStart;
+    // The monotonic clock: still unless a test moves it on, or a pause does.
+    std::chrono::milliseconds uhrWert{7'000'000};
 
     // --- what was asked ---------------------------------------------------------------------
     // One line per effect or file query, in order: "ende P", "lesen P", "oeffnen P",
     // "anlegen P" (or "anlegen P 0755"), "sichern P", "ersetzen Q -> Z", "loeschen P",
-    // "ordner P", "start PROGRAMM", "stderr TEXT". Reads and writes of pieces are not listed.
+    // "ordner P", "start PROGRAMM", "stderr TEXT", "schlafen N ms". Reads and writes of pieces
+    // are not listed.
     std::vector<std::string> protokoll;
     std::vector<Start> starts;  // as asked, the program before its lookup
+    // The time limit of each start, in the order of `starts`; none for one through `starten`.
+    std::vector<std::optional<std::chrono::milliseconds>> fristen;
+    // Each pause asked for; the clock moves on by it instead of the test sleeping.
+    std::vector<std::chrono::milliseconds> pausen;
     std::vector<std::string> fehlerAusgabe;
 
     const Eintrag* finden(const std::string& pfad) const;
@@ -83,6 +91,10 @@ public:
     bool istAusfuehrbar(const std::string& pfad) override;
     void fehlerAusgeben(const std::string& text) override;
     std::string kontoHeim() override { return kontoHeimWert; }
+    // Recorded with its limit; decided as any other start.
+    Ergebnis<Bytes> befristetStarten(const Start& start, std::chrono::milliseconds frist) override;
+    std::chrono::milliseconds uhr() override { return uhrWert; }
+    void schlafen(std::chrono::milliseconds dauer) override;
 
 private:
     class Leser;
@@ -92,6 +104,8 @@ private:
     std::string schluessel(const std::string& pfad) const;
     std::optional<Bytes> gelesen(const std::string& pfad) const;
     void elternAnlegen(const std::string& schluessel);
+    Ergebnis<Bytes> startenMitFrist(const Start& start,
+                                    std::optional<std::chrono::milliseconds> frist);
 
     std::map<std::string, Eintrag> eintraege_;
     std::map<std::string, std::string> umgebung_;

@@ -405,7 +405,7 @@ def benachrichtigung(launcher, standin, eltern, p):
     p.gleich("Notify's values", werte,
              ["Quendrel", 0, "quendrel", "Quendrel",
               "Diese Datei enthält keine Serveradresse.\n\n"
-              "Bitte die App erneut von der Quendrel-Seite herunterladen.", [], {}, -1])
+              "Bitte die App erneut von der Quendrel-Seite herunterladen.", [], {"desktop-entry": "quendrel"}, -1])
 
 
 def main():

@@ -1,6 +1,7 @@
 // The app window end to end: the real launcher asks the xdg-settings stand-in for the default
 // browser, reads that browser's desktop entry in the case's data folders, and starts it with the
-// app window's switches, detached; another family's browser gets the address through xdg-open;
+// app window's switches, detached, once the menu entry and the window's hidden entry name the
+// window's app id; another family's browser gets the address through xdg-open;
 // without an answer it searches PATH. The launcher lies at its installed place, so that no
 // installation comes in between.
 #include <gtest/gtest.h>
@@ -99,6 +100,23 @@ TEST(AppFenster, ChromiumStandardMitGenauDenSchaltern) {
                                     {"XDG_DATA_DIRS", b.fall.pfad("share")},
                                     {"XDG_DATA_HOME", b.fall.pfad("data")},
                                 }));
+
+    // Before it, the menu entry names the window's app id as its class, and the hidden entry
+    // named by the id has none; both valid entries.
+    const std::string kennung = "chrome-q.example__app-Default";
+    const auto menue = b.fall.lesen("data/applications/quendrel.desktop");
+    const auto fenster = b.fall.lesen("data/applications/" + kennung + ".desktop");
+    ASSERT_TRUE(menue && fenster) << ::testing::PrintToString(b.fall.dateienUnter("data"));
+    EXPECT_NE(menue->find("\nStartupWMClass=" + kennung + "\n"), std::string::npos) << *menue;
+    EXPECT_EQ(menue->find("NoDisplay"), std::string::npos) << *menue;
+    EXPECT_EQ(fenster->find("StartupWMClass"), std::string::npos) << *fenster;
+    EXPECT_NE(fenster->find("\nNoDisplay=true\n"), std::string::npos) << *fenster;
+    EXPECT_EQ(b.fall.lesen("data/quendrel/app-fenster"), kennung + ".desktop\n" + kennung + "\n");
+    for (const std::string& datei : {std::string("quendrel.desktop"), kennung + ".desktop"}) {
+        const Ausgang geprueft = ausfuehren(
+            {"/usr/bin/desktop-file-validate", b.fall.pfad("data/applications/" + datei)});
+        EXPECT_EQ(geprueft.status, 0) << datei << ": " << geprueft.ausgabe;
+    }
 }
 
 // Where the entry is found, and which words of its Exec come before ours.

@@ -123,7 +123,6 @@ void richtigEingerichtet(const Fall& fall, const Lauf& lauf, const std::string& 
                          {"Icon", "quendrel"},
                          {"Terminal", "false"},
                          {"Categories", "Network;Chat;InstantMessaging;"},
-                         {"StartupWMClass", "Quendrel"},
                      }))
         << *eintrag;
     gueltigerEintrag(fall.pfad(entry));

@@ -104,8 +104,12 @@ TEST(Meldung, ScheiternderDialogGehtAufDieStandardfehlerausgabe) {
 // A display without a dialog program: the desktop's notification service shows the text, through
 // notify-send where it is, else through gdbus; only when that fails, standard error.
 TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
-    const std::vector<std::string> notifyArgumente = {"--app-name=Quendrel", "--icon=quendrel",
-                                                      "--", "Quendrel", kKeineAdresse};
+    const std::vector<std::string> notifyArgumente = {"--app-name=Quendrel",
+                                                      "--icon=quendrel",
+                                                      "--hint=string:desktop-entry:quendrel",
+                                                      "--",
+                                                      "Quendrel",
+                                                      kKeineAdresse};
     struct Dienst {
         const char* name;
         std::vector<std::pair<const char*, int>> standIns;  // name, exit status
@@ -147,9 +151,31 @@ TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
             EXPECT_EQ(a[12],
                       "'Diese Datei enthält keine Serveradresse.\\n\\n"
                       "Bitte die App erneut von der Quendrel-Seite herunterladen.'");
+            EXPECT_EQ(a[14], "@a{sv} {'desktop-entry': <'quendrel'>}");
         }
         EXPECT_EQ(lauf.fehler, d.aufStandardfehler ? std::string(kKeineAdresse) + "\n" : "");
     }
+}
+
+// A notification program that does not reach the service in time is killed, and the next way
+// taken: here notify-send would run on for five seconds, and the launcher gives it three.
+TEST(Meldung, BenachrichtigungNachDerFristAbgebrochen) {
+    Fall fall;
+    fall.umgebungSetzen("WAYLAND_DISPLAY", "wayland-0");
+    fall.halten(fall.standIn("notify-send"));
+    fall.standIn("gdbus");
+    fall.launcherAblegen();
+
+    const Lauf lauf = fall.starten();
+
+    ASSERT_TRUE(lauf.beendet) << lauf.bericht();
+    const auto starts = lauf.starts();
+    ASSERT_EQ(starts.size(), 2u) << lauf.bericht();
+    EXPECT_EQ(starts[0].name, "notify-send");
+    EXPECT_EQ(starts[1].name, "gdbus");
+    EXPECT_FALSE(lauf.endeVorLauncher(starts[0])) << "killed, not ended: " << lauf.bericht();
+    EXPECT_TRUE(lauf.endeVorLauncher(starts[1])) << lauf.bericht();
+    EXPECT_EQ(lauf.fehler, "");
 }
 
 // The installed message is shown and dismissed before the app window opens.

@@ -1,10 +1,12 @@
-// The app window's desktop entry on Wayland over the fake: written before the browser starts,
-// named by the window's app id (after the sandbox's id for a Flatpak or Snap browser), the menu
-// entry's text hidden from the menu, the entry of an earlier address removed; and every
-// Chromium-family Flatpak opening the app window.
+// The app window's desktop entries over the fake: before the browser starts, the menu entry gets
+// the window's app id as its class and the hidden entry is named by the id (after the sandbox's
+// id for a Flatpak or Snap browser, which keeps the class itself), each written only when its
+// text changes, the entry of an earlier address removed; the pause for the shell after a change,
+// and none on a quiet start; and every Chromium-family Flatpak opening the app window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -24,15 +26,21 @@ const std::string kDaten = "/home/ana/.local/share";
 const std::string kAnwendungen = kDaten + "/applications";
 const std::string kKopie = kDaten + "/quendrel/quendrel";
 const std::string kAufzeichnung = kDaten + "/quendrel/app-fenster";
+const std::string kMenue = kAnwendungen + "/quendrel.desktop";
 constexpr const char* kUrl = "https://LocalHost:8443";
 constexpr const char* kKennung = "chrome-localhost__app-Default";
+const std::string kFenster = kAnwendungen + "/" + kKennung + ".desktop";
 
-// A home whose default browser is the entry `exec` under the id `id`.
+using std::chrono::milliseconds;
+constexpr milliseconds kPause{5500};
+
+// A home with the installed copy, whose default browser is the entry `exec` under the id `id`.
 struct Heim {
     test::FakeLinuxSystem system;
     Heim(const std::string& id, const std::string& exec) {
         system.setzeUmgebung("HOME", "/home/ana");
         system.setzeUmgebung("PATH", "/usr/bin:/bin");
+        system.programm(kKopie);
         for (const char* p : {"xdg-settings", "chromium", "brave", "flatpak", "env"})
             system.programm(std::string("/usr/bin/") + p);
         system.programm("/snap/bin/chromium");
@@ -58,28 +66,48 @@ std::string wert(const std::string& eintrag, const char* schluessel) {
     return desktop::wertLesen(eintrag, schluessel).value_or("<none>");
 }
 
-TEST(AppFensterEintrag, VorDemBrowserUnterDerKennungDesFensters) {
+TEST(AppFensterEintrag, VorDemBrowserDieKennungImMenueUndAlsName) {
     Heim heim("chromium.desktop", "/usr/bin/chromium %U");
+    // As an earlier launcher left it: the X11 class alone.
+    heim.system.datei(kMenue, linuxstufe::desktopEintrag(kKopie, "Quendrel"));
     ASSERT_TRUE(heim.oeffnen());
 
-    const std::string datei = kAnwendungen + "/" + kKennung + ".desktop";
-    const auto eintrag = heim.system.inhalt(datei);
-    ASSERT_TRUE(eintrag) << "no entry " << datei;
-    EXPECT_EQ(*eintrag, linuxstufe::fensterEintrag(kKopie, kKennung));
+    const auto menue = heim.system.inhalt(kMenue);
+    ASSERT_TRUE(menue);
+    EXPECT_EQ(*menue, linuxstufe::desktopEintrag(kKopie, kKennung));
+    EXPECT_EQ(wert(*menue, "StartupWMClass"), kKennung);
+    EXPECT_EQ(wert(*menue, "NoDisplay"), "<none>");
+
+    const auto eintrag = heim.system.inhalt(kFenster);
+    ASSERT_TRUE(eintrag) << "no entry " << kFenster;
+    EXPECT_EQ(*eintrag, linuxstufe::fensterEintrag(kKopie, ""));
     EXPECT_EQ(wert(*eintrag, "Name"), "Quendrel");
     EXPECT_EQ(wert(*eintrag, "Icon"), "quendrel");
-    EXPECT_EQ(wert(*eintrag, "Exec"), wert(linuxstufe::desktopEintrag(kKopie), "Exec"));
+    EXPECT_EQ(wert(*eintrag, "Exec"), wert(*menue, "Exec"));
     EXPECT_EQ(wert(*eintrag, "NoDisplay"), "true");
-    EXPECT_EQ(wert(*eintrag, "StartupWMClass"), kKennung);  // a key named twice reads as none
-    EXPECT_EQ(heim.system.inhalt(kAufzeichnung), std::string(kKennung) + ".desktop\n");
-    EXPECT_LT(heim.stelle("ersetzen " + datei + ".4242.neu -> " + datei),
-              heim.stelle("start /usr/bin/chromium"));
+    EXPECT_EQ(wert(*eintrag, "StartupWMClass"), "<none>");
+    EXPECT_EQ(heim.system.inhalt(kAufzeichnung),
+              std::string(kKennung) + ".desktop\n" + kKennung + "\n");
+    for (const std::string& datei : {kFenster, kMenue}) {
+        EXPECT_LT(heim.stelle("ersetzen " + datei + ".4242.neu -> " + datei),
+                  heim.stelle("start /usr/bin/chromium"))
+            << datei;
+    }
 
     // The same window again: nothing is written anew.
     heim.system.protokoll.clear();
     ASSERT_TRUE(heim.oeffnen());
     for (const std::string& zeile : heim.system.protokoll)
         EXPECT_FALSE(zeile.starts_with("anlegen ")) << zeile;
+}
+
+// Without the installed copy there is no menu entry to point at it; the hidden one still comes.
+TEST(AppFensterEintrag, OhneInstallierteKopieKeinMenueEintrag) {
+    Heim heim("chromium.desktop", "/usr/bin/chromium %U");
+    heim.system.dateiLoeschen(kKopie);
+    ASSERT_TRUE(heim.oeffnen());
+    EXPECT_FALSE(heim.system.finden(kMenue));
+    EXPECT_TRUE(heim.system.inhalt(kFenster));
 }
 
 TEST(AppFensterEintrag, EineAndereAdresseNimmtDenAltenMit) {
@@ -89,8 +117,10 @@ TEST(AppFensterEintrag, EineAndereAdresseNimmtDenAltenMit) {
     ASSERT_TRUE(heim.system.inhalt(alt));
     ASSERT_TRUE(heim.oeffnen());
     EXPECT_FALSE(heim.system.inhalt(alt));
-    EXPECT_TRUE(heim.system.inhalt(kAnwendungen + "/" + kKennung + ".desktop"));
-    EXPECT_EQ(heim.system.inhalt(kAufzeichnung), std::string(kKennung) + ".desktop\n");
+    EXPECT_TRUE(heim.system.inhalt(kFenster));
+    EXPECT_EQ(heim.system.inhalt(kMenue), linuxstufe::desktopEintrag(kKopie, kKennung));
+    EXPECT_EQ(heim.system.inhalt(kAufzeichnung),
+              std::string(kKennung) + ".desktop\n" + kKennung + "\n");
 }
 
 TEST(AppFensterEintrag, NurEinenNamenDerUnsererSeinKann) {
@@ -107,29 +137,41 @@ TEST(AppFensterEintrag, NurEinenNamenDerUnsererSeinKann) {
     }
 }
 
+// GNOME takes a sandboxed window's entry by StartupWMClass only from IDs that begin with the
+// sandbox's id: there the hidden entry keeps the class, and the menu entry has none.
 TEST(AppFensterEintrag, ImSandboxNachDessenKennung) {
     struct Fall {
         const char* id;
         const char* exec;
         const char* name;
+        const char* kennung;
+        bool sandbox;
     };
     const Fall faelle[] = {
         {"com.microsoft.Edge.desktop",
          "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=/app/bin/edge "
          "--file-forwarding com.microsoft.Edge @@u %U @@",
-         "com.microsoft.Edge.msedge-localhost__app-Default.desktop"},
+         "com.microsoft.Edge.msedge-localhost__app-Default.desktop",
+         "msedge-localhost__app-Default", true},
         {"org.chromium.Chromium.desktop", "flatpak run org.chromium.Chromium @@u %U @@",
-         "org.chromium.Chromium.chrome-localhost__app-Default.desktop"},
+         "org.chromium.Chromium.chrome-localhost__app-Default.desktop", kKennung, true},
         {"chromium_chromium.desktop", "env BAMF_DESKTOP_FILE_HINT=/x.desktop /snap/bin/chromium %U",
-         "chromium.chrome-localhost__app-Default.desktop"},
+         "chromium.chrome-localhost__app-Default.desktop", kKennung, true},
         {"brave-browser.desktop", "/usr/bin/brave \"--profile-directory=Profile 2\" %U",
-         "brave-localhost__app-Profile_2.desktop"},
+         "brave-localhost__app-Profile_2.desktop", "brave-localhost__app-Profile_2", false},
     };
     for (const auto& f : faelle) {
+        SCOPED_TRACE(f.id);
         Heim heim(f.id, f.exec);
-        ASSERT_TRUE(heim.oeffnen()) << f.id;
-        EXPECT_TRUE(heim.system.inhalt(kAnwendungen + "/" + f.name))
-            << f.id << ": " << ::testing::PrintToString(heim.system.dateienUnter(kAnwendungen));
+        ASSERT_TRUE(heim.oeffnen());
+        const auto eintrag = heim.system.inhalt(kAnwendungen + "/" + f.name);
+        ASSERT_TRUE(eintrag) << ::testing::PrintToString(heim.system.dateienUnter(kAnwendungen));
+        const std::string menue = wert(heim.system.inhalt(kMenue).value_or(""), "StartupWMClass");
+        const std::string fenster = wert(*eintrag, "StartupWMClass");
+        EXPECT_EQ(f.sandbox ? fenster : menue, f.kennung);
+        EXPECT_EQ(f.sandbox ? menue : fenster, "<none>");
+        EXPECT_EQ(heim.system.inhalt(kAufzeichnung),
+                  std::string(f.name) + "\n" + (f.sandbox ? "" : f.kennung) + "\n");
     }
 }
 
@@ -144,13 +186,11 @@ TEST(AppFensterEintrag, NamenUndText) {
     const std::string genau = std::string(255 - 8, 'x');
     EXPECT_EQ(linuxstufe::eintragsName("", genau), genau + ".desktop");
 
-    // The menu entry, its class the app id, and hidden.
-    std::string erwartet = linuxstufe::desktopEintrag(kKopie);
-    const std::string klasse = "StartupWMClass=Quendrel\n";
-    ASSERT_TRUE(erwartet.ends_with(klasse));
-    erwartet.replace(erwartet.size() - klasse.size(), klasse.size(),
-                     "StartupWMClass=k\nNoDisplay=true\n");
-    EXPECT_EQ(linuxstufe::fensterEintrag(kKopie, "k"), erwartet);
+    // The menu entry's text, hidden, with the class where one is given.
+    EXPECT_EQ(linuxstufe::fensterEintrag(kKopie, ""),
+              linuxstufe::desktopEintrag(kKopie) + "NoDisplay=true\n");
+    EXPECT_EQ(linuxstufe::fensterEintrag(kKopie, "k"),
+              linuxstufe::desktopEintrag(kKopie) + "StartupWMClass=k\nNoDisplay=true\n");
 
     EXPECT_EQ(fenster_kennung::profilName({"/usr/bin/chromium"}, "/"), "Default");
     EXPECT_EQ(fenster_kennung::profilName(
@@ -168,6 +208,115 @@ TEST(AppFensterEintrag, OhneDatenOrdnerNichts) {
     for (const std::string& zeile : heim.system.protokoll)
         EXPECT_FALSE(zeile.find(".desktop") != std::string::npos && zeile.starts_with("anlegen "))
             << zeile;
+}
+
+// After a change the shell gets its time to read the entries, right before the browser starts;
+// a quiet start does not wait.
+TEST(AppFensterEintrag, NachEinerAenderungWartetDerStartAufDieShell) {
+    Heim heim("chromium.desktop", "/usr/bin/chromium %U");
+    heim.system.setzeUmgebung("WAYLAND_DISPLAY", "wayland-0");
+    ASSERT_TRUE(heim.oeffnen());
+    EXPECT_EQ(heim.system.pausen, std::vector<milliseconds>{kPause});
+    const std::size_t pause = heim.stelle("schlafen 5500 ms");
+    EXPECT_EQ(pause + 1, heim.stelle("start /usr/bin/chromium"));
+    EXPECT_GT(pause, heim.stelle("ersetzen " + kMenue + ".4242.neu -> " + kMenue));
+
+    heim.system.pausen.clear();
+    ASSERT_TRUE(heim.oeffnen());
+    EXPECT_TRUE(heim.system.pausen.empty()) << "a quiet start";
+
+    ASSERT_TRUE(heim.oeffnen("https://neu.example"));
+    EXPECT_EQ(heim.system.pausen, std::vector<milliseconds>{kPause}) << "another address";
+}
+
+TEST(AppFensterEintrag, OhneAnzeigeOderOhneAenderungKeinePause) {
+    struct Fall {
+        const char* name;
+        void (*aufbauen)(test::FakeLinuxSystem&);
+    };
+    const Fall faelle[] = {
+        {"no display", [](test::FakeLinuxSystem&) {}},
+        {"empty display variables",
+         [](test::FakeLinuxSystem& s) {
+             s.setzeUmgebung("DISPLAY", "");
+             s.setzeUmgebung("WAYLAND_DISPLAY", "");
+         }},
+        {"no entry could be written",
+         [](test::FakeLinuxSystem& s) {
+             s.setzeUmgebung("DISPLAY", ":0");
+             s.datei(kAnwendungen, "kein Ordner");
+         }},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Heim heim("chromium.desktop", "/usr/bin/chromium %U");
+        fall.aufbauen(heim.system);
+        ASSERT_TRUE(heim.oeffnen());
+        EXPECT_TRUE(heim.system.pausen.empty());
+    }
+}
+
+// The time since the change counts; the pause never runs longer than the shell's time, even when
+// the clock puts the change in the future.
+TEST(AppFensterEintrag, DiePauseZaehltAbDerAenderung) {
+    struct Fall {
+        long long vorMs;  // how long ago the change was
+        std::vector<milliseconds> pausen;
+    };
+    const Fall faelle[] = {
+        {0, {kPause}},   {2000, {milliseconds(3500)}}, {5499, {milliseconds(1)}}, {5500, {}},
+        {3'600'000, {}}, {-10'000, {kPause}}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.vorMs);
+        test::FakeLinuxSystem system;
+        system.setzeUmgebung("DISPLAY", ":0");
+        linuxstufe::aufDieShellWarten(system, system.uhrWert - milliseconds(fall.vorMs));
+        EXPECT_EQ(system.pausen, fall.pausen);
+    }
+    test::FakeLinuxSystem ohne;
+    ohne.setzeUmgebung("DISPLAY", ":0");
+    linuxstufe::aufDieShellWarten(ohne, std::nullopt);
+    EXPECT_TRUE(ohne.pausen.empty());
+}
+
+// The whole sequence: the installation first, the browser chosen after it, the pause from the
+// last change; the installed copy's next start is quiet; a new download installs the menu entry
+// with the class recorded, and a message read meanwhile counts toward the pause.
+TEST(AppFensterEintrag, ImGanzenAblauf) {
+    Heim heim("chromium.desktop", "/usr/bin/chromium %U");
+    auto& system = heim.system;
+    system.dateiLoeschen(kKopie);
+    system.datei(system.eigenerPfadWert,
+                 "\x7f"
+                 "ELF#QAVR-ZIEL#{\"url\":\"https://LocalHost:8443\"}#QAVR-ENDE#\n");
+    system.setzeUmgebung("DISPLAY", ":0");
+    system.programm("/usr/bin/zenity");
+    system.beimStart = [&system](const Start& start) -> Ergebnis<Bytes> {
+        if (start.programm == "xdg-settings") return Bytes("chromium.desktop\n");
+        if (start.programm == "/usr/bin/zenity") system.uhrWert += milliseconds(2000);
+        return Bytes{};
+    };
+
+    linuxMain(system);
+    EXPECT_EQ(system.pausen, std::vector<milliseconds>{kPause})
+        << "the menu entry changed again after the message";
+    EXPECT_LT(heim.stelle("start /usr/bin/zenity"), heim.stelle("start xdg-settings"));
+    EXPECT_EQ(heim.stelle("schlafen 5500 ms") + 1, heim.stelle("start /usr/bin/chromium"));
+    EXPECT_EQ(system.inhalt(kMenue), linuxstufe::desktopEintrag(kKopie, kKennung));
+
+    system.pausen.clear();
+    const std::string download = system.eigenerPfadWert;
+    system.eigenerPfadWert = kKopie;
+    linuxMain(system);
+    EXPECT_TRUE(system.pausen.empty()) << "the installed copy's quiet start";
+
+    system.eigenerPfadWert = download;
+    system.dateiLoeschen(kMenue);
+    system.protokoll.clear();
+    linuxMain(system);
+    EXPECT_EQ(system.inhalt(kMenue), linuxstufe::desktopEintrag(kKopie, kKennung));
+    EXPECT_EQ(system.pausen, std::vector<milliseconds>{milliseconds(3500)});
+    EXPECT_EQ(heim.stelle("schlafen 3500 ms") + 1, heim.stelle("start /usr/bin/chromium"));
 }
 
 // Every Chromium-family Flatpak opens the app window, with its profile where it may write.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,8 +92,10 @@ TEST(DesktopEintrag, GenauDieseSchluessel) {
               "Exec=/home/ana/.local/share/quendrel/quendrel\n"
               "Icon=quendrel\n"
               "Terminal=false\n"
-              "Categories=Network;Chat;InstantMessaging;\n"
-              "StartupWMClass=Quendrel\n");
+              "Categories=Network;Chat;InstantMessaging;\n");
+    // The window's class where it is known: on Wayland the app window's app id.
+    EXPECT_EQ(linuxstufe::desktopEintrag(kKopie, "chrome-q__app-Default"),
+              linuxstufe::desktopEintrag(kKopie) + "StartupWMClass=chrome-q__app-Default\n");
 }
 
 // The Exec value as the file holds it: quoted, '%' doubled, then escaped as a string.
@@ -116,7 +119,7 @@ TEST(DesktopEintrag, ExecUngewoehnlicherPfade) {
         const std::string eintrag = linuxstufe::desktopEintrag(fall.kopie);
         const std::size_t anfang = eintrag.find("\nExec=") + 1;
         EXPECT_EQ(eintrag.substr(anfang, eintrag.find('\n', anfang) - anfang), fall.exec);
-        EXPECT_EQ(std::count(eintrag.begin(), eintrag.end(), '\n'), 9) << "one line per key";
+        EXPECT_EQ(std::count(eintrag.begin(), eintrag.end(), '\n'), 8) << "one line per key";
     }
 }
 
@@ -184,7 +187,8 @@ TEST(Installation, KopieSymboleEintraegeWerkzeugeMeldungInDieserFolge) {
     }
     erwartet.push_back("ordner " + linux_pfad::ordner(kSvg));
     dazu(erwartet, geschrieben(kSvg));
-    erwartet.push_back("ordner " + kAnwendungen);
+    dazu(erwartet,
+         {"lesen " + kOrdner + "/app-fenster", "ordner " + kAnwendungen, "lesen " + kMenueEintrag});
     dazu(erwartet, geschrieben(kMenueEintrag));
     erwartet.push_back("lesen /home/ana/.config/user-dirs.dirs");
     dazu(erwartet, geschrieben(kDesktopEintrag, true));
@@ -223,6 +227,37 @@ TEST(Installation, KopieSymboleEintraegeWerkzeugeMeldungInDieserFolge) {
     EXPECT_EQ(a.system.starts[1].argumente, std::vector<std::string>{kAnwendungen});
     EXPECT_EQ(a.system.starts[2].argumente, (std::vector<std::string>{"-f", "-t", kHicolor}));
     for (const Start& s : a.system.starts) EXPECT_EQ(s.warten, Warten::bisEnde);
+}
+
+// A new download keeps the window's class that the last app window recorded; a record that
+// names none, or none an entry could hold, gives the entry without one.
+TEST(Installation, DerMenueEintragBehaeltDieAufgezeichneteKlasse) {
+    struct Fall {
+        const char* name;
+        std::optional<std::string> aufzeichnung;
+        std::string klasse;
+    };
+    const Fall faelle[] = {
+        {"recorded", "chrome-q__app-Default.desktop\nchrome-q__app-Default\n",
+         "chrome-q__app-Default"},
+        {"no line feed at the end", "chrome-q__app-Default.desktop\nchrome-q__app-Default",
+         "chrome-q__app-Default"},
+        {"no record", std::nullopt, ""},
+        {"a sandboxed browser's: none", "org.chromium.Chromium.chrome-q__app-Default.desktop\n\n",
+         ""},
+        {"an earlier launcher's, the name alone", "chrome-q__app-Default.desktop\n", ""},
+        {"a control character", "x.desktop\nchrome\r-q\n", ""},
+        {"a backslash", "x.desktop\nchrome\\nq\n", ""},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Aufbau a;
+        if (fall.aufzeichnung) a.system.datei(kOrdner + "/app-fenster", *fall.aufzeichnung);
+        installieren(a.system, kGeladen);
+        EXPECT_EQ(a.system.inhalt(kMenueEintrag), linuxstufe::desktopEintrag(kKopie, fall.klasse));
+        EXPECT_EQ(a.system.inhalt(kDesktopEintrag),
+                  linuxstufe::desktopEintrag(kKopie, fall.klasse));
+    }
 }
 
 TEST(Installation, UnterXdgDataHomeUndImDesktopOrdnerDerUserDirs) {

@@ -1,6 +1,8 @@
 // Messages on Linux: a dialog program where there is a display, else standard error.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +14,10 @@ namespace quendrel {
 namespace {
 
 using test::FakeLinuxSystem;
+using Frist = std::optional<std::chrono::milliseconds>;
+
+// A notification program gets three seconds to reach the service; a dialog waits for the user.
+constexpr std::chrono::milliseconds kDreiSekunden{3000};
 
 // Markup and quotes that a dialog must show as they are, and a line break.
 constexpr const char* kText = "Zeile <b>eins</b> & \"zwei\"\n\n'drei' $HOME";
@@ -54,16 +60,19 @@ TEST(Meldung, DialogProgrammMitAnzeige) {
         EXPECT_EQ(system.starts[0].programm, fall.erwartet.programm);
         EXPECT_EQ(system.starts[0].argumente, fall.erwartet.argumente);
         EXPECT_EQ(system.starts[0].warten, Warten::bisEnde);
+        EXPECT_EQ(system.fristen[0], Frist()) << "a dialog waits for the user";
         EXPECT_TRUE(system.fehlerAusgabe.empty());
     }
 }
 
 // Without a dialog program the desktop's notification service shows it: notify-send where it is
-// installed, else its D-Bus interface through gdbus, each value typed as gdbus parses it.
+// installed, else its D-Bus interface through gdbus, each value typed as gdbus parses it; each
+// with a time limit, and the menu entry's ID as the hint that ties it to the app.
 TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
     const Start notify{
         .programm = "/usr/bin/notify-send",
-        .argumente = {"--app-name=Quendrel", "--icon=quendrel", "--", "Quendrel", kText},
+        .argumente = {"--app-name=Quendrel", "--icon=quendrel",
+                      "--hint=string:desktop-entry:quendrel", "--", "Quendrel", kText},
         .warten = Warten::bisEnde};
     const Start gdbus{.programm = "/usr/bin/gdbus",
                       .argumente = {"call", "--session", "--dest", "org.freedesktop.Notifications",
@@ -71,7 +80,7 @@ TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
                                     "org.freedesktop.Notifications.Notify", "'Quendrel'",
                                     "uint32 0", "'quendrel'", "'Quendrel'",
                                     "'Zeile <b>eins</b> & \"zwei\"\\n\\n\\'drei\\' $HOME'",
-                                    "@as []", "@a{sv} {}", "int32 -1"},
+                                    "@as []", "@a{sv} {'desktop-entry': <'quendrel'>}", "int32 -1"},
                       .warten = Warten::bisEnde};
     struct Fall {
         const char* name;
@@ -113,6 +122,7 @@ TEST(Meldung, OhneDialogprogrammDieBenachrichtigung) {
             EXPECT_EQ(system.starts[i].programm, fall.erwartet[i].programm);
             EXPECT_EQ(system.starts[i].argumente, fall.erwartet[i].argumente);
             EXPECT_EQ(system.starts[i].warten, Warten::bisEnde);
+            EXPECT_EQ(system.fristen[i], Frist(kDreiSekunden)) << system.starts[i].programm;
         }
         EXPECT_EQ(system.fehlerAusgabe, fall.aufStandardfehler ? std::vector<std::string>{kText}
                                                                : std::vector<std::string>{});
@@ -131,13 +141,14 @@ TEST(Meldung, WarnungInDerWarnformJedesProgramms) {
          {"--warning", "--no-markup", "--title=Quendrel", std::string("--text=") + kText}},
         {"/usr/bin/kdialog", {"--title", "Quendrel", "--sorry", kText}},
         {"/usr/bin/notify-send",
-         {"--app-name=Quendrel", "--icon=quendrel", "--urgency=critical", "--", "Quendrel", kText}},
+         {"--app-name=Quendrel", "--icon=quendrel", "--hint=string:desktop-entry:quendrel",
+          "--urgency=critical", "--", "Quendrel", kText}},
         {"/usr/bin/gdbus",
          {"call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
           "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify",
           "'Quendrel'", "uint32 0", "'quendrel'", "'Quendrel'",
           "'Zeile <b>eins</b> & \"zwei\"\\n\\n\\'drei\\' $HOME'", "@as []",
-          "@a{sv} {'urgency': <byte 2>}", "int32 -1"}},
+          "@a{sv} {'urgency': <byte 2>, 'desktop-entry': <'quendrel'>}", "int32 -1"}},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.programm);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 #include "deskriptor.h"
 #include "linux_pfad.h"
@@ -325,6 +326,14 @@ std::string LinuxSystem::kontoHeim() {
         puffer.resize(puffer.size() * 2);
     }
 }
+
+std::chrono::milliseconds LinuxSystem::uhr() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// sleep_for sleeps again after a signal for the time still left.
+void LinuxSystem::schlafen(std::chrono::milliseconds dauer) { std::this_thread::sleep_for(dauer); }
 
 void LinuxSystem::fehlerAusgeben(const std::string& text) {
     // Nobody may be reading any more; what could not be written is lost, as it would be anyway.

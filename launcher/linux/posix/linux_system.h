@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
 #include "deskriptor.h"
@@ -39,6 +41,9 @@ public:
     bool istAusfuehrbar(const std::string& pfad) override;
     void fehlerAusgeben(const std::string& text) override;
     std::string kontoHeim() override;
+    Ergebnis<Bytes> befristetStarten(const Start& start, std::chrono::milliseconds frist) override;
+    std::chrono::milliseconds uhr() override;
+    void schlafen(std::chrono::milliseconds dauer) override;
 
     // Reaps every child started without waiting that has ended, so that none stays a zombie
     // while the launcher runs on (a message dialog waited for, the next start). Those still
@@ -46,6 +51,9 @@ public:
     void beendeteAbholen();
 
 private:
+    Ergebnis<Bytes> startenMitFrist(const Start& start,
+                                    std::optional<std::chrono::milliseconds> frist);
+
     std::vector<pid_t> losgelassen_;  // started with Warten::nicht, not yet reaped
     posix::Deskriptor eigeneDatei_;   // the running program, as the kernel holds it
     std::string eigenerPfad_;

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include "deskriptor.h"
 #include "linux_pfad.h"
@@ -41,14 +44,16 @@ public:
     // 0 or the error number. The child starts with no signal blocked and every signal at its
     // default action: what the launcher ignores (SIGPIPE) must not be ignored by a browser.
     // `eigeneSitzung`: in a session of its own, so that it outlives the launcher and whatever
-    // terminal or session the launcher was started from.
-    int einrichten(bool eigeneSitzung, int ausgabe) {
+    // terminal or session the launcher was started from. `eigeneGruppe`: in a process group of
+    // its own, so that the child and whatever it started can be killed together.
+    int einrichten(bool eigeneSitzung, bool eigeneGruppe, int ausgabe) {
         if (!attrOk_ || !aktionenOk_) return ENOMEM;
         sigset_t keine, alle;
         sigemptyset(&keine);
         sigfillset(&alle);
         short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
         if (eigeneSitzung) flags |= POSIX_SPAWN_SETSID;
+        if (eigeneGruppe) flags |= POSIX_SPAWN_SETPGROUP;  // the group's id is the child's
         if (int e = ::posix_spawnattr_setsigmask(&attr_, &keine)) return e;
         if (int e = ::posix_spawnattr_setsigdefault(&attr_, &alle)) return e;
         if (int e = ::posix_spawnattr_setflags(&attr_, flags)) return e;
@@ -125,20 +130,35 @@ bool verfuegbaresLesen(int pipe, Bytes& ausgabe, int ms) {
     }
 }
 
-// Reads while the child runs, so that a full pipe never stalls it. The end of the output is the
-// end of the child, not the end of the pipe: a program the child started in the background may
-// hold the write end open long after the child is gone. What the child wrote before it ended is
-// in the pipe by then, and taken.
-Ergebnis<Bytes> ausgabeSammeln(const std::string& programm, pid_t kind, int pipe) {
+using Frist = std::optional<std::chrono::milliseconds>;
+
+// Waits for the child's end, reading its output meanwhile where there is a pipe (`pipe` >= 0),
+// so that a full pipe never stalls it. The end of the output is the end of the child, not the end
+// of the pipe: a program the child started in the background may hold the write end open long
+// after the child is gone. What the child wrote before it ended is in the pipe by then, and
+// taken. Past the time limit the child's process group is killed before the child is reaped, so
+// that its id cannot have gone to another process meanwhile.
+Ergebnis<Bytes> abwarten(const std::string& programm, pid_t kind, int pipe, Frist frist) {
+    using Uhr = std::chrono::steady_clock;
+    const std::optional<Uhr::time_point> ende =
+        frist ? std::optional(Uhr::now() + *frist) : std::nullopt;
     Bytes ausgabe;
     int status = 0;
     for (;;) {
-        if (!verfuegbaresLesen(pipe, ausgabe, 5)) {
-            return ergebnis(programm, warten(kind), std::move(ausgabe));
+        if (pipe < 0 && !ende) return ergebnis(programm, warten(kind), std::move(ausgabe));
+        if (pipe < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else if (!verfuegbaresLesen(pipe, ausgabe, 5)) {
+            pipe = -1;  // no writer left: only the child's end is still to come
         }
         if (beendet(kind, status)) {
-            verfuegbaresLesen(pipe, ausgabe, 0);
+            if (pipe >= 0) verfuegbaresLesen(pipe, ausgabe, 0);
             return ergebnis(programm, status, std::move(ausgabe));
+        }
+        if (ende && Uhr::now() >= *ende) {
+            ::kill(-kind, SIGKILL);
+            (void)warten(kind);
+            return Fehler{genannt(programm, nachFristAbgebrochen(frist->count()))};
         }
     }
 }
@@ -158,7 +178,15 @@ Ergebnis<std::string> programmDatei(LinuxSystem& system, const std::string& prog
 
 }  // namespace
 
-Ergebnis<Bytes> LinuxSystem::starten(const Start& start) {
+Ergebnis<Bytes> LinuxSystem::starten(const Start& start) { return startenMitFrist(start, {}); }
+
+Ergebnis<Bytes> LinuxSystem::befristetStarten(const Start& start, std::chrono::milliseconds frist) {
+    return startenMitFrist(start, frist);
+}
+
+// A limit means nothing for a child not waited for.
+Ergebnis<Bytes> LinuxSystem::startenMitFrist(const Start& start, Frist frist) {
+    if (start.warten == Warten::nicht) frist.reset();
     beendeteAbholen();
     // The child would see only the text before a zero: a different program or argument.
     auto hatNull = [](const std::string& t) { return t.find('\0') != std::string::npos; };
@@ -178,7 +206,7 @@ Ergebnis<Bytes> LinuxSystem::starten(const Start& start) {
         schreibEnde = Deskriptor(enden[1]);
     }
     Vorbereitung vorbereitung;
-    if (int e = vorbereitung.einrichten(start.warten == Warten::nicht,
+    if (int e = vorbereitung.einrichten(start.warten == Warten::nicht, frist.has_value(),
                                         mitAusgabe ? schreibEnde.get() : -1))
         return posix::systemFehler(datei, e);
 
@@ -198,12 +226,11 @@ Ergebnis<Bytes> LinuxSystem::starten(const Start& start) {
     // Only the child may hold the write end now, so that reading ends when the child is done.
     schreibEnde.zuruecksetzen();
 
-    switch (start.warten) {
-        case Warten::nicht: losgelassen_.push_back(kind); return Bytes();
-        case Warten::bisEnde: return ergebnis(start.programm, warten(kind), Bytes());
-        case Warten::mitAusgabe: return ausgabeSammeln(start.programm, kind, leseEnde.get());
+    if (start.warten == Warten::nicht) {
+        losgelassen_.push_back(kind);
+        return Bytes();
     }
-    return Bytes();
+    return abwarten(start.programm, kind, leseEnde.get(), frist);
 }
 
 void LinuxSystem::beendeteAbholen() {

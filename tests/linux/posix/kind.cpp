@@ -12,6 +12,8 @@
 //   kind enkel               starts "kind warte" with its own standard output, prints
 //                            "fertig PID" (the grandchild's) and ends at once
 //   kind warte               sleeps for ten seconds
+//   kind haengt DATEI        starts "kind warte" in its own process group, reports the
+//                            grandchild's id and sleeps for ten seconds
 #include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
@@ -98,11 +100,17 @@ std::string offen() {
     return bericht;
 }
 
-int enkelStarten(const char* selbst) {
+pid_t warteStarten(const char* selbst) {
     char warte[] = "warte";
     char* argv[] = {const_cast<char*>(selbst), warte, nullptr};
     pid_t enkel = -1;
-    if (::posix_spawn(&enkel, selbst, nullptr, nullptr, argv, environ) != 0) return 1;
+    if (::posix_spawn(&enkel, selbst, nullptr, nullptr, argv, environ) != 0) return -1;
+    return enkel;
+}
+
+int enkelStarten(const char* selbst) {
+    const pid_t enkel = warteStarten(selbst);
+    if (enkel < 0) return 1;
     ausgeben("fertig " + std::to_string(enkel));
     return 0;
 }
@@ -137,6 +145,10 @@ int main(int argc, char** argv) {
         return std::atoi(argv[2]);
     } else if (modus == "signal" && argc > 2) {
         ::raise(std::atoi(argv[2]));
+    } else if (modus == "haengt" && argc > 2) {
+        const pid_t enkel = warteStarten(argv[0]);
+        if (enkel < 0 || !berichten(letztes, std::to_string(enkel))) return 1;
+        ::sleep(10);
     } else if (modus == "warte") {
         ::sleep(10);
     } else {

@@ -245,6 +245,42 @@ TEST_F(StartTest, AbgewartetZaehltNurDasEndeMitStatusNull) {
     }
 }
 
+// A child given a time limit that has not ended by then is killed, and what it started in its
+// process group with it; within the limit it is any other start.
+TEST_F(StartTest, BefristetWirdSamtSeinerGruppeAbgebrochen) {
+    using std::chrono::milliseconds;
+    const std::string datei = in("enkel.txt");
+    for (Warten warten : {Warten::bisEnde, Warten::mitAusgabe}) {
+        std::filesystem::remove(datei);
+        const auto vorher = std::chrono::steady_clock::now();
+        auto r = system_.befristetStarten(
+            {.programm = kKind, .argumente = {"haengt", datei}, .warten = warten},
+            milliseconds(1500));
+        EXPECT_EQ(r.fehler(), genannt(kKind, nachFristAbgebrochen(1500)));
+        EXPECT_LT(std::chrono::steady_clock::now() - vorher, std::chrono::seconds(6))
+            << "the child sleeps for ten";
+        ASSERT_TRUE(std::filesystem::exists(datei));
+        const pid_t enkel = std::stoi(inhaltVon(datei));
+        // Unkilled, the grandchild would sleep on for seconds.
+        EXPECT_TRUE(wartenBis(
+            [&] {
+                const char z = zustandVon(enkel);
+                return z == 'Z' || z == '-';
+            },
+            std::chrono::seconds(3)))
+            << "grandchild " << enkel << " still there";
+    }
+    auto echo = system_.befristetStarten(
+        {.programm = kKind, .argumente = {"echo", "a"}, .warten = Warten::mitAusgabe},
+        std::chrono::seconds(20));
+    ASSERT_TRUE(echo) << echo.fehler();
+    EXPECT_EQ(*echo, std::string("a\0", 2));
+    auto status = system_.befristetStarten(
+        {.programm = kKind, .argumente = {"status", "3"}, .warten = Warten::bisEnde},
+        std::chrono::seconds(20));
+    EXPECT_EQ(status.fehler(), genannt(kKind, mitStatusBeendet(3)));
+}
+
 TEST_F(StartTest, NullzeichenWirdAbgewiesen) {
     const std::string mitNull("a\0b", 3);
     auto imArgument = kind({"echo", mitNull});
