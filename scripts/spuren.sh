@@ -120,12 +120,18 @@ sys.exit(1 if reste else 0)
 PRUEFUNG
 }
 
-if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+befehl=("$@")
+if [ "$(id -u)" -eq 0 ]; then
   eigenes_tmp=$(mktemp -d /tmp/quendrel-spuren.XXXXXX)
   chmod 1777 "$eigenes_tmp"
-  befehl=(unshare --mount --propagation private sh -c 'mount --bind "$0" /tmp && exec "$@"' "$eigenes_tmp" "$@")
-else
-  befehl=("$@")
+  # A container may refuse the mount; then the names decide, as without root.
+  if unshare --mount --propagation private mount --bind "$eigenes_tmp" /tmp 2>/dev/null; then
+    befehl=(unshare --mount --propagation private sh -c 'mount --bind "$0" /tmp && exec "$@"'
+            "$eigenes_tmp" "$@")
+  else
+    rm -rf "$eigenes_tmp"
+    eigenes_tmp=""
+  fi
 fi
 spuren vorher "$vorher" $eigenes_tmp
 status=0
