@@ -6,10 +6,10 @@
 # D-Bus's autolaunch address, Mesa's shader cache. As root, the command gets a /tmp of its own (a
 # private mount of a fresh folder), so whatever is in it at the end is the run's, whoever else
 # uses the machine, and the real /tmp sees nothing of it. Otherwise, or where no mount namespace
-# can be had, /tmp is looked at by the names Wine, the browser, PulseAudio, Xvfb and the tests
-# give their entries, counting those of the caller or the tests' own account that were not there
-# before and that no process still uses (its current folder, an open file or a listening socket
-# below it), so a run of the tests beside this one is not counted before it has ended.
+# can be had, /tmp is looked at by the names Wine, the browser, PulseAudio, D-Bus, Xvfb and the
+# tests give their entries, counting those of the caller or the tests' own account that were not
+# there before and that no process still uses (its current folder, an open file or a listening
+# socket below it), so a run of the tests beside this one is not counted before it has ended.
 # Exit status: the command's when it failed, else 1 for anything left.
 set -eu
 [ $# -gt 0 ] || { echo "spuren: usage: scripts/spuren.sh COMMAND [ARGS...]" >&2; exit 2; }
@@ -35,7 +35,7 @@ HOME_ARTEN = [
 ]
 TMP_ARTEN = [
     "quendrel-*", "wine-*", ".wine-*", "org.chromium.Chromium.*", ".org.chromium.Chromium.*",
-    "pulse-*", ".X*-lock", ".X11-unix/X*",
+    "pulse-*", "dbus-*", ".X*-lock", ".X11-unix/X*",
 ]
 
 def im_heim():
