@@ -54,11 +54,13 @@ test-fuzz: sanitize
 	ctest --preset sanitize
 	tests/fuzz/laufen.sh build/sanitize $(FUZZ_TEST_SECONDS) fresh
 
-# The stamped launcher against the host's real Chromium and a local HTTPS server, on Xvfb.
+# The stamped launcher against the host's real Chromium and a local HTTPS server, on Xvfb, on a
+# headless weston and under a headless GNOME Shell.
 test-chromium: all
 	tests/chromium/chromium_test.sh
 	tests/chromium/linux_test.sh
 	tests/chromium/wayland_test.sh
+	tests/chromium/gnome_shell_test.sh
 
 # A launcher signed by osslsigncode, stamped: the signature still verifies and the certificate
 # table passes the strict check, and under Wine the copy opens its stamped address. Then keyed

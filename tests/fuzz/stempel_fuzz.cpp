@@ -7,6 +7,8 @@
 // block-shaped line; keyed ones hold the seeds' key (signatur_orakel.h) in a table in their code,
 // and its signatures in their blocks. Whatever keys a launcher holds, every block the tool writes
 // into it, and every one --show says verifies, verifies under one of them by libcrypto's own check.
+// The same bytes are an address and a host to the tool's address rules as well; no refusal, of an
+// address or of a launcher, holds a control or format character as it is.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +70,20 @@ bool terminalSicher(std::string_view text) {
     return true;
 }
 
+// A refusal that reaches the operator's terminal; nothing when the check passed.
+void ablehnungPruefen(const Ergebnis<void>& ergebnis, const char* was) {
+    if (!ergebnis) pruefe(terminalSicher(ergebnis.fehler()), was);
+}
+
+// The address rules on the input as a URL, as the part of one after "://", and as a host.
+void adressePruefen(std::string_view text) {
+    const std::string stueck(text.substr(0, 512));
+    ablehnungPruefen(urlPruefen(text, false), "eine Ablehnung der URL steuert das Terminal");
+    ablehnungPruefen(urlPruefen("https://" + stueck, true),
+                     "eine Ablehnung der URL steuert das Terminal");
+    ablehnungPruefen(hostPruefen(stueck), "eine Ablehnung des Hosts steuert das Terminal");
+}
+
 bool gleich(const Ziel& a, const Ziel& b) {
     return a.URL == b.URL && a.Pin == b.Pin && a.Sig == b.Sig;
 }
@@ -121,11 +137,21 @@ void zeigenPruefen(const Quelle& datei) {
 std::optional<Bytes> gestempelt(std::string_view launcher, const Ziel& ziel) {
     const TextQuelle quelle(launcher);
     const auto kopf = launcherbildPruefen(quelle);
-    if (!kopf) return std::nullopt;
+    if (!kopf) {
+        pruefe(terminalSicher(kopf.fehler()), "eine Ablehnung des Launchers steuert das Terminal");
+        return std::nullopt;
+    }
     pruefe(kopf->bildEnde <= launcher.size(), "das Bild endet hinter der Datei");
     const auto schluessel = dienstschluesselLesen(quelle, *kopf);
+    if (!schluessel) {
+        pruefe(terminalSicher(schluessel.fehler()),
+               "eine Ablehnung der Schluesseltabelle steuert das Terminal");
+    }
     const auto plan = stempelPlan(quelle, *kopf, ziel);
-    if (!plan) return std::nullopt;
+    if (!plan) {
+        pruefe(terminalSicher(plan.fehler()), "eine Ablehnung des Plans steuert das Terminal");
+        return std::nullopt;
+    }
     // Never a block that this launcher would pass over for its signature.
     pruefe(schluessel.ok(), "ein Plan trotz beschaedigter Schluesseltabelle");
     pruefe(genommen(*schluessel, ziel), "ein Block, den kein Schluessel des Launchers bestaetigt");
@@ -172,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     const Ziel& anderes = kZiele[(daten[0] / kAnzahl) % kAnzahl];
     const std::string datei(reinterpret_cast<const char*>(daten) + 1, groesse - 1);
 
+    adressePruefen(datei);
     zeigenPruefen(TextQuelle(datei));
     const auto erst = gestempelt(datei, ziel);
     if (!erst) return 0;

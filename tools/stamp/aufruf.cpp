@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ansicht.h"
+#include "archiv.h"
 #include "datei.h"
 #include "dienst.h"
 #include "pin.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* kHilfe =
     R"(Usage: quendrel-stamp --url URL [--pin PIN | --pin-from FILE]
-                      [--sign-key FILE | --signature B64] LAUNCHER OUT
+                      [--sign-key FILE | --signature B64] [--tar-gz] LAUNCHER OUT
        quendrel-stamp --url URL [--pin PIN | --pin-from FILE] --print-message
        quendrel-stamp --show FILE
        quendrel-stamp --help
@@ -30,13 +31,18 @@ optionally the pin of the server's certificate. OUT "-" writes the copy to stand
   --url URL        the server's base address, e.g. https://chat.example.org; the launcher
                    appends "/app". Accepted: http or https (any letter case), "://", a host
                    (a name of letters of any script, digits, dots and hyphens; an IPv4
-                   address; an IPv6 address in brackets), optionally ":" and a port from 1
-                   to 65535, optionally a path that does not end in "/" (nor in "\",
-                   which browsers read as "/"). A host whose last label is a number or
-                   begins with "0x" must be an IPv4 address of four decimal numbers
-                   without leading zeros (browsers read 0x7f.1 or 2130706433 as one); a
-                   host name has no empty label, none that begins or ends with "-", and
-                   no invisible, full-width or mathematical character. Refused: a user
+                   address; an IPv6 address in brackets, only as browsers write it:
+                   [::ffff:7f00:1], not [::ffff:127.0.0.1]), optionally ":" and a port
+                   from 1 to 65535, optionally a path that does not end in "/" (nor in
+                   "\", which browsers read as "/"). A host name is read as the browser
+                   reads it, by ICU's IDNA (UTS #46): it must hold nothing the browser
+                   maps or drops (upper case beyond ASCII, full-width, mathematical or
+                   invisible characters) and nothing it refuses (the bidi rule, a
+                   combining mark first, bad Punycode), and fit DNS (63-byte labels, 253
+                   bytes in all); it has no empty label, none that begins or ends with
+                   "-". A host whose last label, so read, is a number or begins with
+                   "0x" must be an IPv4 address of four decimal numbers without leading
+                   zeros (browsers read 0x7f.1 or 2130706433 as one). Refused: a user
                    name or password, a query ("?"), a fragment ("#"), white space and
                    control characters anywhere, and http together with a pin.
   --pin PIN        the Base64 of the SHA-256 digest of the server certificate's DER
@@ -50,6 +56,9 @@ optionally the pin of the server's certificate. OUT "-" writes the copy to stand
   --signature B64  puts a signature made elsewhere (by a key service, over the bytes
                    --print-message writes) into the block: ECDSA P-256 with SHA-256, r
                    and s as 64 bytes, padded Base64 (88 characters), in that one spelling
+  --tar-gz         writes the Linux download as quendrel.tar.gz (see below) to OUT "-";
+                   an OUT whose name ends in ".tar.gz", in any letter case, gets it
+                   without the option, and with it OUT must be "-" or such a name
   --print-message  writes the bytes the service signs for URL and pin to standard output,
                    exactly ("QUENDREL-ZIEL-1", a zero byte, then URL and pin, each after
                    its length as 4 bytes little-endian), with no line feed; the URL must
@@ -74,6 +83,19 @@ signature {"pin":"...","sig":"...","url":"..."}), "#QAVR-ENDE#", line feed, appe
 Linux LAUNCHER as to an unsigned Windows one. A LAUNCHER that already ends in such a block,
 behind the image itself, has it replaced; the copy is checked as --show would check it
 before it is written.
+
+The Linux download as an archive: an OUT named *.tar.gz, or "-" with --tar-gz, gets a gzip
+file (no name, MTIME 0, XFL 0, OS 3, stored deflate blocks) around a ustar archive of one
+member, "quendrel" at its top: a regular file of mode 0755, owner and group 0 without names,
+the time 2026-01-01 00:00:00 UTC, the stamped copy as its content, so that the same LAUNCHER
+and block give the same bytes. A file manager that extracts it gives a program that runs,
+which a browser's download of the bare program is not. A new archive gets no execute bits; a
+Windows LAUNCHER is refused. --show reads a FILE that begins with gzip's magic bytes as such
+an archive and prints what it prints for the member, or exits 1 with "no usable archive:"
+and the reason: a file cut short, a tar stream without its two zero end blocks, compressed
+or invalid deflate blocks (the tool writes stored ones only), a wrong CRC-32 or length, bytes
+behind the gzip stream, no ustar header, a member of another name, type or mode, a second
+member.
 
 A LAUNCHER built with service keys (a table of two slots in its image, found by its
 marker) opens only a block whose signature verifies under one of them, so such a LAUNCHER
@@ -118,7 +140,8 @@ options, a malformed pin, unreadable key material, both signature options, a mal
 signature, a signing key that is no unencrypted PEM P-256 private key, a signature a keyed
 LAUNCHER would refuse, a damaged service key table, a LAUNCHER that is missing, not a
 regular file, neither a Windows program image nor a 64-bit x86-64 Linux one, damaged or
-incomplete, an OUT that is no regular file, a block too long to lie within the last 4096
+incomplete, a Windows LAUNCHER into an archive, --tar-gz with an OUT of another name than
+"-" or *.tar.gz, an OUT that is no regular file, a block too long to lie within the last 4096
 bytes of the file, which is all the launcher reads, and every failure to read or write,
 standard output included. Exit status 0 otherwise; 1 only from --show, as above.
 )";
@@ -126,6 +149,7 @@ standard output included. Exit status 0 otherwise; 1 only from --show, as above.
 struct Auftrag {
     bool hilfe = false;
     bool nachricht = false;  // --print-message
+    bool archiv = false;     // --tar-gz
     std::optional<std::string> url;
     std::optional<std::string> pin;
     std::optional<std::string> pinDatei;
@@ -138,17 +162,17 @@ struct Auftrag {
 // The checks of the forms without LAUNCHER and OUT, once the options are read.
 Ergebnis<Auftrag> zeigenAuftrag(Auftrag auftrag) {
     if (auftrag.url || auftrag.pin || auftrag.pinDatei || auftrag.signierDatei ||
-        auftrag.signatur || auftrag.nachricht || !auftrag.dateien.empty()) {
+        auftrag.signatur || auftrag.nachricht || auftrag.archiv || !auftrag.dateien.empty()) {
         return Fehler{"--show takes only FILE (see --help)"};
     }
     return auftrag;
 }
 
 Ergebnis<Auftrag> nachrichtAuftrag(Auftrag auftrag) {
-    if (auftrag.signierDatei || auftrag.signatur || !auftrag.dateien.empty()) {
+    if (auftrag.signierDatei || auftrag.signatur || auftrag.archiv || !auftrag.dateien.empty()) {
         return Fehler{
-            "--print-message takes only --url and a pin option, no signature, LAUNCHER "
-            "or OUT (see --help)"};
+            "--print-message takes only --url and a pin option, no signature, --tar-gz, "
+            "LAUNCHER or OUT (see --help)"};
     }
     return auftrag;
 }
@@ -170,8 +194,8 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
             auftrag.hilfe = true;
             continue;
         }
-        if (argument == "--print-message") {
-            auftrag.nachricht = true;
+        if (argument == "--print-message" || argument == "--tar-gz") {
+            (argument == "--tar-gz" ? auftrag.archiv : auftrag.nachricht) = true;
             continue;
         }
         std::optional<std::string>* wert = argument == "--url"         ? &auftrag.url
@@ -204,6 +228,10 @@ Ergebnis<Auftrag> auftragLesen(const std::vector<std::string>& argumente) {
         return Fehler{"expected LAUNCHER and OUT, got " + std::to_string(auftrag.dateien.size()) +
                       " file arguments (see --help)"};
     }
+    if (auftrag.archiv && auftrag.dateien[1] != "-" && !archivName(auftrag.dateien[1])) {
+        return Fehler{"--tar-gz takes OUT \"-\" or a name ending in \".tar.gz\""};
+    }
+    auftrag.archiv = auftrag.archiv || archivName(auftrag.dateien[1]);
     return auftrag;
 }
 
@@ -245,14 +273,15 @@ Fehler standardAusgabeFehler() {
 
 // Sent as it is read: a launcher that changes meanwhile can no longer be taken back, but the
 // exit status tells the service.
-Ergebnis<void> inDenStrom(const Plan& plan, const DateiQuelle& launcher, std::ostream& aus) {
+Ergebnis<void> inDenStrom(const Plan& plan, const DateiQuelle& launcher, bool archiv,
+                          std::ostream& aus) {
     errno = 0;
-    auto geschrieben =
-        planDurchlaufen(plan, launcher, [&](std::string_view teil) -> Ergebnis<void> {
-            if (!aus.write(teil.data(), static_cast<std::streamsize>(teil.size())))
-                return standardAusgabeFehler();
-            return {};
-        });
+    const auto durchlaufen = archiv ? archivDurchlaufen : planDurchlaufen;
+    auto geschrieben = durchlaufen(plan, launcher, [&](std::string_view teil) -> Ergebnis<void> {
+        if (!aus.write(teil.data(), static_cast<std::streamsize>(teil.size())))
+            return standardAusgabeFehler();
+        return {};
+    });
     if (!geschrieben) return geschrieben;
     if (!aus.flush()) return standardAusgabeFehler();
     return launcher.unveraendert();
@@ -260,14 +289,16 @@ Ergebnis<void> inDenStrom(const Plan& plan, const DateiQuelle& launcher, std::os
 
 // Written into a temporary file in OUT's folder that is renamed over OUT: OUT is either the old
 // file or the complete new one, never a half-written launcher. A new OUT gets the execute bits
-// in `ausfuehrbar`, as far as the umask allows.
+// in `ausfuehrbar`, as far as the umask allows; a new archive gets none.
 Ergebnis<void> inDieDatei(const std::string& pfad, const Plan& plan, const DateiQuelle& launcher,
-                          mode_t ausfuehrbar) {
+                          bool archiv, mode_t ausfuehrbar) {
     auto datei = Ausgabedatei::anlegen(pfad);
     if (!datei) return datei.fehlerWert();
     Ausgabedatei& ausgabe = *datei;
-    if (auto geschrieben = ausgabe.schreiben(plan, launcher); !geschrieben) return geschrieben;
-    return ausgabe.ersetzen(ausfuehrbar);
+    auto geschrieben =
+        archiv ? archivSchreiben(ausgabe, plan, launcher) : ausgabe.schreiben(plan, launcher);
+    if (!geschrieben) return geschrieben;
+    return ausgabe.ersetzen(archiv ? 0 : ausfuehrbar);
 }
 
 Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
@@ -289,10 +320,13 @@ Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {
     if (!kopf) return Fehler{"LAUNCHER " + launcherPfad + " is " + kopf.fehler()};
     const auto plan = stempelPlan(*launcher, *kopf, ziel);
     if (!plan) return plan.fehlerWert();
-    if (ausPfad == "-") return inDenStrom(*plan, *launcher, aus);
+    if (auftrag.archiv) {
+        if (auto passt = archivPruefen(*kopf, *plan, launcherPfad); !passt) return passt;
+    }
+    if (ausPfad == "-") return inDenStrom(*plan, *launcher, auftrag.archiv, aus);
     // A Linux launcher that may be run stays runnable in a new copy; Windows has no such bits.
     const mode_t ausfuehrbar = kopf->art == Bildart::elf ? launcher->rechte() & 0111 : 0;
-    return inDieDatei(ausPfad, *plan, *launcher, ausfuehrbar);
+    return inDieDatei(ausPfad, *plan, *launcher, auftrag.archiv, ausfuehrbar);
 }
 
 // A file name may hold line breaks; the message must stay one line. Nor may a name steer the
@@ -327,7 +361,13 @@ int ausgeben(std::ostream& aus, std::ostream& fehler, const std::string& text, i
 int zeigen(const std::string& pfad, std::ostream& aus, std::ostream& fehler) {
     auto datei = DateiQuelle::oeffnen(pfad, "FILE");
     if (!datei) return ablehnen(fehler, datei.fehler());
-    const auto sicht = launcherSicht(*datei, true);
+    // An archive is shown as its member, once it passes as one the tool could have written.
+    const auto archiv = archivLesen(*datei);
+    if (!archiv) return ablehnen(fehler, archiv.fehler());
+    if (!archiv->warum.empty()) return ausgeben(aus, fehler, archiv->warum + "\n", 1);
+    const Quelle& quelle =
+        archiv->mitglied ? static_cast<const Quelle&>(*archiv->mitglied) : *datei;
+    const auto sicht = launcherSicht(quelle, true);
     if (!sicht) return ablehnen(fehler, sicht.fehler());
     if (!sicht->launcher) return ausgeben(aus, fehler, sicht->warum + "\n", 1);
     const auto signaturen = signaturBefund(sicht->schluessel, sicht->ziel);

@@ -376,6 +376,11 @@ Ergebnis<void> Ausgabedatei::schreiben(const Plan& plan, const DateiQuelle& quel
     return {};
 }
 
+Ergebnis<void> Ausgabedatei::schreibenAb(std::uint64_t stelle, std::string_view bytes) {
+    if (!allesSchreiben(datei_.get(), bytes, stelle)) return schreibFehler(errno);
+    return {};
+}
+
 Ergebnis<void> Ausgabedatei::ersetzen(mode_t ausfuehrbar) {
     // Checked again: OUT may have become something else while the copy was being written.
     const auto bisher = ausgabePruefen(pfad_);

@@ -98,6 +98,8 @@ public:
     // The planned bytes, the launcher's ranges copied by the kernel where it can, holes of a
     // sparse launcher left as holes.
     Ergebnis<void> schreiben(const Plan& plan, const DateiQuelle& quelle);
+    // `bytes` at `stelle`, for output made as it goes (the archive).
+    Ergebnis<void> schreibenAb(std::uint64_t stelle, std::string_view bytes);
     // To disk, with the owner, group and mode of the file it replaces (else the permission bits
     // of any new file, and of `ausfuehrbar`'s execute bits those that the umask lets through),
     // then into OUT's place in one step. An owner or group this process may not give is left as

@@ -715,9 +715,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"https://a\\u202eb.example/app\"\n" +
                       kGegen +
                       "the URL \"https://a\\u202eb.example\" is refused: its host "
-                      "\"a\\u202eb.example\" holds U+202E, an invisible character (a "
-                      "bidirectional control, a zero-width or other formatting character) that "
-                      "can make one host look like another\n" +
+                      "\"a\\u202eb.example\" holds U+202E, a character IDNA disallows in a "
+                      "host name, so the browser refuses the address\n" +
+                      kOhneSchluessel},
+        // Every part of every line escaped, the port's text as well.
+        ZeigeFall{"steuerzeichenImPort",
+                  programmbild() + block("{\"url\":\"https://a.example:\xE2\x80\xAE"
+                                         "1\xEF\xBB\xBF\"}"),
+                  1,
+                  "url: \"https://a.example:\\u202e1\\ufeff\"\npin: \"\"\nthe launcher opens "
+                  "\"https://a.example:\\u202e1\\ufeff/app\"\n" +
+                      kGegen +
+                      "the URL \"https://a.example:\\u202e1\\ufeff\" is refused: its port "
+                      "\"\\u202e1\\ufeff\" is not a number\n" +
                       kOhneSchluessel},
         // Each rule broken, one line each.
         ZeigeFall{"httpMitFalschemPin",
