@@ -1,6 +1,6 @@
 # Thin driver over the CMake presets. Every target first installs what it needs.
-.PHONY: all setup native windows linux sanitize test test-unit test-fuzz test-chromium test-signed \
-        test-reproducible fuzz demo demo-linux bench clean
+.PHONY: all setup native windows linux sanitize test test-layers test-unit test-fuzz test-chromium \
+        test-signed test-reproducible fuzz demo demo-linux bench clean
 
 JOBS ?= $(shell nproc)
 
@@ -28,8 +28,12 @@ sanitize: setup
 	@cmake --build --preset sanitize -j $(JOBS)
 
 # Every layer: native, the Win32 layer and end-to-end under Wine, the sanitizers and fuzzers,
-# the real Chromium, signed stamping, and the reproducible build.
+# the real Chromium, signed stamping, and the reproducible build; then nothing of theirs may be
+# left in the real home or the temporary folder (scripts/spuren.sh).
 test: all
+	@scripts/spuren.sh $(MAKE) --no-print-directory test-layers
+
+test-layers: all
 	@$(MAKE) --no-print-directory test-unit
 	@$(MAKE) --no-print-directory test-fuzz
 	@$(MAKE) --no-print-directory test-chromium

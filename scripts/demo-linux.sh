@@ -47,6 +47,7 @@ sekunden=60
 [ -n "$desktop" ] && sekunden=300
 
 arbeit=$(mktemp -d /tmp/quendrel-demo-linux.XXXXXX)
+chromium_tmp "$arbeit"
 cd "$arbeit"
 behalten=""
 aufraeumen() {

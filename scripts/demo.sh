@@ -46,6 +46,7 @@ sekunden=90
 [ -n "$desktop" ] && sekunden=300
 
 arbeit=$(mktemp -d /tmp/quendrel-demo.XXXXXX)
+chromium_tmp "$arbeit"
 cd "$arbeit"
 export WINEPREFIX=$arbeit/prefix
 behalten=""

@@ -7,6 +7,9 @@
 # that makes no links and sends the builder's output elsewhere (XDG_DATA_HOME and XDG_CONFIG_HOME in
 # a scratch folder) keeps it, with QUENDREL_WINE_MENUBUILDER=1: the bench, since under Wine 8 every
 # console program started from a GUI program then costs about a second more in Wine's explorer.
+# Whatever the run leaves in the temporary folder goes into a folder of its own, removed at the end
+# (kept with the browser while QUENDREL_KEEP_BROWSER=1 leaves it open): the wineserver's folder,
+# which Debian's Wine makes below TMPDIR and never removes, and the Linux programs' files below it.
 set -eu
 wurzel=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$wurzel/build/wineprefix}
@@ -17,13 +20,33 @@ case ";$WINEDLLOVERRIDES;${QUENDREL_WINE_MENUBUILDER:-}" in
 esac
 export WINEDEBUG=${WINEDEBUG:--all}
 mkdir -p "$(dirname "$WINEPREFIX")"
+# A wineserver still running for this prefix would go on without this display and keep message
+# boxes failing. One left by a run that was killed lives in that run's folder.
+# (Asked where it has no folder, wineserver would make one.)
+server=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)
+for alt in "${TMPDIR:-/tmp}" "${TMPDIR:-/tmp}"/quendrel-wine.*; do
+  [ -z "$server" ] || [ ! -d "$alt/$server" ] || TMPDIR=$alt wineserver -k >/dev/null 2>&1 || true
+done
+eigen=$(mktemp -d "${TMPDIR:-/tmp}/quendrel-wine.XXXXXX")
+export TMPDIR=$eigen
+# Wine's driver host asks for the session bus; without an address libdbus would start one through
+# dbus-launch, which leaves its address in ~/.dbus of the real home. This one leads nowhere.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$eigen/no-session-bus
+# Mesa's shader cache would go to ~/.cache of the real home.
+export MESA_SHADER_CACHE_DIR=$eigen/mesa
 
 xvfb_pid=""
 aufraeumen() {
   wineserver -k >/dev/null 2>&1 || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" >/dev/null 2>&1 || true
+  timeout 10 wineserver -w >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" >/dev/null 2>&1 || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  [ "${QUENDREL_KEEP_BROWSER:-}" = 1 ] || rm -rf "$eigen"
 }
 trap aufraeumen EXIT
+trap "exit 130" INT TERM
 
 if [ -n "${QUENDREL_DISPLAY:-}" ]; then
   export DISPLAY=$QUENDREL_DISPLAY
@@ -38,8 +61,6 @@ else
   export DISPLAY=":$n"
 fi
 
-# A wineserver started without this display would keep message boxes failing.
-wineserver -k >/dev/null 2>&1 || true
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, testing and the demo need on a fresh Debian machine.
-# Idempotent: packages already present are left alone, and apt is not touched at all then.
+# Idempotent: packages already present are left alone, and apt is not touched at all then: the
+# script prints nothing. Otherwise it names what is missing, then each step with apt's own output.
 set -eu
 
 packages=(
@@ -28,7 +29,11 @@ done
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "setup: installing ${missing[*]}" >&2
+echo "setup: installing what is missing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q >/dev/null
-$sudo apt-get install -y -q "${missing[@]}" >/dev/null
+# apt's own lines show what it fetches and sets up; on a fresh machine that takes minutes.
+echo "setup: step 1 of 2: apt-get update (the package lists from Debian's mirror)" >&2
+$sudo apt-get update
+echo "setup: step 2 of 2: apt-get install (downloads, unpacks and sets up the packages)" >&2
+$sudo apt-get install -y "${missing[@]}"
+echo "setup: done: ${missing[*]}" >&2

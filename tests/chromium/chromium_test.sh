@@ -22,6 +22,7 @@ chromium_helfer_pruefen
 unset QUENDREL_DISPLAY
 
 arbeit=$(mktemp -d /tmp/quendrel-chromium.XXXXXX)
+chromium_tmp "$arbeit"
 cd "$arbeit"
 export WINEPREFIX=$arbeit/prefix QUENDREL_CONFIRM_BOXES=1
 unset QUENDREL_KEEP_BROWSER

@@ -154,6 +154,14 @@ sys.exit(1 if maengel else 0)
 PRUEFUNG
 }
 
+# A temporary folder of the run's own, FOLDER/tmp, for everything started from here: the browser's
+# singleton socket, PulseAudio's runtime folder and the wineserver's folder would otherwise stay
+# behind in /tmp, one set for every run. Exports TMPDIR; the run's folder is removed with it.
+chromium_tmp() {
+  mkdir -p "$1/tmp"
+  export TMPDIR=$1/tmp
+}
+
 # ---- the unprivileged account -----------------------------------------------------------------
 # Chromium keeps its sandbox only for a user who is not root, and a run must show what a user sees.
 # As root, the whole launcher run (the launcher, the browser it starts, Wine under the launcher)
@@ -287,7 +295,9 @@ chromium_linux_aufnehmer=$chromium_wurzel/build/linux/tests/linux-e2e/linux-aufn
 chromium_xvfb_starten() {
   local nummer n _
   nummer=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$nummer" >/dev/null 2>&1 &
+  # Run as the caller, it would keep Mesa's shader cache in the caller's real home.
+  MESA_SHADER_CACHE_DISABLE=true Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp \
+    3>"$nummer" >/dev/null 2>&1 &
   chromium_xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$nummer" ] && break; sleep 0.1; done
   n=$(tr -dc 0-9 <"$nummer"); rm -f "$nummer"

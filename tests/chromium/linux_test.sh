@@ -22,6 +22,7 @@ for programm in "$launcher" "$stempel" "$chromium_linux_aufnehmer" \
 done
 
 arbeit=$(mktemp -d /tmp/quendrel-linux-chromium.XXXXXX)
+chromium_tmp "$arbeit"
 cd "$arbeit"
 export QUENDREL_CONFIRM_BOXES=1
 unset QUENDREL_KEEP_BROWSER

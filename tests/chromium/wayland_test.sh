@@ -28,6 +28,7 @@ done
   { chromium_sagen "python3-gi with Gio is missing (scripts/setup.sh)"; exit 1; }
 
 arbeit=$(mktemp -d /tmp/quendrel-wayland.XXXXXX)
+chromium_tmp "$arbeit"
 cd "$arbeit"
 export QUENDREL_CONFIRM_BOXES=1
 unset QUENDREL_KEEP_BROWSER DISPLAY
