@@ -89,8 +89,8 @@ file (no name, MTIME 0, XFL 0, OS 3, stored deflate blocks) around a ustar archi
 member, "quendrel" at its top: a regular file of mode 0755, owner and group 0 without names,
 the time 2026-01-01 00:00:00 UTC, the stamped copy as its content, so that the same LAUNCHER
 and block give the same bytes. A file manager that extracts it gives a program that runs,
-which a browser's download of the bare program is not. A new archive gets no execute bits; a
-Windows LAUNCHER is refused. --show reads a FILE that begins with gzip's magic bytes as such
+which a browser's download of the bare program is not. The archive gets no execute bits, not
+even those of a file it replaces; a Windows LAUNCHER is refused. --show reads a FILE that begins with gzip's magic bytes as such
 an archive and prints what it prints for the member, or exits 1 with "no usable archive:"
 and the reason: a file cut short, a tar stream without its two zero end blocks, compressed
 or invalid deflate blocks (the tool writes stored ones only), a wrong CRC-32 or length, bytes
@@ -289,7 +289,8 @@ Ergebnis<void> inDenStrom(const Plan& plan, const DateiQuelle& launcher, bool ar
 
 // Written into a temporary file in OUT's folder that is renamed over OUT: OUT is either the old
 // file or the complete new one, never a half-written launcher. A new OUT gets the execute bits
-// in `ausfuehrbar`, as far as the umask allows; a new archive gets none.
+// in `ausfuehrbar`, as far as the umask allows; an archive gets none, nor keeps those of the file
+// it replaces: it is no program.
 Ergebnis<void> inDieDatei(const std::string& pfad, const Plan& plan, const DateiQuelle& launcher,
                           bool archiv, mode_t ausfuehrbar) {
     auto datei = Ausgabedatei::anlegen(pfad);
@@ -298,7 +299,8 @@ Ergebnis<void> inDieDatei(const std::string& pfad, const Plan& plan, const Datei
     auto geschrieben =
         archiv ? archivSchreiben(ausgabe, plan, launcher) : ausgabe.schreiben(plan, launcher);
     if (!geschrieben) return geschrieben;
-    return ausgabe.ersetzen(archiv ? 0 : ausfuehrbar);
+    return archiv ? ausgabe.ersetzen(0, Ausgabedatei::Ausfuehren::nie)
+                  : ausgabe.ersetzen(ausfuehrbar);
 }
 
 Ergebnis<void> ausfuehren(const Auftrag& auftrag, std::ostream& aus) {

@@ -381,14 +381,15 @@ Ergebnis<void> Ausgabedatei::schreibenAb(std::uint64_t stelle, std::string_view 
     return {};
 }
 
-Ergebnis<void> Ausgabedatei::ersetzen(mode_t ausfuehrbar) {
+Ergebnis<void> Ausgabedatei::ersetzen(mode_t ausfuehrbar, Ausfuehren ausfuehren) {
     // Checked again: OUT may have become something else while the copy was being written.
     const auto bisher = ausgabePruefen(pfad_);
     if (!bisher) return bisher.fehlerWert();
     const auto rechte = *bisher ? besitzUebernehmen(datei_.get(), **bisher)
                                 : Ergebnis<mode_t>(neueDateiRechte(ausfuehrbar));
     if (!rechte) return rechte.fehlerWert();
-    if (::fchmod(datei_.get(), *rechte) != 0 || ::fsync(datei_.get()) != 0) {
+    const mode_t ohne = ausfuehren == Ausfuehren::nie ? (0111 | S_ISUID | S_ISGID) : 0;
+    if (::fchmod(datei_.get(), *rechte & ~ohne) != 0 || ::fsync(datei_.get()) != 0) {
         return schreibFehler(errno);
     }
     return anDieStelle();

@@ -103,8 +103,10 @@ public:
     // To disk, with the owner, group and mode of the file it replaces (else the permission bits
     // of any new file, and of `ausfuehrbar`'s execute bits those that the umask lets through),
     // then into OUT's place in one step. An owner or group this process may not give is left as
-    // it is, and a set-user-ID or set-group-ID bit then goes with it.
-    Ergebnis<void> ersetzen(mode_t ausfuehrbar = 0);
+    // it is, and a set-user-ID or set-group-ID bit then goes with it. `Ausfuehren::nie`: a file
+    // that is no program (the archive) keeps no execute or set-id bit of the file it replaces.
+    enum class Ausfuehren { wieBisher, nie };
+    Ergebnis<void> ersetzen(mode_t ausfuehrbar = 0, Ausfuehren ausfuehren = Ausfuehren::wieBisher);
 
     // The temporary file's name in OUT's folder; empty while it has none.
     const std::string& tempName() const { return tempName_; }

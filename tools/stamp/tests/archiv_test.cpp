@@ -220,6 +220,14 @@ TEST_F(ArchivAufruf, DateiOhneAusfuehrbitsStromGleichUndShowWieDasMitglied) {
     struct stat status_ {};
     ASSERT_EQ(::stat(pfad("quendrel.tar.gz").c_str(), &status_), 0);
     EXPECT_EQ(status_.st_mode & 07777, 0644u) << "the archive itself is no program";
+    // Nor when it replaces a program: the other bits of the old file stay, the execute bits go.
+    ASSERT_EQ(::chmod(pfad("quendrel.tar.gz").c_str(), 0750), 0);
+    ASSERT_EQ(
+        aufrufen({"--url", "https://chat.example.org", pfad("quendrel"), pfad("quendrel.tar.gz")}),
+        0)
+        << fehler.str();
+    ASSERT_EQ(::stat(pfad("quendrel.tar.gz").c_str(), &status_), 0);
+    EXPECT_EQ(status_.st_mode & 07777, 0640u);
 
     ASSERT_EQ(aufrufen({"--url", "https://chat.example.org", "--tar-gz", pfad("quendrel"), "-"}),
               0);
