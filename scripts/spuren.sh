@@ -5,8 +5,8 @@
 # The home is looked at by name: what the launcher installs, Wine's and the browser's folders,
 # D-Bus's autolaunch address, Mesa's shader cache. As root, the command gets a /tmp of its own (a
 # private mount of a fresh folder), so whatever is in it at the end is the run's, whoever else
-# uses the machine, and the real /tmp sees nothing of it. Otherwise, or where no mount namespace
-# can be had, /tmp is looked at by the names Wine, the browser, PulseAudio, D-Bus, Xvfb and the
+# uses the machine, and the real /tmp sees nothing of it. Otherwise, where no mount namespace can
+# be had, or when the checkout itself lies in /tmp, /tmp is looked at by the names Wine, the browser, PulseAudio, D-Bus, Xvfb and the
 # tests give their entries, counting those of the caller or the tests' own account that were not
 # there before and that no process still uses (its current folder, an open file or a listening
 # socket below it), so a run of the tests beside this one is not counted before it has ended.
@@ -121,7 +121,13 @@ PRUEFUNG
 }
 
 befehl=("$@")
-if [ "$(id -u)" -eq 0 ]; then
+# A checkout that lies in /tmp itself (a clone into `mktemp -d`) would vanish under a /tmp of the
+# run's own: there the names decide, as without root.
+case "$(cd "$wurzel" && pwd -P)/" in
+  /tmp/*) unter_tmp=1 ;;
+  *) unter_tmp=0 ;;
+esac
+if [ "$(id -u)" -eq 0 ] && [ "$unter_tmp" -eq 0 ]; then
   eigenes_tmp=$(mktemp -d /tmp/quendrel-spuren.XXXXXX)
   chmod 1777 "$eigenes_tmp"
   # A container may refuse the mount; then the names decide, as without root.
