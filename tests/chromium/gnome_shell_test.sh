@@ -49,6 +49,7 @@ if [ "${1:-}" != --innen ]; then
   trap aufraeumen EXIT
   # Interrupted, the namespace ends with its unshare, and everything in it at once.
   trap '[ -z "$namensraum" ] || kill -9 "$namensraum" 2>/dev/null; exit 130' INT TERM
+  gnome_mitnehmen=("$wurzel" "$(dirname "$launcher")" "$(dirname "$stempel")")
   gnome_namensraum "$arbeit" "$0" --innen "$arbeit" &
   namensraum=$!
   status=0

@@ -9,20 +9,30 @@
 gnome_ordner=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Becomes unshare running COMMAND... in new mount and process namespaces in which /tmp is
-# FOLDER/tmp, with FOLDER (a folder in /tmp) still at its own path; needs root. The namespace's
-# first process is COMMAND, so when it ends, the kernel ends every process left in it, and when
-# unshare is killed, so is COMMAND. Run it in a subshell of its own.
+# FOLDER/tmp, with FOLDER (a folder in /tmp) still at its own path, and so are the folders in
+# gnome_mitnehmen that lie in /tmp (a checkout cloned into `mktemp -d`); needs root. The
+# namespace's first process is COMMAND, so when it ends, the kernel ends every process left in
+# it, and when unshare is killed, so is COMMAND. Run it in a subshell of its own.
+gnome_mitnehmen=()
 gnome_namensraum() {
-  local ordner=$1
+  local ordner=$1 pfad
   shift
-  mkdir -p "$ordner/tmp/${ordner#/tmp/}" "$ordner/tmp/.X11-unix"
+  local behalten=("$ordner")
+  for pfad in "${gnome_mitnehmen[@]}"; do
+    pfad=$(cd "$pfad" && pwd -P)
+    case $pfad/ in "$ordner"/*) ;; /tmp/*) behalten+=("$pfad") ;; esac
+  done
+  for pfad in "${behalten[@]}"; do mkdir -p "$ordner/tmp/${pfad#/tmp/}"; done
+  mkdir -p "$ordner/tmp/.X11-unix"
   chmod 1777 "$ordner/tmp" "$ordner/tmp/.X11-unix"
   exec unshare --mount --propagation private --pid --fork --kill-child --mount-proc -- \
     /bin/sh -c 'set -e
-      mount --bind "$1" "$1/tmp/${1#/tmp/}"
-      mount --rbind "$1/tmp" /tmp
+      ordner=$1
       shift
-      exec "$@"' sh "$ordner" "$@"
+      while [ "$1" != -- ]; do mount --bind "$1" "$ordner/tmp/${1#/tmp/}"; shift; done
+      shift
+      mount --rbind "$ordner/tmp" /tmp
+      exec "$@"' sh "$ordner" "${behalten[@]}" -- "$@"
 }
 
 # A D-Bus daemon of the run's own as the account, of TYPE (session, or system for the stand-in
