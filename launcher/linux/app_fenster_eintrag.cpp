@@ -38,9 +38,12 @@ struct Aufzeichnung {
     std::string klasse;  // the menu entry's StartupWMClass; "" for none
 };
 
-Aufzeichnung aufzeichnungLesen(LinuxDienste& system, const std::string& daten) {
-    auto text = system.dateiLesen(linux_pfad::verbinden({daten, "quendrel", kAufzeichnung}),
-                                  kLesenHoechstens);
+std::string aufzeichnungsPfad(const std::string& daten) {
+    return linux_pfad::verbinden({daten, "quendrel", kAufzeichnung});
+}
+
+Aufzeichnung aufzeichnungLesen(LinuxDienste& system, const std::string& pfad) {
+    auto text = system.dateiLesen(pfad, kLesenHoechstens);
     if (!text) return {};
     const std::string_view t = *text;
     const std::size_t umbruch = std::min(t.find('\n'), t.size());
@@ -86,7 +89,7 @@ std::string fensterEintrag(const std::string& kopie, std::string_view fensterKla
 }
 
 std::string menueKlasse(LinuxDienste& system, const std::string& daten) {
-    std::string klasse = aufzeichnungLesen(system, daten).klasse;
+    std::string klasse = aufzeichnungLesen(system, aufzeichnungsPfad(daten)).klasse;
     return alsKlasseTauglich(klasse) ? klasse : std::string();
 }
 
@@ -108,8 +111,8 @@ EintragGeaendert appFensterEintrag(LinuxDienste& system, const BrowserBefehl& be
     const std::string fenster = sandbox.empty() ? std::string() : klasse;
 
     const std::string anwendungen = linux_pfad::verbinden({daten, "applications"});
-    const std::string aufzeichnung = linux_pfad::verbinden({daten, "quendrel", kAufzeichnung});
-    const std::string alterName = aufzeichnungLesen(system, daten).name;
+    const std::string aufzeichnung = aufzeichnungsPfad(daten);
+    const std::string alterName = aufzeichnungLesen(system, aufzeichnung).name;
     if (!alterName.empty() && alterName != name &&
         istFensterEintrag(system, anwendungen, alterName)) {
         system.dateiLoeschen(linux_pfad::verbinden({anwendungen, alterName}));

@@ -21,7 +21,7 @@ namespace {
 constexpr std::chrono::milliseconds kBenachrichtigungsFrist{3000};
 
 // The menu entry's ID without ".desktop", by which the desktop ties a notification to the app
-// (the notification specification's "desktop-entry" hint).
+// (the "desktop-entry" hint notification services read).
 constexpr const char* kDesktopEintrag = "quendrel";
 
 bool gesetzt(LinuxDienste& system, const char* name) {
